@@ -1,0 +1,35 @@
+# Warnings as errors on the project's own code.
+function(movrel_warnings target)
+    target_compile_options(${target} PRIVATE -Wall -Wextra -Werror)
+endfunction()
+
+# One static library per folder of src/: every .cpp and .h in it.
+function(movrel_add_library name)
+    file(GLOB _sources CONFIGURE_DEPENDS
+         ${CMAKE_SOURCE_DIR}/src/${name}/*.cpp
+         ${CMAKE_SOURCE_DIR}/src/${name}/*.h)
+    add_library(movrel_${name} STATIC ${_sources} ${CMAKE_SOURCE_DIR}/cmake/empty.cpp)
+    target_include_directories(movrel_${name} PUBLIC ${CMAKE_SOURCE_DIR}/src)
+    target_link_libraries(movrel_${name} PUBLIC ${ARGN})
+    movrel_warnings(movrel_${name})
+endfunction()
+
+# Every tests/<folder>/tst_*.cpp is one QtTest program under CTest.
+function(movrel_add_tests)
+    file(GLOB_RECURSE _tests CONFIGURE_DEPENDS ${CMAKE_SOURCE_DIR}/tests/*/tst_*.cpp)
+    foreach(_test ${_tests})
+        get_filename_component(_name ${_test} NAME_WE)
+        get_filename_component(_dir ${_test} DIRECTORY)
+        file(GLOB _helpers CONFIGURE_DEPENDS ${_dir}/*_fixture.cpp ${_dir}/*_fixture.h)
+        add_executable(${_name} ${_test} ${_helpers})
+        target_include_directories(${_name} PRIVATE ${CMAKE_SOURCE_DIR}/tests ${_dir})
+        target_link_libraries(${_name} PRIVATE "$<LINK_GROUP:RESCAN,${MOVREL_ALL_LIBS}>"
+            Qt6::Test Qt6::Widgets Qt6::Network Qt6::PrintSupport Qt6::Concurrent
+            PkgConfig::MAGICKPP)
+        movrel_warnings(${_name})
+        add_test(NAME ${_name} COMMAND ${_name})
+        set_tests_properties(${_name} PROPERTIES
+            ENVIRONMENT "QT_QPA_PLATFORM=offscreen;MOVREL_PROGRAM=$<TARGET_FILE:movrel>"
+            TIMEOUT 300)
+    endforeach()
+endfunction()

@@ -1,0 +1,1 @@
+// Anchor for libraries that consist of generated sources only.

@@ -1,0 +1,49 @@
+#!/usr/bin/env bash
+# Installs what is missing (Debian 12), builds, then starts the program or runs every test.
+#   ./movrel.sh         build and start モヴレル
+#   ./movrel.sh test    build and run every test
+#   ./movrel.sh bench   build and run the benchmarks
+set -euo pipefail
+cd "$(dirname "$0")"
+
+PACKAGES=(build-essential cmake ninja-build pkg-config ccache
+          qt6-base-dev qt6-base-dev-tools qt6-image-formats-plugins libgl-dev
+          libmagick++-6.q16-dev fonts-ipafont-gothic
+          libjpeg-turbo-progs ripgrep xvfb xauth)
+
+missing=()
+for p in "${PACKAGES[@]}"; do
+    dpkg-query -W -f='${Status}' "$p" 2>/dev/null | grep -q "ok installed" || missing+=("$p")
+done
+if [ ${#missing[@]} -gt 0 ]; then
+    echo "Installing: ${missing[*]}"
+    SUDO=""
+    [ "$(id -u)" -ne 0 ] && SUDO="sudo"
+    $SUDO apt-get update
+    DEBIAN_FRONTEND=noninteractive $SUDO apt-get install -y "${missing[@]}"
+fi
+
+BUILD_DIR=${BUILD_DIR:-build}
+cmake -S . -B "$BUILD_DIR" -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo
+cmake --build "$BUILD_DIR" -j "$(nproc)"
+
+case "${1:-run}" in
+    test)
+        cd "$BUILD_DIR"
+        QT_QPA_PLATFORM=offscreen ctest --output-on-failure -j "$(nproc)"
+        ;;
+    bench)
+        for b in "$BUILD_DIR"/bench/*_bench; do
+            echo "== $(basename "$b")"
+            QT_QPA_PLATFORM=offscreen "$b"
+        done
+        ;;
+    run)
+        shift || true
+        exec "$BUILD_DIR/movrel" "$@"
+        ;;
+    *)
+        echo "usage: $0 [run [args...]|test|bench]" >&2
+        exit 2
+        ;;
+esac

@@ -1,0 +1,47 @@
+#pragma once
+
+#include <QString>
+
+// State an update rule gives one command: enabled, check or radio mark, optional text.
+class CCmdUI {
+public:
+    explicit CCmdUI(int nID) : m_nID(nID) {}
+
+    void Enable(bool bOn = true) { m_bEnabled = bOn; }
+    void SetCheck(int nCheck = 1) {
+        m_nCheck = nCheck;
+        m_bRadio = false;
+    }
+    void SetRadio(bool bOn = true) {
+        m_nCheck = bOn ? 1 : 0;
+        m_bRadio = true;
+    }
+    void SetText(const QString& strText) {
+        m_strText = strText;
+        m_bTextSet = true;
+    }
+
+    int m_nID;
+    bool m_bEnabled = true;
+    int m_nCheck = 0;
+    bool m_bRadio = false;
+    bool m_bTextSet = false;
+    QString m_strText;
+};
+
+// A link of the command chain (active view, document, frame, application).
+// OnUpdate returns true when this target owns the command; the first owner's rule decides
+// whether the command is enabled, and only then is its OnCommand called.
+class CCmdTarget {
+public:
+    virtual ~CCmdTarget() = default;
+    virtual bool OnUpdate(int nID, CCmdUI& cmdUI) {
+        (void)nID;
+        (void)cmdUI;
+        return false;
+    }
+    virtual bool OnCommand(int nID) {
+        (void)nID;
+        return false;
+    }
+};

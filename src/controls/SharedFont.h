@@ -1,0 +1,7 @@
+#pragma once
+
+#include <QFont>
+
+// The shared UI font (height 18 px): the zoom box, the search box, the whole-page view and the
+// text boxes use it. "ＭＳ ゴシック" first, then the Japanese Gothic faces found on Linux.
+const QFont& GetSharedUiFont();

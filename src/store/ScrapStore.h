@@ -1,0 +1,67 @@
+#pragma once
+
+// The scrapbook on disk: plain folders below the documents folder, no catalogue.
+// Paths use '/' and are absolute. Rules that count or compare bytes of the Japanese ANSI code
+// page work on the text's CP932 encoding, so names made on the original platform behave alike.
+
+#include <QByteArray>
+#include <QString>
+#include <QStringList>
+
+// "<documents>/モヴレル", or empty when strDocuments is empty.
+QString GetScrapbookRoot(const QString& strDocuments);
+// The same for the user's XDG documents folder.
+QString GetScrapbookRoot();
+
+// True when the folder directly holds an entry (file or folder) named "Main.jpg", without case.
+bool IsScrapFolder(const QString& strPath);
+
+// Full paths of the sub-folders that are tree nodes ("Images" at any depth is not), in the order
+// the file system lists them. Symbolic links are not followed.
+QStringList ListChildNodes(const QString& strPath);
+
+// A path for a new child folder of strParent that no existing child folder can clash with.
+QString MakeUniqueFolderPath(const QString& strParent, const QString& strName);
+
+// A typed name made usable as a folder name (may be empty, "." or ".." — see IsUsableFolderName).
+QString CleanScrapName(const QString& strName);
+
+// False for names that would resolve to the parent itself or leave it: "", ".", "..", or any
+// name holding '/' or a NUL.
+bool IsUsableFolderName(const QString& strName);
+
+struct SortSettings {
+    int nSortType = 1;
+    int nCustomSortID = 0;
+};
+
+// "Scrap.ini" of a node, with the defaults SortType 1 and CustomSortID 0.
+SortSettings LoadSortSettings(const QString& strNodePath);
+// Writes both keys; nothing when the path is empty; failures are ignored (returns false).
+bool SaveSortSettings(const QString& strNodePath, int nSortType, int nCustomSortID);
+
+// The text of "<scrap>/Content.txt": UTF-16LE with or without FF FE, an odd trailing byte
+// dropped, cut at the first NUL. False when the file cannot be opened.
+bool ReadContentText(const QString& strScrapPath, QString& strText);
+// Decodes the bytes of a Content.txt by the same rules.
+QString DecodeContentText(const QByteArray& bytes);
+// Writes FF FE and the UTF-16LE text through a temporary file and a rename.
+bool WriteContentText(const QString& strScrapPath, const QString& strText);
+
+// The text in the Japanese ANSI code page (CP932); characters it lacks become '?'.
+QByteArray ToAnsiBytes(const QString& strText);
+// Multi-byte case-insensitive comparison as the original platform does it (<0, 0, >0).
+int CompareNoCase(const QString& a, const QString& b);
+// atoi on a text: optional blanks, optional sign, leading digits; no digits gives 0.
+int AtoI(const QByteArray& bytes);
+
+// The fixed names inside a scrap folder.
+namespace ScrapFiles {
+inline const QString Main = QStringLiteral("Main.jpg");
+inline const QString MainCopy = QStringLiteral("Main_copy.jpg");
+inline const QString Content = QStringLiteral("Content.txt");
+inline const QString ImageViewIni = QStringLiteral("ImageView.ini");
+inline const QString Images = QStringLiteral("Images");
+inline const QString ScrapIni = QStringLiteral("Scrap.ini");
+inline const QString ProductName = QStringLiteral("モヴレル");
+} // namespace ScrapFiles
