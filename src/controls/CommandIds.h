@@ -93,6 +93,16 @@ enum : int {
     IDR_MENU_TREE = 144,
 };
 
+// --- Document, main frame and tab strip (added by the main-frame work) ---
+enum : int {
+    ID_VIEW_STEP_BACK = 32771,    // "元に戻ります": one cut-out step back (F5 on the page view)
+    ID_VIEW_STEP_FORWARD = 32772, // "やり直します": one cut-out step forward (F6 on the page view)
+    IDC_TAB_ALL = 1016,           // tab strip buttons 全体, コピー, テキスト, 画像
+    IDC_TAB_COPY = 1044,
+    IDC_TAB_TEXT = 1018,
+    IDC_TAB_IMAGES = 1020,
+};
+
 // Commands 32821..32828 choose the pen kind 0..7.
 inline int PenKindFromCommand(int nID) {
     return nID - ID_PEN_FIRST;
