@@ -1,0 +1,239 @@
+#include "ScrapStore.h"
+
+#include "CIniFile.h"
+
+#include <QDir>
+#include <QDirIterator>
+#include <QFile>
+#include <QFileInfo>
+#include <QSaveFile>
+#include <QStandardPaths>
+#include <QStringDecoder>
+#include <QStringEncoder>
+
+namespace {
+
+bool IsAsciiNoCase(const QString& strName, QLatin1String strWanted) {
+    if (strName.size() != strWanted.size())
+        return false;
+    for (int i = 0; i < strName.size(); ++i) {
+        ushort a = strName.at(i).unicode();
+        ushort b = static_cast<unsigned char>(strWanted.at(i).toLatin1());
+        if (a >= 'A' && a <= 'Z')
+            a = a + ('a' - 'A');
+        if (b >= 'A' && b <= 'Z')
+            b = b + ('a' - 'A');
+        if (a != b)
+            return false;
+    }
+    return true;
+}
+
+// Lower-cases the single-byte letters of CP932 text, stepping over double-byte characters.
+QByteArray AnsiLower(QByteArray bytes) {
+    for (int i = 0; i < bytes.size(); ++i) {
+        auto c = static_cast<unsigned char>(bytes[i]);
+        if ((c >= 0x81 && c <= 0x9F) || (c >= 0xE0 && c <= 0xFC)) {
+            ++i;
+            continue;
+        }
+        if (c >= 'A' && c <= 'Z')
+            bytes[i] = static_cast<char>(c + ('a' - 'A'));
+    }
+    return bytes;
+}
+
+QString ScrapIniPath(const QString& strNodePath) {
+    return strNodePath + u'/' + ScrapFiles::ScrapIni;
+}
+
+} // namespace
+
+QString GetScrapbookRoot(const QString& strDocuments) {
+    if (strDocuments.isEmpty())
+        return QString();
+    QString strDocs = strDocuments;
+    while (strDocs.size() > 1 && strDocs.endsWith(u'/'))
+        strDocs.chop(1);
+    if (strDocs == QLatin1String("/"))
+        return u'/' + ScrapFiles::ProductName;
+    return strDocs + u'/' + ScrapFiles::ProductName;
+}
+
+QString GetScrapbookRoot() {
+    return GetScrapbookRoot(QStandardPaths::writableLocation(QStandardPaths::DocumentsLocation));
+}
+
+bool IsScrapFolder(const QString& strPath) {
+    if (strPath.isEmpty())
+        return false;
+    // The usual spelling answers with one lookup; other spellings need the listing.
+    if (QFileInfo::exists(strPath + u'/' + ScrapFiles::Main))
+        return true;
+    QDirIterator it(strPath, QDir::AllEntries | QDir::Hidden | QDir::System | QDir::NoDotAndDotDot);
+    while (it.hasNext()) {
+        it.next();
+        if (IsAsciiNoCase(it.fileName(), QLatin1String("main.jpg")))
+            return true;
+    }
+    return false;
+}
+
+QStringList ListChildNodes(const QString& strPath) {
+    QStringList children;
+    if (strPath.isEmpty())
+        return children;
+    // Linked folders are not followed: a link back up the tree would never end.
+    QDirIterator it(strPath, QDir::Dirs | QDir::Hidden | QDir::NoDotAndDotDot | QDir::NoSymLinks);
+    while (it.hasNext()) {
+        it.next();
+        if (IsAsciiNoCase(it.fileName(), QLatin1String("images")))
+            continue;
+        children.append(it.filePath());
+    }
+    return children;
+}
+
+QString MakeUniqueFolderPath(const QString& strParent, const QString& strName) {
+    const QByteArray wanted = AnsiLower(ToAnsiBytes(strName));
+    const int nLen = wanted.size();
+    int nHighest = -1;
+    QDirIterator it(strParent, QDir::Dirs | QDir::Hidden | QDir::System | QDir::NoDotAndDotDot);
+    while (it.hasNext()) {
+        it.next();
+        const QByteArray entry = AnsiLower(ToAnsiBytes(it.fileName()));
+        if (entry.size() < nLen || !entry.startsWith(wanted))
+            continue;
+        // Skip the one byte after the match (normally '_') and read the rest as a number.
+        int nSuffix = entry.size() > nLen + 1 ? AtoI(entry.mid(nLen + 1)) : 0;
+        if (nSuffix > nHighest)
+            nHighest = nSuffix;
+    }
+    if (nHighest < 0)
+        return strParent + u'/' + strName;
+    return strParent + u'/' + strName + u'_' + QString::number(nHighest + 1);
+}
+
+QString CleanScrapName(const QString& strName) {
+    QString strResult;
+    strResult.reserve(strName.size());
+    for (QChar c : strName) {
+        switch (c.unicode()) {
+        case u'\\':
+        case u':':
+            break;
+        case u'/':
+            strResult.append(u'_');
+            break;
+        case u'*':
+        case u'?':
+        case u'"':
+        case u'<':
+        case u'>':
+        case u'|':
+            strResult.append(u'~');
+            break;
+        case 0:
+            break; // a NUL would cut the name short anywhere else
+        default:
+            strResult.append(c);
+        }
+    }
+    while (!strResult.isEmpty()) {
+        QChar c = strResult.back();
+        if (c == u' ' || c == u'_' || c == u'~')
+            strResult.chop(1);
+        else
+            break;
+    }
+    // At most 128 bytes of the ANSI encoding, cut between whole characters.
+    if (ToAnsiBytes(strResult).size() > 128) {
+        int nBytes = 0;
+        int i = 0;
+        while (i < strResult.size()) {
+            int nLen = (strResult.at(i).isHighSurrogate() && i + 1 < strResult.size()) ? 2 : 1;
+            int nCharBytes = ToAnsiBytes(strResult.mid(i, nLen)).size();
+            if (nBytes + nCharBytes > 128)
+                break;
+            nBytes += nCharBytes;
+            i += nLen;
+        }
+        strResult.truncate(i);
+    }
+    return strResult;
+}
+
+bool IsUsableFolderName(const QString& strName) {
+    if (strName.isEmpty() || strName == QLatin1String(".") || strName == QLatin1String(".."))
+        return false;
+    return !strName.contains(u'/') && !strName.contains(QChar(0));
+}
+
+SortSettings LoadSortSettings(const QString& strNodePath) {
+    SortSettings settings;
+    if (strNodePath.isEmpty())
+        return settings;
+    const QString strIni = ScrapIniPath(strNodePath);
+    settings.nSortType =
+        CIniFile::GetInt(strIni, QStringLiteral("SortType"), QStringLiteral("SortType"), 1, 10);
+    settings.nCustomSortID = CIniFile::GetInt(strIni, QStringLiteral("CustomSortID"),
+                                              QStringLiteral("CustomSortID"), 0, 10);
+    return settings;
+}
+
+bool SaveSortSettings(const QString& strNodePath, int nSortType, int nCustomSortID) {
+    if (strNodePath.isEmpty() || !QFileInfo(strNodePath).isDir())
+        return false;
+    const QString strIni = ScrapIniPath(strNodePath);
+    bool bOk = CIniFile::WriteInt(strIni, QStringLiteral("SortType"), QStringLiteral("SortType"),
+                                  nSortType);
+    bOk = CIniFile::WriteInt(strIni, QStringLiteral("CustomSortID"), QStringLiteral("CustomSortID"),
+                             nCustomSortID) &&
+          bOk;
+    return bOk;
+}
+
+QString DecodeContentText(const QByteArray& bytes) {
+    int nStart = 0;
+    if (bytes.size() >= 2 && static_cast<unsigned char>(bytes[0]) == 0xFF &&
+        static_cast<unsigned char>(bytes[1]) == 0xFE)
+        nStart = 2;
+    int nLen = (bytes.size() - nStart) & ~1;
+    QString strText(nLen / 2, Qt::Uninitialized);
+    const auto* p = reinterpret_cast<const unsigned char*>(bytes.constData()) + nStart;
+    int nChars = 0;
+    for (; nChars < nLen / 2; ++nChars) {
+        ushort u = static_cast<ushort>(p[2 * nChars] | (p[2 * nChars + 1] << 8));
+        if (u == 0)
+            break;
+        strText[nChars] = QChar(u);
+    }
+    strText.truncate(nChars);
+    return strText;
+}
+
+bool ReadContentText(const QString& strScrapPath, QString& strText) {
+    QFile file(strScrapPath + u'/' + ScrapFiles::Content);
+    if (!file.open(QIODevice::ReadOnly))
+        return false;
+    strText = DecodeContentText(file.readAll());
+    return true;
+}
+
+bool WriteContentText(const QString& strScrapPath, const QString& strText) {
+    QByteArray bytes("\xFF\xFE", 2);
+    bytes.reserve(2 + strText.size() * 2);
+    for (QChar c : strText) {
+        ushort u = c.unicode();
+        bytes.append(static_cast<char>(u & 0xFF));
+        bytes.append(static_cast<char>(u >> 8));
+    }
+    QSaveFile file(strScrapPath + u'/' + ScrapFiles::Content);
+    if (!file.open(QIODevice::WriteOnly))
+        return false;
+    if (file.write(bytes) != bytes.size()) {
+        file.cancelWriting();
+        return false;
+    }
+    return file.commit();
+}

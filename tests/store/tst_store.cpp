@@ -1,0 +1,287 @@
+#include "store/CIniFile.h"
+#include "store/ScrapStore.h"
+
+#include <QDir>
+#include <QFile>
+#include <QTemporaryDir>
+#include <QtTest>
+
+namespace {
+
+void MakeDirs(const QString& strRoot, const QStringList& dirs) {
+    for (const QString& d : dirs)
+        QVERIFY(QDir().mkpath(strRoot + u'/' + d));
+}
+
+void WriteBytes(const QString& strPath, const QByteArray& bytes) {
+    QFile f(strPath);
+    QVERIFY(f.open(QIODevice::WriteOnly));
+    f.write(bytes);
+}
+
+QByteArray ReadBytes(const QString& strPath) {
+    QFile f(strPath);
+    return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
+}
+
+QByteArray Utf16(const QString& s) {
+    QByteArray b;
+    for (QChar c : s) {
+        b.append(static_cast<char>(c.unicode() & 0xFF));
+        b.append(static_cast<char>(c.unicode() >> 8));
+    }
+    return b;
+}
+
+} // namespace
+
+class TestStore : public QObject {
+    Q_OBJECT
+private slots:
+    void scrapbookRoot();
+    void scrapFolderTest();
+    void childNodes();
+    void uniqueFolderPath_data();
+    void uniqueFolderPath();
+    void cleanName_data();
+    void cleanName();
+    void usableNames_data();
+    void usableNames();
+    void sortSettingsFromScratch();
+    void sortSettingsFromOriginalPlatform();
+    void sortSettingsValues_data();
+    void sortSettingsValues();
+    void iniUnreadableOrGoneIsNotWritten();
+    void contentText_data();
+    void contentText();
+    void contentTextWriteRoundTrip();
+};
+
+void TestStore::scrapbookRoot() {
+    QCOMPARE(GetScrapbookRoot(QString()), QString());
+    QCOMPARE(GetScrapbookRoot(QStringLiteral("/home/u/Documents")),
+             QStringLiteral("/home/u/Documents/モヴレル"));
+    QCOMPARE(GetScrapbookRoot(QStringLiteral("/home/u/Documents/")),
+             QStringLiteral("/home/u/Documents/モヴレル"));
+}
+
+void TestStore::scrapFolderTest() {
+    QTemporaryDir tmp;
+    const QString r = tmp.path();
+    MakeDirs(r, {"a/main.JPG", "b", "c", "d/x"});
+    WriteBytes(r + "/b/MAIN.jpg", "x");
+    WriteBytes(r + "/d/x/Main.jpg", "x");
+    QVERIFY(IsScrapFolder(r + "/a"));  // a folder named like the picture counts
+    QVERIFY(IsScrapFolder(r + "/b"));  // any case
+    QVERIFY(!IsScrapFolder(r + "/c")); // empty
+    QVERIFY(!IsScrapFolder(r + "/d")); // only its own entries count
+    QVERIFY(!IsScrapFolder(r + "/gone"));
+}
+
+void TestStore::childNodes() {
+    QTemporaryDir tmp;
+    const QString r = tmp.path();
+    MakeDirs(r, {"images", "IMAGES2", "f1", "f1/Images/sub", "f2"});
+    WriteBytes(r + "/file.txt", "x");
+    QVERIFY(QFile::link(r + "/f1", r + "/link"));
+    QStringList nodes = ListChildNodes(r);
+    nodes.sort();
+    QCOMPARE(nodes, QStringList({r + "/IMAGES2", r + "/f1", r + "/f2"}));
+    QCOMPARE(ListChildNodes(r + "/f1"), QStringList());
+    QCOMPARE(ListChildNodes(r + "/gone"), QStringList());
+}
+
+void TestStore::uniqueFolderPath_data() {
+    QTest::addColumn<QStringList>("dirs");
+    QTest::addColumn<QStringList>("files");
+    QTest::addColumn<QString>("wanted");
+    QTest::addColumn<QString>("expected");
+    const QString n = QStringLiteral("新しいフォルダ");
+    QTest::newRow("empty parent") << QStringList() << QStringList() << n << n;
+    QTest::newRow("N and N_2") << QStringList{n, n + "_2"} << QStringList() << n << n + "_3";
+    QTest::newRow("only N_-5") << QStringList{n + "_-5"} << QStringList() << n << n;
+    QTest::newRow("N and N_4") << QStringList{n, n + "_4"} << QStringList() << n << n + "_5";
+    QTest::newRow("other case") << QStringList{"ABC"} << QStringList() << "abc"
+                                << "abc_1";
+    QTest::newRow("plain file") << QStringList() << QStringList{"abc"} << "abc"
+                                << "abc";
+    QTest::newRow("prefix match") << QStringList{"abcxyz"} << QStringList() << "abc"
+                                  << "abc_1";
+    QTest::newRow("prefix digits") << QStringList{"abcx12"} << QStringList() << "abc"
+                                   << "abc_13";
+    QTest::newRow("shorter name") << QStringList{"ab"} << QStringList() << "abc"
+                                  << "abc";
+    QTest::newRow("full-width not folded") << QStringList{QStringLiteral("ＡＢＣ")} << QStringList()
+                                           << QStringLiteral("ａｂｃ") << QStringLiteral("ａｂｃ");
+}
+
+void TestStore::uniqueFolderPath() {
+    QFETCH(QStringList, dirs);
+    QFETCH(QStringList, files);
+    QFETCH(QString, wanted);
+    QFETCH(QString, expected);
+    QTemporaryDir tmp;
+    MakeDirs(tmp.path(), dirs);
+    for (const QString& f : files)
+        WriteBytes(tmp.path() + u'/' + f, "x");
+    QCOMPARE(MakeUniqueFolderPath(tmp.path(), wanted), tmp.path() + u'/' + expected);
+}
+
+void TestStore::cleanName_data() {
+    QTest::addColumn<QString>("typed");
+    QTest::addColumn<QString>("expected");
+    QTest::newRow("separators and wildcards") << "a/b:c*?"
+                                              << "a_bc";
+    QTest::newRow("trailing junk") << "  x__~"
+                                   << "  x";
+    QTest::newRow("backslash") << QStringLiteral("C:\\モヴレル\\x") << QStringLiteral("Cモヴレルx");
+    QTest::newRow("quotes and pipes") << "a\"b<c>d|e"
+                                      << "a~b~c~d~e";
+    QTest::newRow("only junk") << "/ _~"
+                               << "";
+    QTest::newRow("dots stay") << ".."
+                               << "..";
+    QTest::newRow("ascii cut at 128") << QString(130, u'x') << QString(128, u'x');
+    QTest::newRow("double-byte cut whole") << QString(70, QChar(0x3042)) // あ: 2 bytes each
+                                           << QString(64, QChar(0x3042));
+    QTest::newRow("odd byte boundary")
+        << QString(u'x') + QString(70, QChar(0x3042)) << QString(u'x') + QString(63, QChar(0x3042));
+}
+
+void TestStore::cleanName() {
+    QFETCH(QString, typed);
+    QFETCH(QString, expected);
+    QCOMPARE(CleanScrapName(typed), expected);
+}
+
+void TestStore::usableNames_data() {
+    QTest::addColumn<QString>("name");
+    QTest::addColumn<bool>("usable");
+    QTest::newRow("empty") << "" << false;
+    QTest::newRow("dot") << "." << false;
+    QTest::newRow("dotdot") << ".." << false;
+    QTest::newRow("slash") << "a/b" << false;
+    QTest::newRow("three dots") << "..." << true;
+    QTest::newRow("japanese") << QStringLiteral("新しいフォルダ") << true;
+}
+
+void TestStore::usableNames() {
+    QFETCH(QString, name);
+    QFETCH(bool, usable);
+    QCOMPARE(IsUsableFolderName(name), usable);
+    // Whatever the typed name, a usable cleaned name stays inside the parent.
+    QString cleaned = CleanScrapName(name);
+    if (IsUsableFolderName(cleaned))
+        QVERIFY(!cleaned.contains(u'/'));
+}
+
+void TestStore::sortSettingsFromScratch() {
+    QTemporaryDir tmp;
+    const SortSettings none = LoadSortSettings(tmp.path());
+    QCOMPARE(none.nSortType, 1);
+    QCOMPARE(none.nCustomSortID, 0);
+    QVERIFY(SaveSortSettings(tmp.path(), 1, 0));
+    QCOMPARE(ReadBytes(tmp.path() + "/Scrap.ini"),
+             QByteArray("[SortType]\r\nSortType=1\r\n[CustomSortID]\r\nCustomSortID=0\r\n"));
+    QVERIFY(SaveSortSettings(tmp.path(), 3, 12));
+    QCOMPARE(ReadBytes(tmp.path() + "/Scrap.ini"),
+             QByteArray("[SortType]\r\nSortType=3\r\n[CustomSortID]\r\nCustomSortID=12\r\n"));
+    QVERIFY(!SaveSortSettings(QString(), 1, 0));
+}
+
+void TestStore::sortSettingsFromOriginalPlatform() {
+    QTemporaryDir tmp;
+    // Other sections, odd case, blanks, a comment, a Shift-JIS line and no final line end.
+    const QByteArray original = "[Other]\r\nfoo=bar\r\n\r\n[sorttype]\r\n  SORTTYPE = 7 \r\n"
+                                "; note\r\n[Name]\r\ntitle=\x83\x82\x83\x94\x83\x8C\x83\x8B\r\n"
+                                "[CustomSortID]\r\nCustomSortID=4";
+    WriteBytes(tmp.path() + "/Scrap.ini", original);
+    SortSettings s = LoadSortSettings(tmp.path());
+    QCOMPARE(s.nSortType, 7);
+    QCOMPARE(s.nCustomSortID, 4);
+    QCOMPARE(CIniFile::GetString(tmp.path() + "/Scrap.ini", "name", "TITLE"),
+             QStringLiteral("モヴレル"));
+    // Writing the same values back leaves the file as it stands.
+    QVERIFY(SaveSortSettings(tmp.path(), 7, 4));
+    QCOMPARE(ReadBytes(tmp.path() + "/Scrap.ini"), original);
+    // One key changed: only its line changes.
+    QVERIFY(SaveSortSettings(tmp.path(), 7, 5));
+    QByteArray expected = original;
+    expected.replace("CustomSortID=4", "CustomSortID=5\r\n");
+    QCOMPARE(ReadBytes(tmp.path() + "/Scrap.ini"), expected);
+    // A missing key goes to the end of its section.
+    QVERIFY(CIniFile::WriteInt(tmp.path() + "/Scrap.ini", "Other", "n", 2));
+    expected.replace("foo=bar\r\n", "foo=bar\r\nn=2\r\n");
+    QCOMPARE(ReadBytes(tmp.path() + "/Scrap.ini"), expected);
+}
+
+void TestStore::sortSettingsValues_data() {
+    QTest::addColumn<QByteArray>("value");
+    QTest::addColumn<int>("sortType");
+    QTest::newRow("empty value") << QByteArray("") << 1;
+    QTest::newRow("letters") << QByteArray("abc") << 0;
+    QTest::newRow("leading digits") << QByteArray("2x") << 2;
+    QTest::newRow("nine characters count") << QByteArray("123456789012") << 123456789;
+    QTest::newRow("negative") << QByteArray("-3") << -3;
+    QTest::newRow("quoted") << QByteArray("\"2\"") << 2;
+}
+
+void TestStore::sortSettingsValues() {
+    QFETCH(QByteArray, value);
+    QFETCH(int, sortType);
+    QTemporaryDir tmp;
+    WriteBytes(tmp.path() + "/Scrap.ini", "[SortType]\r\nSortType=" + value + "\r\n");
+    QCOMPARE(LoadSortSettings(tmp.path()).nSortType, sortType);
+    QCOMPARE(LoadSortSettings(tmp.path()).nCustomSortID, 0);
+}
+
+void TestStore::iniUnreadableOrGoneIsNotWritten() {
+    QTemporaryDir tmp;
+    QVERIFY(!SaveSortSettings(tmp.path() + "/gone", 2, 0));
+    QVERIFY(!QFileInfo::exists(tmp.path() + "/gone"));
+    // Junk is read as defaults and never crashes.
+    WriteBytes(tmp.path() + "/Scrap.ini", QByteArray("\x00\xff[[[=\n\r=\n[SortType\nSortType", 30));
+    SortSettings s = LoadSortSettings(tmp.path());
+    QCOMPARE(s.nCustomSortID, 0);
+}
+
+void TestStore::contentText_data() {
+    QTest::addColumn<QByteArray>("bytes");
+    QTest::addColumn<QString>("text");
+    QTest::newRow("zero bytes") << QByteArray() << QString();
+    QTest::newRow("mark only") << QByteArray("\xFF\xFE") << QString();
+    QTest::newRow("with mark") << QByteArray("\xFF\xFE") + Utf16(QStringLiteral("あa"))
+                               << QStringLiteral("あa");
+    QTest::newRow("without mark") << Utf16(QStringLiteral("xy")) << QStringLiteral("xy");
+    QTest::newRow("odd trailing byte") << Utf16(QStringLiteral("xy")) + "z" << QStringLiteral("xy");
+    QTest::newRow("cut at NUL") << Utf16(QStringLiteral("ab")) + QByteArray(2, '\0') +
+                                       Utf16(QStringLiteral("cd"))
+                                << QStringLiteral("ab");
+    QTest::newRow("outside the ANSI page")
+        << Utf16(QString::fromUtf8("€😀한")) << QString::fromUtf8("€😀한");
+}
+
+void TestStore::contentText() {
+    QFETCH(QByteArray, bytes);
+    QFETCH(QString, text);
+    QTemporaryDir tmp;
+    WriteBytes(tmp.path() + "/Content.txt", bytes);
+    QString read = QStringLiteral("stale");
+    QVERIFY(ReadContentText(tmp.path(), read));
+    QCOMPARE(read, text);
+}
+
+void TestStore::contentTextWriteRoundTrip() {
+    QTemporaryDir tmp;
+    QString read;
+    QVERIFY(!ReadContentText(tmp.path(), read));
+    const QString text = QString::fromUtf8("本文\r\n★★★★http://example.com/★★★★\r\n😀");
+    QVERIFY(WriteContentText(tmp.path(), text));
+    QCOMPARE(ReadBytes(tmp.path() + "/Content.txt"), QByteArray("\xFF\xFE") + Utf16(text));
+    QVERIFY(ReadContentText(tmp.path(), read));
+    QCOMPARE(read, text);
+    QVERIFY(!WriteContentText(tmp.path() + "/gone", text));
+}
+
+QTEST_GUILESS_MAIN(TestStore)
+#include "tst_store.moc"
