@@ -1,0 +1,340 @@
+#include "page/CPictureCodec.h"
+
+#include "page/PageTypes.h"
+
+#include <Magick++.h>
+#include <QBuffer>
+#include <QByteArray>
+#include <QFile>
+#include <QImageReader>
+#include <QImageWriter>
+#include <QSaveFile>
+#include <cstring>
+#include <mutex>
+
+namespace {
+
+// Enough for the largest picture a display may hold (2^31 bits at 24 bits = 89.5 M pixels,
+// 4 bytes each in memory); Qt's default limit of 256 MB is lower.
+constexpr int kAllocationLimitMB = 400;
+
+QByteArray QtFormatName(int nFormat) {
+    switch (nFormat) {
+    case PICTURE_BMP:
+        return "bmp";
+    case PICTURE_GIF:
+        return "gif";
+    case PICTURE_JPEG:
+        return "jpeg";
+    case PICTURE_PNG:
+        return "png";
+    case PICTURE_ICO:
+        return "ico";
+    case PICTURE_TIFF:
+        return "tiff";
+    case PICTURE_TGA:
+        return "tga";
+    case PICTURE_WBMP:
+        return "wbmp";
+    case PICTURE_PNM:
+        return "ppm";
+    case PICTURE_MNG:
+        return "mng";
+    default:
+        return QByteArray();
+    }
+}
+
+const char* MagickFormatName(int nFormat) {
+    switch (nFormat) {
+    case PICTURE_PCX:
+        return "PCX";
+    case PICTURE_WMF:
+        return "WMF";
+    case PICTURE_JP2:
+        return "JP2";
+    case PICTURE_JPC:
+        return "J2K";
+    case PICTURE_PGX:
+        return "PGX";
+    case PICTURE_RAS:
+        return "SUN";
+    case PICTURE_GIF:
+        return "GIF";
+    case PICTURE_PNG:
+        return "PNG";
+    case PICTURE_TIFF:
+        return "TIFF";
+    case PICTURE_TGA:
+        return "TGA";
+    case PICTURE_PNM:
+        return "PNM";
+    case PICTURE_MNG:
+        return "MNG";
+    default:
+        return nullptr;
+    }
+}
+
+void InitMagick() {
+    static std::once_flag s_once;
+    std::call_once(s_once, [] { Magick::InitializeMagick(nullptr); });
+}
+
+void SetError(QString* pError, const QString& strText) {
+    if (pError)
+        *pError = strText;
+}
+
+// Reads a picture of a format Qt lacks. The bytes are handed over as a blob with an explicit
+// format, so nothing in the file name can change what ImageMagick does.
+CPictureCodec::LoadResult LoadWithMagick(const QByteArray& bytes, const char* pszFormat,
+                                         QImage& image, QString* pError) {
+    InitMagick();
+    try {
+        Magick::Blob blob(bytes.constData(), size_t(bytes.size()));
+        Magick::Image probe;
+        probe.quiet(true);
+        probe.magick(pszFormat);
+        probe.ping(blob);
+        if (CPictureCodec::IsTooLarge(qint64(probe.columns()), qint64(probe.rows())))
+            return CPictureCodec::LOAD_TOO_LARGE;
+
+        Magick::Image picture;
+        picture.quiet(true);
+        picture.magick(pszFormat);
+        picture.read(blob);
+        const int nWidth = int(picture.columns());
+        const int nHeight = int(picture.rows());
+        if (CPictureCodec::IsTooLarge(nWidth, nHeight))
+            return CPictureCodec::LOAD_TOO_LARGE;
+        QImage result(nWidth, nHeight,
+                      picture.matte() ? QImage::Format_ARGB32 : QImage::Format_RGB32);
+        if (result.isNull()) {
+            SetError(pError, QStringLiteral("Out of memory"));
+            return CPictureCodec::LOAD_FAILED;
+        }
+        // ARGB32 rows are B, G, R, A bytes on little-endian machines and have no padding.
+        picture.write(0, 0, size_t(nWidth), size_t(nHeight), "BGRA", Magick::CharPixel,
+                      result.bits());
+        image = std::move(result);
+        return CPictureCodec::LOAD_OK;
+    } catch (const Magick::Exception& e) {
+        SetError(pError, QString::fromLocal8Bit(e.what()));
+        return CPictureCodec::LOAD_FAILED;
+    }
+}
+
+// GIF: reduced to at most 256 colours without error diffusion.
+bool EncodeGif(const QImage& image, QByteArray& out, QString* pError) {
+    InitMagick();
+    try {
+        const QImage rgb = image.convertToFormat(QImage::Format_RGB32);
+        // RGB32 keeps rows of exactly width * 4 bytes, as the constructor below expects.
+        Magick::Image picture(size_t(rgb.width()), size_t(rgb.height()), "BGRA", Magick::CharPixel,
+                              rgb.constBits());
+        picture.matte(false);
+        picture.quantizeDither(false);
+        picture.quantizeColors(256);
+        picture.quantize();
+        picture.magick("GIF");
+        Magick::Blob blob;
+        picture.write(&blob);
+        out = QByteArray(static_cast<const char*>(blob.data()), qsizetype(blob.length()));
+        return true;
+    } catch (const Magick::Exception& e) {
+        SetError(pError, QString::fromLocal8Bit(e.what()));
+        return false;
+    }
+}
+
+} // namespace
+
+bool CPictureCodec::IsTooLarge(qint64 nWidth, qint64 nHeight) {
+    if (nWidth <= 0 || nHeight <= 0)
+        return true;
+    // Also guards the product against overflow: both factors are below 2^31.
+    return nWidth * nHeight > (qint64(1) << 31) / 24;
+}
+
+bool CPictureCodec::IsCompleteJpeg(const uchar* p, qint64 n) {
+    if (n < 4 || p[0] != 0xFF || p[1] != 0xD8)
+        return false;
+    qint64 pos = 2;
+    for (;;) {
+        // The next marker; stray bytes between segments are skipped as the decoder does.
+        while (pos < n && p[pos] != 0xFF)
+            ++pos;
+        while (pos < n && p[pos] == 0xFF)
+            ++pos;
+        if (pos >= n)
+            return false;
+        const uchar marker = p[pos++];
+        if (marker == 0xD9)
+            return true;
+        if (marker == 0x01 || (marker >= 0xD0 && marker <= 0xD7))
+            continue;
+        if (pos + 2 > n)
+            return false;
+        const qint64 nLength = (qint64(p[pos]) << 8) | p[pos + 1];
+        if (nLength < 2 || pos + nLength > n)
+            return false;
+        pos += nLength;
+        if (marker != 0xDA)
+            continue;
+        // Entropy-coded data: 0xFF is followed by a stuffed zero or a restart marker inside it;
+        // anything else is the next marker.
+        for (;;) {
+            const void* pFF = std::memchr(p + pos, 0xFF, size_t(n - pos));
+            if (!pFF)
+                return false;
+            const qint64 q = static_cast<const uchar*>(pFF) - p;
+            if (q + 1 >= n)
+                return false;
+            const uchar next = p[q + 1];
+            if (next == 0x00 || (next >= 0xD0 && next <= 0xD7)) {
+                pos = q + 2;
+            } else if (next == 0xFF) {
+                pos = q + 1;
+            } else {
+                pos = q;
+                break;
+            }
+        }
+    }
+}
+
+bool CPictureCodec::ReadSize(const QString& strPath, int nFormat, QSize& size) {
+    const QByteArray format = QtFormatName(nFormat);
+    if (!format.isEmpty()) {
+        QImageReader reader(strPath, format);
+        size = reader.size();
+        if (size.isValid())
+            return true;
+    }
+    const char* pszMagick = MagickFormatName(nFormat);
+    if (!pszMagick)
+        return false;
+    QFile file(strPath);
+    if (!file.open(QIODevice::ReadOnly))
+        return false;
+    const QByteArray bytes = file.readAll();
+    InitMagick();
+    try {
+        Magick::Image probe;
+        probe.quiet(true);
+        probe.magick(pszMagick);
+        probe.ping(Magick::Blob(bytes.constData(), size_t(bytes.size())));
+        size = QSize(int(probe.columns()), int(probe.rows()));
+        return size.isValid();
+    } catch (const Magick::Exception&) {
+        return false;
+    }
+}
+
+CPictureCodec::LoadResult CPictureCodec::Load(const QString& strPath, int nFormat, QImage& image,
+                                              QString* pError) {
+    image = QImage();
+    QFile file(strPath);
+    if (!file.open(QIODevice::ReadOnly)) {
+        SetError(pError, file.errorString());
+        return LOAD_FAILED;
+    }
+    const qint64 nSize = file.size();
+    if (nSize <= 0 || nSize > qint64(INT_MAX)) {
+        SetError(pError, QStringLiteral("Not a picture"));
+        return LOAD_FAILED;
+    }
+    // Mapping the file reads it once, straight from the page cache.
+    QByteArray bytes;
+    if (const uchar* pMapped = file.map(0, nSize))
+        bytes = QByteArray::fromRawData(reinterpret_cast<const char*>(pMapped), qsizetype(nSize));
+    else
+        bytes = file.readAll();
+    if (bytes.size() != nSize) {
+        SetError(pError, file.errorString());
+        return LOAD_FAILED;
+    }
+    const auto* pData = reinterpret_cast<const uchar*>(bytes.constData());
+
+    const QByteArray format = QtFormatName(nFormat);
+    if (!format.isEmpty() && QImageReader::supportedImageFormats().contains(format)) {
+        // A cut-off JPEG decodes without an error (the missing rows turn grey); refuse it.
+        if (nSize >= 2 && pData[0] == 0xFF && pData[1] == 0xD8 && !IsCompleteJpeg(pData, nSize)) {
+            SetError(pError, QStringLiteral("Premature end of JPEG file"));
+            return LOAD_FAILED;
+        }
+        QBuffer buffer(&bytes);
+        buffer.open(QIODevice::ReadOnly);
+        QImageReader reader(&buffer, format);
+        reader.setAllocationLimit(kAllocationLimitMB);
+        const QSize size = reader.size();
+        if (size.isValid() && IsTooLarge(size.width(), size.height()))
+            return LOAD_TOO_LARGE;
+        if (reader.canRead()) {
+            QImage result;
+            if (!reader.read(&result) || result.isNull()) {
+                SetError(pError, reader.errorString());
+                return LOAD_FAILED;
+            }
+            if (IsTooLarge(result.width(), result.height()))
+                return LOAD_TOO_LARGE;
+            image = std::move(result);
+            return LOAD_OK;
+        }
+        // The formats Qt reads itself stop here; the fallback is for the ones it lacks.
+        if (nFormat == PICTURE_BMP || nFormat == PICTURE_JPEG) {
+            SetError(pError, reader.errorString());
+            return LOAD_FAILED;
+        }
+    }
+    const char* pszMagick = MagickFormatName(nFormat);
+    if (!pszMagick) {
+        SetError(pError, QStringLiteral("Unsupported image format"));
+        return LOAD_FAILED;
+    }
+    return LoadWithMagick(bytes, pszMagick, image, pError);
+}
+
+bool CPictureCodec::Save(const QImage& image, const QString& strPath, int nFormat, int nQuality,
+                         QString* pError) {
+    if (image.isNull()) {
+        SetError(pError, QStringLiteral("Image is empty"));
+        return false;
+    }
+    if (nFormat != PICTURE_BMP && nFormat != PICTURE_JPEG && nFormat != PICTURE_GIF) {
+        SetError(pError, QStringLiteral("Unsupported image format"));
+        return false;
+    }
+    QByteArray gif;
+    if (nFormat == PICTURE_GIF && !EncodeGif(image, gif, pError))
+        return false;
+
+    // The old file stays until the new one is complete.
+    QSaveFile file(strPath);
+    if (!file.open(QIODevice::WriteOnly)) {
+        SetError(pError, file.errorString());
+        return false;
+    }
+    if (nFormat == PICTURE_GIF) {
+        if (file.write(gif) != gif.size()) {
+            SetError(pError, file.errorString());
+            file.cancelWriting();
+            return false;
+        }
+    } else {
+        QImageWriter writer(&file, nFormat == PICTURE_JPEG ? "jpeg" : "bmp");
+        if (nFormat == PICTURE_JPEG)
+            writer.setQuality(qBound(0, nQuality, 100));
+        if (!writer.write(image)) {
+            SetError(pError, writer.errorString());
+            file.cancelWriting();
+            return false;
+        }
+    }
+    if (!file.commit()) {
+        SetError(pError, file.errorString());
+        return false;
+    }
+    return true;
+}

@@ -1,0 +1,33 @@
+#pragma once
+
+#include <QImage>
+#include <QSize>
+#include <QString>
+
+// The one place that decodes and encodes picture files. Qt's readers and writers come first;
+// ImageMagick covers the formats Qt lacks (PCX, metafiles, JPEG 2000, PGX, Sun raster) and
+// writes GIF. Format numbers are the program's own (PICTURE_* in PageTypes.h).
+class CPictureCodec {
+public:
+    enum LoadResult {
+        LOAD_OK,
+        LOAD_FAILED,    // missing, empty, not a picture, corrupt or truncated
+        LOAD_TOO_LARGE, // its header claims more than a display picture may hold
+    };
+
+    // Decodes the file as the given format. The dimensions are read from the header first, so
+    // a picture too large to display is refused before any pixel memory is taken.
+    static LoadResult Load(const QString& strPath, int nFormat, QImage& image,
+                           QString* pError = nullptr);
+    // Writes the picture in the given format through a temporary file that replaces strPath
+    // only when everything was written. JPEG at nQuality (values above 100 count as 100).
+    static bool Save(const QImage& image, const QString& strPath, int nFormat, int nQuality,
+                     QString* pError);
+    // Header dimensions without decoding; false when unknown.
+    static bool ReadSize(const QString& strPath, int nFormat, QSize& size);
+    // A 24-bit picture of this size exceeds 2^31 bits (or a dimension is not positive).
+    static bool IsTooLarge(qint64 nWidth, qint64 nHeight);
+    // Whether a whole JPEG stream is present: segments and entropy-coded data up to the
+    // end-of-image marker (a cut-off file decodes "successfully" with grey rows otherwise).
+    static bool IsCompleteJpeg(const uchar* pData, qint64 nSize);
+};

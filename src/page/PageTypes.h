@@ -1,0 +1,93 @@
+#pragma once
+
+#include <QRect>
+
+// Tools of a page picture (m_nTool).
+enum : int {
+    TOOL_NONE = -1,
+    TOOL_SELECT = 0,
+    TOOL_PEN = 1,
+    TOOL_ARROW = 2,
+    TOOL_TEXTBOX = 3,
+    TOOL_RANGE = 4,
+};
+
+// Shape kinds (SHAPE::nType, HISITEM::nType).
+enum : int {
+    SHAPE_STROKE = 0,
+    SHAPE_ARROW = 1,
+    SHAPE_TEXTBOX = 2,
+};
+
+// History actions (HISITEM::nAction).
+enum : int {
+    HIS_PLACE = 0,
+    HIS_DELETE = 2,
+    HIS_CUTOUT = 3,
+    HIS_ERASE = 4,
+};
+
+// Status-bar panes the page view writes into.
+enum : int {
+    ID_PANE_POSITION = 59143,
+    ID_PANE_RANGE_SIZE = 59144,
+    ID_PANE_PICTURE_SIZE = 59145,
+};
+
+// Picture format numbers of the decoder layer; they are the program's own numbering and are
+// also what FormatFromExtension and the images tab hand around.
+enum : int {
+    PICTURE_NONE = 0,
+    PICTURE_BMP = 1,
+    PICTURE_GIF = 2,
+    PICTURE_JPEG = 3,
+    PICTURE_PNG = 4,
+    PICTURE_ICO = 5,
+    PICTURE_TIFF = 6,
+    PICTURE_TGA = 7,
+    PICTURE_PCX = 8,
+    PICTURE_WBMP = 9,
+    PICTURE_WMF = 10,
+    PICTURE_JP2 = 11,
+    PICTURE_JPC = 12,
+    PICTURE_PGX = 13,
+    PICTURE_PNM = 14,
+    PICTURE_RAS = 15,
+    PICTURE_MNG = 17,
+    PICTURE_PDF = 256, // names no writer: a save to a .pdf path fails when writing
+};
+
+// One entry of the drawing order: the shape is owned by its kind list, not by this entry.
+struct SHAPE {
+    int nType = SHAPE_STROKE;
+    void* pShape = nullptr;
+};
+
+// One edit-history entry; pShape is not owned and is null for cut-out and erase entries.
+struct HISITEM {
+    int nType = SHAPE_STROKE;
+    void* pShape = nullptr;
+    int nAction = HIS_PLACE;
+};
+
+// One cut-out and zoom state of a page view. Rectangles are left/top inclusive and
+// right/bottom exclusive in the sense of RectRight/RectBottom below; rcView starts at (0, 0).
+struct VIEWSTATE {
+    int nZoom = 100;    // zoom percent of this state
+    int nCutZoom = 100; // zoom percent at which rcCut is exact
+    QRect rcSource;     // picture pixels shown
+    QRect rcView;       // view rectangle at nZoom
+    QRect rcCut;        // view rectangle at nCutZoom
+};
+
+// Edges of a QRect as exclusive right/bottom coordinates (QRect::right() is inclusive).
+inline int RectRight(const QRect& rc) {
+    return rc.x() + rc.width();
+}
+inline int RectBottom(const QRect& rc) {
+    return rc.y() + rc.height();
+}
+// A rectangle from its four edges, right and bottom exclusive.
+inline QRect RectFromEdges(int nLeft, int nTop, int nRight, int nBottom) {
+    return QRect(nLeft, nTop, nRight - nLeft, nBottom - nTop);
+}
