@@ -1,0 +1,182 @@
+#include "CScrapStatusBar.h"
+
+#include <QPainter>
+#include <QResizeEvent>
+
+// One pane of the status bar: an optional 16 x 16 icon followed by one line of text, drawn in a
+// sunken frame of the pane's own width.
+class CStatusPane : public QWidget {
+public:
+    CStatusPane(int nWidth, bool bShrinks, QWidget* pParent)
+        : QWidget(pParent), m_nWidth(nWidth), m_bShrinks(bShrinks) {
+        setSizePolicy(bShrinks ? QSizePolicy::Preferred : QSizePolicy::Fixed, QSizePolicy::Fixed);
+    }
+
+    QSize sizeHint() const override { return QSize(m_nWidth, PaneHeight()); }
+    // The prompt pane may be squeezed by a narrow window; the number panes keep their width.
+    QSize minimumSizeHint() const override {
+        return QSize(m_bShrinks ? 0 : m_nWidth, PaneHeight());
+    }
+
+    void SetText(const QString& strText, bool bAtOnce) {
+        m_strText = strText;
+        Refresh(bAtOnce);
+    }
+    void SetIcon(const QPixmap& pixIcon) { m_pixIcon = pixIcon; }
+    void ShowIcon(bool bShow, bool bAtOnce) {
+        m_bIconShown = bShow;
+        Refresh(bAtOnce);
+    }
+    void SetWidth(int cx) {
+        if (cx == m_nWidth)
+            return;
+        m_nWidth = cx;
+        updateGeometry();
+    }
+
+    QString m_strText;
+    QPixmap m_pixIcon;
+    bool m_bIconShown = false;
+    int m_nWidth;
+
+protected:
+    void paintEvent(QPaintEvent*) override {
+        QPainter painter(this);
+        const QRect rc = rect();
+        // A thin sunken frame: dark top and left, light bottom and right.
+        painter.setPen(palette().color(QPalette::Mid));
+        painter.drawLine(rc.topLeft(), rc.topRight());
+        painter.drawLine(rc.topLeft(), rc.bottomLeft());
+        painter.setPen(palette().color(QPalette::Light));
+        painter.drawLine(rc.bottomLeft(), rc.bottomRight());
+        painter.drawLine(rc.topRight(), rc.bottomRight());
+
+        int x = 4;
+        if (m_bIconShown && !m_pixIcon.isNull()) {
+            painter.drawPixmap(x, (rc.height() - 16) / 2, 16, 16, m_pixIcon);
+            x += 16 + 4;
+        }
+        painter.setPen(palette().color(QPalette::WindowText));
+        painter.drawText(QRect(x, 0, rc.width() - x - 2, rc.height()),
+                         Qt::AlignLeft | Qt::AlignVCenter | Qt::TextSingleLine, m_strText);
+    }
+
+private:
+    int PaneHeight() const { return qMax(fontMetrics().height() + 6, 22); }
+    void Refresh(bool bAtOnce) {
+        if (bAtOnce)
+            repaint();
+        else
+            update();
+    }
+
+    bool m_bShrinks;
+};
+
+namespace {
+const int kPaneIds[CScrapStatusBar::PANE_COUNT] = {0, CScrapStatusBar::ID_INDICATOR_POSITION,
+                                                   CScrapStatusBar::ID_INDICATOR_RANGE,
+                                                   CScrapStatusBar::ID_INDICATOR_SIZE};
+const char* const kPaneIcons[CScrapStatusBar::PANE_COUNT] = {
+    nullptr, ":/app/status_position.png", ":/app/status_range.png", ":/app/status_size.png"};
+} // namespace
+
+CScrapStatusBar::CScrapStatusBar(QWidget* pParent) : QStatusBar(pParent) {
+    setObjectName(QStringLiteral("59393"));
+    for (int i = 0; i < PANE_COUNT; ++i) {
+        const bool bPrompt = i == 0;
+        m_pPanes[i] =
+            new CStatusPane(bPrompt ? FIRST_PANE_WIDTH : NUMBER_PANE_WIDTH, bPrompt, this);
+        m_pPanes[i]->setObjectName(QString::number(kPaneIds[i]));
+        // The panes start empty; the view and the frame's update rules fill them.
+        m_pPanes[i]->SetText(QString(), false);
+        m_pPanes[i]->ShowIcon(false, false);
+        if (kPaneIcons[i])
+            m_pPanes[i]->SetIcon(QPixmap(QString::fromLatin1(kPaneIcons[i])));
+        // The number panes are permanent so that a command prompt covers only the prompt pane.
+        if (bPrompt)
+            addWidget(m_pPanes[i]);
+        else
+            addPermanentWidget(m_pPanes[i]);
+    }
+    m_pPanes[0]->SetText(IdleText(), false);
+}
+
+CScrapStatusBar::~CScrapStatusBar() = default;
+
+QString CScrapStatusBar::IdleText() {
+    return QStringLiteral("レディ");
+}
+
+int CScrapStatusBar::CommandToIndex(int nID) {
+    for (int i = 0; i < PANE_COUNT; ++i) {
+        if (kPaneIds[i] == nID)
+            return i;
+    }
+    return -1;
+}
+
+void CScrapStatusBar::ShowPaneValue(int nID, int a, int b) {
+    int nPane = 0;
+    if (nID == ID_INDICATOR_POSITION)
+        nPane = 1;
+    else if (nID == ID_INDICATOR_RANGE)
+        nPane = 2;
+    else if (nID == ID_INDICATOR_SIZE)
+        nPane = 3;
+    const QString strText = nID == ID_INDICATOR_POSITION ? QStringLiteral("%1, %2").arg(a).arg(b)
+                                                         : QStringLiteral("%1 X %2").arg(a).arg(b);
+    CStatusPane* pPane = m_pPanes[nPane];
+    if (nPane != 0)
+        pPane->m_bIconShown = true;
+    pPane->SetText(strText, true);
+}
+
+void CScrapStatusBar::ClearPane(int nID) {
+    int nPane = 1;
+    if (nID == ID_INDICATOR_RANGE)
+        nPane = 2;
+    else if (nID == ID_INDICATOR_SIZE)
+        nPane = 3;
+    CStatusPane* pPane = m_pPanes[nPane];
+    pPane->m_bIconShown = false;
+    pPane->SetText(QString(), true);
+}
+
+void CScrapStatusBar::ResizeFirstPane() {
+    int nOthers = 50;
+    for (int i = 1; i < PANE_COUNT; ++i)
+        nOthers += m_pPanes[i]->m_nWidth;
+    const int cx = rect().width() - nOthers;
+    if (cx > 100)
+        m_pPanes[0]->SetWidth(cx);
+}
+
+QString CScrapStatusBar::GetPaneText(int nPane) const {
+    if (nPane < 0 || nPane >= PANE_COUNT)
+        return QString();
+    return m_pPanes[nPane]->m_strText;
+}
+
+bool CScrapStatusBar::IsPaneIconShown(int nPane) const {
+    if (nPane < 0 || nPane >= PANE_COUNT)
+        return false;
+    return m_pPanes[nPane]->m_bIconShown && !m_pPanes[nPane]->m_pixIcon.isNull();
+}
+
+int CScrapStatusBar::GetPaneWidth(int nPane) const {
+    if (nPane < 0 || nPane >= PANE_COUNT)
+        return 0;
+    return m_pPanes[nPane]->m_nWidth;
+}
+
+void CScrapStatusBar::SetPaneWidth(int nPane, int cx) {
+    if (nPane < 0 || nPane >= PANE_COUNT || cx < 0)
+        return;
+    m_pPanes[nPane]->SetWidth(cx);
+}
+
+void CScrapStatusBar::resizeEvent(QResizeEvent* pEvent) {
+    QStatusBar::resizeEvent(pEvent);
+    ResizeFirstPane();
+}
