@@ -107,3 +107,18 @@ enum : int {
 inline int PenKindFromCommand(int nID) {
     return nID - ID_PEN_FIRST;
 }
+
+// Folder tree: its context menu 144 and the left pane's three buttons.
+enum : int {
+    ID_TREE_NEW_FOLDER = 207,
+    ID_TREE_DELETE = 208,
+    ID_TREE_RENAME = 209,
+    ID_TREE_SORT_DATE_ASC = 32804,
+    ID_TREE_SORT_DATE_DESC = 32805,
+    ID_TREE_SORT_NAME = 32806,
+    ID_TREE_REFRESH = 32815,
+    ID_TREE_MENU_EXPAND_ALL = 32841,
+    ID_TREE_MENU_COLLAPSE_ALL = 32842,
+    ID_TREE_UNDO_ORDER = 32845,
+    IDC_FOLDER_TREE = 1011,
+};

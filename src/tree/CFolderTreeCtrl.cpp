@@ -1,23 +1,617 @@
 #include "CFolderTreeCtrl.h"
 
-CFolderTreeCtrl::CFolderTreeCtrl(QWidget* pParent) : QTreeWidget(pParent) {}
+#include "CFolderItem.h"
+#include "FOLDERINFO.h"
+#include "controls/CommandIds.h"
+#include "store/ScrapStore.h"
 
-void CFolderTreeCtrl::SetRootPath(const QString& strRoot) { m_strRoot = strRoot; }
+#include <QDir>
+#include <QDirIterator>
+#include <QFileInfo>
+#include <QHeaderView>
+#include <QLabel>
+#include <QMetaProperty>
+#include <QMouseEvent>
+#include <QPainter>
+#include <QScrollBar>
+#include <algorithm>
+#include <functional>
 
-void CFolderTreeCtrl::Rebuild(const QString& strSelectPath) { (void)strSelectPath; }
+// ---------------------------------------------------------------------------------------------
+// Items and their order
 
-bool CFolderTreeCtrl::SelectPath(const QString& strPath) {
-    (void)strPath;
-    return false;
+int CompareFolderInfos(int nSortType, const FOLDERINFO* a, const FOLDERINFO* b) {
+    switch (nSortType) {
+    case 0:
+        return static_cast<qint32>(static_cast<quint32>(a->nCreated) -
+                                   static_cast<quint32>(b->nCreated));
+    case 2:
+        return CompareNoCase(a->strPath, b->strPath);
+    case 3:
+        return a->nCustomSortID - b->nCustomSortID;
+    default:
+        return static_cast<qint32>(static_cast<quint32>(b->nCreated) -
+                                   static_cast<quint32>(a->nCreated));
+    }
 }
 
-void CFolderTreeCtrl::ExpandAll() {}
+bool CFolderItem::operator<(const QTreeWidgetItem& other) const {
+    if (other.type() != Type)
+        return QTreeWidgetItem::operator<(other);
+    const FOLDERINFO* pOther = static_cast<const CFolderItem&>(other).m_pInfo;
+    if (!m_pInfo || !pOther)
+        return false;
+    const int nSortType = m_pInfo->pParent ? m_pInfo->pParent->nSortType : 1;
+    return CompareFolderInfos(nSortType, m_pInfo, pOther) < 0;
+}
 
-void CFolderTreeCtrl::CollapseAll() {}
+CFolderTreeDelegate::CFolderTreeDelegate(CFolderTreeCtrl* pTree)
+    : QStyledItemDelegate(pTree), m_pTree(pTree) {}
+
+void CFolderTreeDelegate::setModelData(QWidget* pEditor, QAbstractItemModel* pModel,
+                                       const QModelIndex& index) const {
+    (void)pModel;
+    const QByteArray name = pEditor->metaObject()->userProperty().name();
+    const QString strText = pEditor->property(name.constData()).toString();
+    // The rename may show a message box: leave the editor's commit first.
+    const QPersistentModelIndex persistent(index);
+    CFolderTreeCtrl* pTree = m_pTree;
+    QMetaObject::invokeMethod(
+        pTree,
+        [pTree, persistent, strText]() {
+            if (!persistent.isValid())
+                return;
+            if (QTreeWidgetItem* pItem = pTree->itemFromIndex(persistent))
+                pTree->EndLabelEdit(pItem, strText);
+        },
+        Qt::QueuedConnection);
+}
+
+const QList<QIcon>& CFolderTreeCtrl::TreeImages() {
+    static const QList<QIcon> images = {QIcon(QStringLiteral(":/tree/folder.png")),
+                                        QIcon(QStringLiteral(":/tree/scrap.png")),
+                                        QIcon(QStringLiteral(":/tree/root.png"))};
+    return images;
+}
+
+FOLDERINFO* CFolderTreeCtrl::GetItemInfo(const QTreeWidgetItem* pItem) {
+    if (!pItem || pItem->type() != CFolderItem::Type)
+        return nullptr;
+    return static_cast<const CFolderItem*>(pItem)->m_pInfo;
+}
+
+int CFolderTreeCtrl::GetItemImage(const QTreeWidgetItem* pItem) {
+    if (!pItem || pItem->type() != CFolderItem::Type)
+        return -1;
+    return static_cast<const CFolderItem*>(pItem)->m_nImage;
+}
+
+// ---------------------------------------------------------------------------------------------
+// The control
+
+CFolderTreeCtrl::CFolderTreeCtrl(QWidget* pParent) : QTreeWidget(pParent) {
+    setObjectName(QStringLiteral("FolderTree"));
+    setHeaderHidden(true);
+    setColumnCount(1);
+    setRootIsDecorated(false); // no lines at the root: the scrapbook item has no button
+    setUniformRowHeights(true);
+    setSelectionMode(QAbstractItemView::NoSelection); // marks are kept by the program
+    setEditTriggers(QAbstractItemView::NoEditTriggers);
+    setExpandsOnDoubleClick(true);
+    setVerticalScrollMode(QAbstractItemView::ScrollPerItem);
+    setHorizontalScrollBarPolicy(Qt::ScrollBarAsNeeded);
+    setAutoScroll(false);
+    setIconSize(QSize(16, 16));
+    setMouseTracking(true);
+    header()->setSectionResizeMode(QHeaderView::ResizeToContents);
+    header()->setStretchLastSection(false);
+    m_pDelegate = new CFolderTreeDelegate(this);
+    setItemDelegate(m_pDelegate);
+
+    connect(this, &QTreeWidget::itemExpanded, this, &CFolderTreeCtrl::OnItemExpanded);
+    connect(this, &QTreeWidget::currentItemChanged, this, &CFolderTreeCtrl::OnCurrentItemChanged);
+}
+
+CFolderTreeCtrl::~CFolderTreeCtrl() {
+    if (IsDragging())
+        CancelDrag();
+    // Every record writes its Scrap.ini as it goes.
+    m_bBulk = true;
+    DiscardFolderInfo(m_pRootInfo);
+    m_pRootInfo = nullptr;
+    for (int i = 0; i < topLevelItemCount(); ++i)
+        static_cast<CFolderItem*>(topLevelItem(i))->m_pInfo = nullptr;
+}
+
+void CFolderTreeCtrl::SetRootPath(const QString& strRoot) {
+    m_strRoot = strRoot;
+    // Paths are compared as text: no trailing separator.
+    while (m_strRoot.size() > 1 && m_strRoot.endsWith(u'/'))
+        m_strRoot.chop(1);
+}
+
+bool CFolderTreeCtrl::IsRootPath(const QString& strPath) const {
+    return CompareNoCase(strPath, m_strRoot) == 0;
+}
 
 QString CFolderTreeCtrl::GetItemPath(QTreeWidgetItem* pItem) const {
-    (void)pItem;
-    return QString();
+    const FOLDERINFO* pInfo = GetItemInfo(pItem);
+    return pInfo ? pInfo->strPath : QString();
 }
 
-QString CFolderTreeCtrl::GetSelectedPath() const { return GetItemPath(currentItem()); }
+QString CFolderTreeCtrl::GetSelectedPath() const {
+    return GetItemPath(currentItem());
+}
+
+void CFolderTreeCtrl::SetRedraw(bool bOn) {
+    m_nRedraw = bOn ? 1 : 0;
+    setUpdatesEnabled(bOn);
+}
+
+QTreeWidgetItem* CFolderTreeCtrl::NewNodeItem(const QString& strPath, FOLDERINFO* pParentInfo) {
+    auto* pItem = new CFolderItem;
+    pItem->m_nImage = IsScrapFolder(strPath) ? IMAGE_SCRAP : IMAGE_FOLDER;
+    pItem->setText(0, QFileInfo(strPath).fileName());
+    pItem->setIcon(0, TreeImages().value(pItem->m_nImage));
+    pItem->setFlags(Qt::ItemIsEnabled | Qt::ItemIsSelectable | Qt::ItemIsEditable);
+    pItem->m_pInfo = NewFolderInfo(strPath);
+    LinkFolderInfo(pParentInfo, pItem->m_pInfo);
+    return pItem;
+}
+
+QTreeWidgetItem* CFolderTreeCtrl::InsertNode(const QString& strPath, QTreeWidgetItem* pParent,
+                                             InsertPos pos, QTreeWidgetItem* pAfter) {
+    QTreeWidgetItem* pItem = NewNodeItem(strPath, GetItemInfo(pParent));
+    if (!pParent) {
+        addTopLevelItem(pItem);
+        return pItem;
+    }
+    int nIndex = pParent->childCount();
+    if (pos == INSERT_FIRST)
+        nIndex = 0;
+    else if (pos == INSERT_AFTER && pAfter && pAfter->parent() == pParent)
+        nIndex = pParent->indexOfChild(pAfter) + 1;
+    pParent->insertChild(nIndex, pItem);
+    return pItem;
+}
+
+void CFolderTreeCtrl::FillChildren(const QString& strPath, QTreeWidgetItem* pItem) {
+    FOLDERINFO* pInfo = GetItemInfo(pItem);
+    if (!pInfo)
+        return;
+    const QStringList children = ListChildNodes(strPath);
+    if (children.isEmpty())
+        return;
+    // Built aside, ordered once and added in one go: one model change per folder.
+    QList<QTreeWidgetItem*> items;
+    items.reserve(children.size());
+    for (const QString& strChild : children)
+        items.append(NewNodeItem(strChild, pInfo));
+    const bool bHadChildren = pItem->childCount() > 0;
+    const int nSortType = pInfo->nSortType;
+    std::stable_sort(items.begin(), items.end(),
+                     [nSortType](const QTreeWidgetItem* a, const QTreeWidgetItem* b) {
+                         return CompareFolderInfos(nSortType, GetItemInfo(a), GetItemInfo(b)) < 0;
+                     });
+    pItem->addChildren(items);
+    if (bHadChildren)
+        SortChildren(pItem);
+}
+
+void CFolderTreeCtrl::SortChildren(QTreeWidgetItem* pItem) {
+    const FOLDERINFO* pInfo = GetItemInfo(pItem);
+    if (!pInfo || pItem->childCount() < 2)
+        return;
+    // Children read from disk are mostly in order already: spare the view a re-layout then.
+    bool bSorted = true;
+    for (int i = 1; i < pItem->childCount() && bSorted; ++i)
+        bSorted = CompareFolderInfos(pInfo->nSortType, GetItemInfo(pItem->child(i - 1)),
+                                     GetItemInfo(pItem->child(i))) <= 0;
+    if (!bSorted)
+        pItem->sortChildren(0, Qt::AscendingOrder);
+}
+
+void CFolderTreeCtrl::SortRecursive(QTreeWidgetItem* pItem) {
+    if (!pItem || pItem->childCount() == 0)
+        return;
+    SortChildren(pItem);
+    for (int i = 0; i < pItem->childCount(); ++i)
+        SortRecursive(pItem->child(i));
+}
+
+void CFolderTreeCtrl::RenumberChildren(QTreeWidgetItem* pItem) {
+    if (!pItem)
+        return;
+    for (int i = 0; i < pItem->childCount(); ++i)
+        if (FOLDERINFO* pInfo = GetItemInfo(pItem->child(i)))
+            pInfo->nCustomSortID = i + 1;
+}
+
+void CFolderTreeCtrl::EnsureVisibleKeepScroll(QTreeWidgetItem* pItem) {
+    if (!pItem)
+        return;
+    const int nX = horizontalScrollBar()->value();
+    scrollToItem(pItem, QAbstractItemView::EnsureVisible);
+    horizontalScrollBar()->setValue(nX);
+}
+
+void CFolderTreeCtrl::BuildRoot() {
+    if (!m_strRoot.isEmpty())
+        QDir().mkdir(m_strRoot);
+    auto* pRoot = new CFolderItem;
+    pRoot->m_nImage = IMAGE_ROOT;
+    pRoot->setText(0, QFileInfo(m_strRoot).fileName());
+    pRoot->setIcon(0, TreeImages().value(IMAGE_ROOT));
+    pRoot->setFlags(Qt::ItemIsEnabled | Qt::ItemIsSelectable);
+    pRoot->m_pInfo = NewFolderInfo(m_strRoot);
+    m_pRootInfo = pRoot->m_pInfo;
+    addTopLevelItem(pRoot);
+    FillChildren(m_strRoot, pRoot);
+}
+
+void CFolderTreeCtrl::FillNextLevel(QTreeWidgetItem* pItem) {
+    FOLDERINFO* pInfo = GetItemInfo(pItem);
+    if (!pInfo || pInfo->nFilled)
+        return;
+    for (int i = 0; i < pItem->childCount(); ++i) {
+        QTreeWidgetItem* pChild = pItem->child(i);
+        FillChildren(GetItemPath(pChild), pChild);
+    }
+    pInfo->nFilled = 1;
+}
+
+void CFolderTreeCtrl::OnItemExpanded(QTreeWidgetItem* pItem) {
+    FillNextLevel(pItem);
+}
+
+void CFolderTreeCtrl::Rebuild(const QString& strSelectPath) {
+    if (IsDragging())
+        CancelDrag();
+    SetRedraw(false);
+    if (!strSelectPath.isEmpty())
+        m_strPathToSelect = strSelectPath;
+    else if (currentItem())
+        m_strPathToSelect = GetItemPath(currentItem());
+
+    m_bBulk = true;
+    m_marks.clear();
+    m_pLastItem = m_pUndoItem = m_pHotItem = m_pDropTarget = m_pInsertMark = nullptr;
+    DiscardFolderInfo(m_pRootInfo);
+    m_pRootInfo = nullptr;
+    for (int i = 0; i < topLevelItemCount(); ++i)
+        static_cast<CFolderItem*>(topLevelItem(i))->m_pInfo = nullptr;
+    clear();
+    m_bBulk = false;
+
+    scheduleDelayedItemsLayout();
+    BuildRoot();
+    SortRecursive(GetRootItem());
+    SetRedraw(true);
+    SelectPath(m_strPathToSelect);
+}
+
+QTreeWidgetItem* CFolderTreeCtrl::FindChildForComponent(QTreeWidgetItem* pItem,
+                                                        const QString& strName) {
+    if (strName.isEmpty())
+        return nullptr;
+    QTreeWidgetItem* pFound = nullptr;
+    for (int i = 0; i < pItem->childCount(); ++i) {
+        QTreeWidgetItem* pChild = pItem->child(i);
+        if (pChild->text(0) == strName)
+            return pChild;
+        if (!pFound && CompareNoCase(pChild->text(0), strName) == 0)
+            pFound = pChild;
+    }
+    if (pFound)
+        return pFound;
+    // Made on disk by someone else (a scrap handed over by a second start): add it first.
+    // Only what the tree would list counts: folders, not links, never an "Images" folder.
+    const QString strParent = GetItemPath(pItem);
+    QString strHit;
+    QDirIterator it(strParent, QDir::Dirs | QDir::Hidden | QDir::NoDotAndDotDot | QDir::NoSymLinks);
+    while (it.hasNext()) {
+        it.next();
+        const QString strEntry = it.fileName();
+        if (CompareNoCase(strEntry, ScrapFiles::Images) == 0)
+            continue;
+        if (strEntry == strName) {
+            strHit = strEntry;
+            break;
+        }
+        if (strHit.isEmpty() && CompareNoCase(strEntry, strName) == 0)
+            strHit = strEntry;
+    }
+    if (strHit.isEmpty())
+        return nullptr;
+    const QString strPath = strParent + u'/' + strHit;
+    QTreeWidgetItem* pNew = InsertNode(strPath, pItem, INSERT_FIRST);
+    // Its parent is filled already, so its own children are due now.
+    FillChildren(strPath, pNew);
+    return pNew;
+}
+
+QTreeWidgetItem* CFolderTreeCtrl::SelectPath(const QString& strPathIn) {
+    QTreeWidgetItem* pRoot = GetRootItem();
+    if (!pRoot)
+        return nullptr;
+    if (strPathIn.isEmpty()) {
+        QTreeWidgetItem* pItem = pRoot->childCount() ? pRoot->child(0) : pRoot;
+        setCurrentItem(pItem);
+        return pItem;
+    }
+    QString strPath = strPathIn;
+    if (strPath.size() > 3 && strPath.endsWith(u'/'))
+        strPath.chop(1);
+    QString strRest = strPath;
+    if (!m_strRoot.isEmpty()) {
+        if (!strPath.startsWith(m_strRoot))
+            return nullptr;
+        strRest = strPath.mid(m_strRoot.size());
+        // "<root>x/..." is a sibling of the root, not below it.
+        if (!strRest.isEmpty() && strRest.at(0) != u'/')
+            return nullptr;
+        strRest = strRest.mid(1);
+    }
+    if (strRest.isEmpty())
+        return nullptr;
+
+    SetRedraw(false);
+    QTreeWidgetItem* pCurrent = pRoot;
+    const QStringList components = strRest.split(u'/');
+    const int nCount = strRest.endsWith(u'/') ? components.size() - 1 : components.size();
+    for (int i = 0; i < nCount; ++i) {
+        pCurrent->setExpanded(true);
+        FillNextLevel(pCurrent);
+        RenumberChildren(pCurrent);
+        QTreeWidgetItem* pChild = FindChildForComponent(pCurrent, components.at(i));
+        if (!pChild) {
+            SetRedraw(true);
+            return nullptr;
+        }
+        pCurrent = pChild;
+    }
+    RenumberChildren(pCurrent);
+    setCurrentItem(pCurrent);
+    EnsureVisibleKeepScroll(pCurrent);
+    SetRedraw(true);
+    return pCurrent;
+}
+
+void CFolderTreeCtrl::ExpandRecursive(QTreeWidgetItem* pItem) {
+    if (pItem->childCount() == 0)
+        return;
+    if (!pItem->isExpanded())
+        pItem->setExpanded(true);
+    FillNextLevel(pItem);
+    for (int i = 0; i < pItem->childCount(); ++i)
+        ExpandRecursive(pItem->child(i));
+}
+
+void CFolderTreeCtrl::ExpandAll() {
+    QTreeWidgetItem* pRoot = GetRootItem();
+    if (!pRoot)
+        return;
+    SetRedraw(false);
+    scheduleDelayedItemsLayout(); // one layout at the end instead of one per expansion
+    ExpandRecursive(pRoot);
+    m_nIsExpandAll = 1;
+    QTreeWidgetItem* pShow = currentItem();
+    if (!pShow)
+        pShow = pRoot->childCount() ? pRoot->child(0) : pRoot;
+    EnsureVisibleKeepScroll(pShow);
+    SetRedraw(true);
+    m_nRootToggle = 1;
+}
+
+void CFolderTreeCtrl::CollapseAll() {
+    QTreeWidgetItem* pRoot = GetRootItem();
+    if (!pRoot)
+        return;
+    SetRedraw(false);
+    scheduleDelayedItemsLayout();
+    pRoot->setExpanded(true);
+    FillNextLevel(pRoot);
+    // Forgetting every expanded item at once is the same as collapsing each, depth first.
+    collapseAll();
+    pRoot->setExpanded(true);
+    m_nIsExpandAll = 0;
+    QTreeWidgetItem* pShow = currentItem();
+    if (!pShow || pShow == pRoot)
+        pShow = pRoot->childCount() ? pRoot->child(0) : pRoot;
+    EnsureVisibleKeepScroll(pShow);
+    SetRedraw(true);
+    horizontalScrollBar()->setValue(0);
+    m_nRootToggle = 0;
+}
+
+void CFolderTreeCtrl::OnCurrentItemChanged(QTreeWidgetItem* pCurrent, QTreeWidgetItem* pPrevious) {
+    if (m_bBulk)
+        return;
+    // The caret shows as selected, like the marks.
+    if (pPrevious && pPrevious != pCurrent && !m_marks.contains(pPrevious))
+        pPrevious->setSelected(false);
+    if (!pCurrent)
+        return;
+    pCurrent->setSelected(true);
+    emit itemEditableChanged(!IsRootPath(GetItemPath(pCurrent)));
+    emit selectionOpened();
+}
+
+void CFolderTreeCtrl::SetHotItem(QTreeWidgetItem* pItem) {
+    if (pItem == m_pHotItem)
+        return;
+    if (m_pHotItem) {
+        QFont font = m_pHotItem->font(0);
+        font.setBold(false);
+        m_pHotItem->setFont(0, font);
+    }
+    m_pHotItem = pItem;
+    if (m_pHotItem) {
+        QFont font = m_pHotItem->font(0);
+        font.setBold(true);
+        m_pHotItem->setFont(0, font);
+    }
+}
+
+bool CFolderTreeCtrl::HitRootLabel(const QPoint& pt) const {
+    QTreeWidgetItem* pRoot = GetRootItem();
+    if (!pRoot || itemAt(pt) != pRoot)
+        return false;
+    const QRect rcRow = visualItemRect(pRoot);
+    // Icon and label only: not the indent, not the empty space right of the label.
+    QFont font = pRoot->font(0);
+    const int nLabel = QFontMetrics(font).horizontalAdvance(pRoot->text(0)) + 12;
+    const int nRight = rcRow.left() + iconSize().width() + 6 + nLabel;
+    return pt.x() >= rcRow.left() && pt.x() < nRight;
+}
+
+void CFolderTreeCtrl::ToggleRoot() {
+    QTreeWidgetItem* pRoot = GetRootItem();
+    if (!pRoot)
+        return;
+    SetRedraw(false);
+    pRoot->setExpanded(true);
+    FillNextLevel(pRoot);
+    if (m_nRootToggle == 1) {
+        for (int i = 0; i < pRoot->childCount(); ++i)
+            pRoot->child(i)->setExpanded(false);
+        m_nRootToggle = 0;
+    } else {
+        for (int i = 0; i < pRoot->childCount(); ++i) {
+            QTreeWidgetItem* pChild = pRoot->child(i);
+            FillNextLevel(pChild);
+            pChild->setExpanded(true);
+        }
+        m_nRootToggle = 1;
+    }
+    SetRedraw(true);
+    m_pLastItem = pRoot;
+    ClearMarks();
+    setCurrentItem(pRoot);
+    scrollToTop();
+}
+
+bool CFolderTreeCtrl::IsOnExpandButton(QTreeWidgetItem* pItem, const QPoint& pt) const {
+    if (!pItem || !pItem->parent())
+        return false; // the root has no button
+    const QRect rc = visualItemRect(pItem);
+    return pt.x() < rc.left() && pt.x() >= rc.left() - indentation();
+}
+
+// ---------------------------------------------------------------------------------------------
+// Items leaving the tree
+
+void CFolderTreeCtrl::ForgetItem(QTreeWidgetItem* pItem) {
+    for (int i = 0; i < pItem->childCount(); ++i)
+        ForgetItem(pItem->child(i));
+    for (QTreeWidgetItem*& pMark : m_marks)
+        if (pMark == pItem)
+            pMark = nullptr;
+    m_marks.removeAll(nullptr);
+    if (m_pLastItem == pItem)
+        m_pLastItem = nullptr;
+    if (m_pUndoItem == pItem)
+        m_pUndoItem = nullptr;
+    if (m_pHotItem == pItem)
+        m_pHotItem = nullptr;
+    if (m_pDropTarget == pItem)
+        m_pDropTarget = nullptr;
+    if (m_pInsertMark == pItem)
+        m_pInsertMark = nullptr;
+}
+
+void CFolderTreeCtrl::RemoveChildItems(QTreeWidgetItem* pItem) {
+    if (pItem->childCount() == 0)
+        return;
+    QTreeWidgetItem* pCurrent = currentItem();
+    for (QTreeWidgetItem* p = pCurrent ? pCurrent->parent() : nullptr; p; p = p->parent())
+        if (p == pItem) {
+            setCurrentItem(pItem);
+            break;
+        }
+    for (int i = 0; i < pItem->childCount(); ++i)
+        ForgetItem(pItem->child(i));
+    if (FOLDERINFO* pInfo = GetItemInfo(pItem))
+        DiscardChildInfos(pInfo);
+    const QList<QTreeWidgetItem*> children = pItem->takeChildren();
+    for (QTreeWidgetItem* pChild : children)
+        static_cast<CFolderItem*>(pChild)->m_pInfo = nullptr;
+    qDeleteAll(children);
+}
+
+void CFolderTreeCtrl::DeleteNodeItem(QTreeWidgetItem* pItem) {
+    QTreeWidgetItem* pParent = pItem->parent();
+    if (!pParent)
+        return; // the root stays
+    // Move the caret out of the subtree before it goes, the way the control would.
+    for (QTreeWidgetItem* p = currentItem(); p; p = p->parent())
+        if (p == pItem) {
+            const int nIndex = pParent->indexOfChild(pItem);
+            QTreeWidgetItem* pNext = pParent->child(nIndex + 1);
+            if (!pNext)
+                pNext = nIndex > 0 ? pParent->child(nIndex - 1) : pParent;
+            setCurrentItem(pNext);
+            break;
+        }
+    ForgetItem(pItem);
+    FOLDERINFO* pInfo = GetItemInfo(pItem);
+    static_cast<CFolderItem*>(pItem)->m_pInfo = nullptr;
+    DiscardFolderInfo(pInfo);
+    // Child items' records went with their parent record.
+    std::function<void(QTreeWidgetItem*)> detach = [&detach](QTreeWidgetItem* p) {
+        for (int i = 0; i < p->childCount(); ++i) {
+            static_cast<CFolderItem*>(p->child(i))->m_pInfo = nullptr;
+            detach(p->child(i));
+        }
+    };
+    detach(pItem);
+    delete pParent->takeChild(pParent->indexOfChild(pItem));
+}
+
+void CFolderTreeCtrl::RecomputePaths(QTreeWidgetItem* pItem) {
+    FOLDERINFO* pInfo = GetItemInfo(pItem);
+    if (pInfo && pItem->parent())
+        pInfo->strPath = GetItemPath(pItem->parent()) + u'/' + pItem->text(0);
+    for (int i = 0; i < pItem->childCount(); ++i)
+        RecomputePaths(pItem->child(i));
+}
+
+void CFolderTreeCtrl::ReinsertItem(QTreeWidgetItem* pItem, QTreeWidgetItem* pParent, InsertPos pos,
+                                   QTreeWidgetItem* pAfter) {
+    QTreeWidgetItem* pOldParent = pItem->parent();
+    if (!pOldParent || !pParent)
+        return;
+    const bool bSelected = pItem->isSelected();
+    pOldParent->takeChild(pOldParent->indexOfChild(pItem));
+    int nIndex = pParent->childCount();
+    if (pos == INSERT_FIRST)
+        nIndex = 0;
+    else if (pos == INSERT_AFTER && pAfter && pAfter->parent() == pParent)
+        nIndex = pParent->indexOfChild(pAfter) + 1;
+    pParent->insertChild(nIndex, pItem);
+    pItem->setSelected(bSelected);
+    // Its children are read again from disk; their records carry the new paths when written.
+    RecomputePaths(pItem);
+    pItem->setExpanded(false);
+    RemoveChildItems(pItem);
+    if (FOLDERINFO* pInfo = GetItemInfo(pItem)) {
+        pInfo->nFilled = 0;
+        FillChildren(pInfo->strPath, pItem);
+    }
+}
+
+// ---------------------------------------------------------------------------------------------
+// Painting: the insertion line of a drag
+
+void CFolderTreeCtrl::paintEvent(QPaintEvent* pEvent) {
+    QTreeWidget::paintEvent(pEvent);
+    if (!m_pInsertMark)
+        return;
+    const QRect rc = visualItemRect(m_pInsertMark);
+    if (!rc.isValid())
+        return;
+    QPainter painter(viewport());
+    painter.setPen(QPen(Qt::black, 2));
+    const int nY = m_bInsertAfter ? rc.bottom() : rc.top();
+    painter.drawLine(rc.left(), nY, viewport()->width() - 2, nY);
+}

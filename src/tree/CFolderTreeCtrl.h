@@ -2,28 +2,204 @@
 
 #include "controls/CCmdTarget.h"
 
+#include <QBasicTimer>
+#include <QCursor>
+#include <QIcon>
+#include <QList>
+#include <QPoint>
 #include <QTreeWidget>
+#include <memory>
 
-// The scrapbook as a tree of folders and scraps (placeholder until the tree lands).
+struct FOLDERINFO;
+class CFolderTreeDelegate;
+class QLabel;
+
+// The scrapbook as a tree: the root, folder nodes and scrap folders, filled lazily one level
+// ahead of what is expanded. Every item carries a FOLDERINFO record; discarding a record writes
+// its folder's Scrap.ini. Editing (marks, commands, keys) and drag and drop live in
+// CFolderTreeEdit.cpp and CFolderTreeDrag.cpp.
 class CFolderTreeCtrl : public QTreeWidget, public CCmdTarget {
     Q_OBJECT
 public:
+    // Tree images: the same index for the normal and the selected picture.
+    enum { IMAGE_FOLDER = 0, IMAGE_SCRAP = 1, IMAGE_ROOT = 2 };
+    // Where InsertNode puts the new item.
+    enum InsertPos { INSERT_FIRST, INSERT_LAST, INSERT_AFTER };
+    // The cursor shown during a drag.
+    enum DragCursor { CURSOR_NONE, CURSOR_ARROW, CURSOR_NODROP, CURSOR_MOVE, CURSOR_COPY };
+
     explicit CFolderTreeCtrl(QWidget* pParent = nullptr);
+    ~CFolderTreeCtrl() override;
+
+    // The three tree pictures (folder, scrap, scrapbook), shared with other trees.
+    static const QList<QIcon>& TreeImages();
 
     void SetRootPath(const QString& strRoot);
     const QString& GetRootPath() const { return m_strRoot; }
-    // Re-reads the scrapbook and selects strSelectPath (or the root).
+    // Re-reads the scrapbook and selects strSelectPath (or the selection of before).
     void Rebuild(const QString& strSelectPath = QString());
-    bool SelectPath(const QString& strPath);
+    // Finds (or adds, when it exists on disk) the item for a path below the root and selects it.
+    QTreeWidgetItem* SelectPath(const QString& strPath);
     void ExpandAll();
     void CollapseAll();
     QString GetItemPath(QTreeWidgetItem* pItem) const;
     QString GetSelectedPath() const;
 
+    // Population and orders.
+    QTreeWidgetItem* InsertNode(const QString& strPath, QTreeWidgetItem* pParent, InsertPos pos,
+                                QTreeWidgetItem* pAfter = nullptr);
+    void FillChildren(const QString& strPath, QTreeWidgetItem* pItem);
+    void SortChildren(QTreeWidgetItem* pItem);
+    void SortRecursive(QTreeWidgetItem* pItem);
+    void RenumberChildren(QTreeWidgetItem* pItem);
+    void EnsureVisibleKeepScroll(QTreeWidgetItem* pItem);
+
+    static FOLDERINFO* GetItemInfo(const QTreeWidgetItem* pItem);
+    static int GetItemImage(const QTreeWidgetItem* pItem);
+    static bool IsScrapItem(const QTreeWidgetItem* pItem) {
+        return GetItemImage(pItem) == IMAGE_SCRAP;
+    }
+    QTreeWidgetItem* GetRootItem() const { return topLevelItem(0); }
+    bool IsRootPath(const QString& strPath) const;
+
+    int IsExpandAll() const { return m_nIsExpandAll; }
+    void SetIsExpandAll(int n) { m_nIsExpandAll = n; }
+    int GetRootToggle() const { return m_nRootToggle; }
+    QTreeWidgetItem* GetHotItem() const { return m_pHotItem; }
+
+    // Marks: the program's own multiple selection.
+    const QList<QTreeWidgetItem*>& GetMarks() const { return m_marks; }
+    void ClearMarks();
+    bool ShareParent(QTreeWidgetItem* pItem) const;
+    void MarkAllListed();
+    QTreeWidgetItem* GetUndoItem() const { return m_pUndoItem; }
+
+    // Commands: the context menu's, the pane's buttons and move up/down.
+    bool OnUpdate(int nID, CCmdUI& cmdUI) override;
+    bool OnCommand(int nID) override;
+    // The context menu (menu 144) at a screen point.
+    void ShowContextMenu(const QPoint& ptScreen);
+
+    // Drag state, for the pane and tests.
+    bool IsDragging() const { return m_pDragImage != nullptr; }
+    DragCursor GetDragCursor() const { return m_nCurrentCursor; }
+    QTreeWidgetItem* GetDropTarget() const { return m_pDropTarget; }
+    // The row the insertion line stands before (none: no line).
+    QTreeWidgetItem* GetInsertMark() const { return m_pInsertMark; }
+    bool IsInsertMarkAfter() const { return m_bInsertAfter; }
+    const QPixmap& GetDragPixmap() const { return m_dragPixmap; }
+
+    // Disk operations report through CPrompt; tests read the texts there.
 signals:
     // The selection changed: the document opens the selected item.
     void selectionOpened();
+    // The caret moved onto a new item: the pane enables its delete and rename buttons when
+    // bEditable (the item is not the root).
+    void itemEditableChanged(bool bEditable);
+    // The marked folders are about to be deleted: the document forgets unsaved changes.
+    void deletingItems();
+
+protected:
+    void mousePressEvent(QMouseEvent* pEvent) override;
+    void mouseReleaseEvent(QMouseEvent* pEvent) override;
+    void mouseMoveEvent(QMouseEvent* pEvent) override;
+    void mouseDoubleClickEvent(QMouseEvent* pEvent) override;
+    void keyPressEvent(QKeyEvent* pEvent) override;
+    void keyReleaseEvent(QKeyEvent* pEvent) override;
+    void contextMenuEvent(QContextMenuEvent* pEvent) override;
+    void leaveEvent(QEvent* pEvent) override;
+    void timerEvent(QTimerEvent* pEvent) override;
+    void paintEvent(QPaintEvent* pEvent) override;
+    bool event(QEvent* pEvent) override;
 
 private:
+    friend class CFolderTreeDelegate;
+
+    // Population.
+    QTreeWidgetItem* NewNodeItem(const QString& strPath, FOLDERINFO* pParentInfo);
+    void BuildRoot();
+    void OnItemExpanded(QTreeWidgetItem* pItem);
+    void FillNextLevel(QTreeWidgetItem* pItem);
+    void ExpandRecursive(QTreeWidgetItem* pItem);
+    QTreeWidgetItem* FindChildForComponent(QTreeWidgetItem* pItem, const QString& strName);
+    void OnCurrentItemChanged(QTreeWidgetItem* pCurrent, QTreeWidgetItem* pPrevious);
+    void SetRedraw(bool bOn);
+    void SetHotItem(QTreeWidgetItem* pItem);
+    bool HitRootLabel(const QPoint& pt) const;
+    void ToggleRoot();
+    bool IsOnExpandButton(QTreeWidgetItem* pItem, const QPoint& pt) const;
+
+    // Items leaving the tree: every handle kept elsewhere forgets them.
+    void ForgetItem(QTreeWidgetItem* pItem);
+    void DeleteNodeItem(QTreeWidgetItem* pItem);
+    void RemoveChildItems(QTreeWidgetItem* pItem);
+    void ReinsertItem(QTreeWidgetItem* pItem, QTreeWidgetItem* pParent, InsertPos pos,
+                      QTreeWidgetItem* pAfter);
+    void RecomputePaths(QTreeWidgetItem* pItem);
+
+    // Editing.
+    void SetMark(QTreeWidgetItem* pItem, bool bOn);
+    void MarkOnly(QTreeWidgetItem* pItem);
+    void ToggleMark(QTreeWidgetItem* pItem);
+    void ExtendMarks(QTreeWidgetItem* pItem);
+    void ExtendMarksByKey(bool bDown);
+    void OnSort(int nSortType);
+    void OnNewFolder();
+    void OnRename();
+    void OnDelete();
+    void OnMoveUp();
+    void OnMoveDown();
+    void OnUndoOrder();
+    bool EndLabelEdit(QTreeWidgetItem* pItem, const QString& strText);
+    void ShowContextMenuAtSelection();
+    // Shift and Ctrl as they were when the command came (a key's own, else the keyboard's now).
+    Qt::KeyboardModifiers CommandModifiers() const;
+    QTreeWidgetItem* itemBelowAll(QTreeWidgetItem* pItem) const;
+
+    // Drag and drop.
+    bool BeginDrag(const QPoint& pt);
+    bool BuildDragImage();
+    void DragMoveTo(const QPoint& pt);
+    void EndDrag(const QPoint& pt, bool bCancel);
+    void CancelDrag() { EndDrag(QPoint(), true); }
+    void DragTimerTick();
+    void SetDropFeedback(QTreeWidgetItem* pOld, QTreeWidgetItem* pNew);
+    void ChooseDragCursor(QTreeWidgetItem* pTarget);
+    void SetDragCursor(DragCursor nCursor);
+    void DropIntoFolder(QTreeWidgetItem* pTarget);
+    void Reorder(QTreeWidgetItem* pTarget);
+    QTreeWidgetItem* FindChildByText(QTreeWidgetItem* pParent, const QString& strText) const;
+
     QString m_strRoot;
+    FOLDERINFO* m_pRootInfo = nullptr;
+    QString m_strPathToSelect;
+    int m_nIsExpandAll = 1;
+    int m_nRootToggle = 1;
+    int m_nRedraw = 1;
+    QTreeWidgetItem* m_pHotItem = nullptr;
+    CFolderTreeDelegate* m_pDelegate = nullptr;
+    bool m_bBulk = false; // items are being built: no lazy filling from the expand signal
+
+    QList<QTreeWidgetItem*> m_marks;
+    QTreeWidgetItem* m_pLastItem = nullptr;
+    int m_nPendingDrag = 0;
+    QPoint m_ptPress;
+    QTreeWidgetItem* m_pUndoItem = nullptr;
+    int m_nUndoSortType = 1;
+    Qt::KeyboardModifiers m_commandModifiers = Qt::KeyboardModifiers(-1);
+
+    std::unique_ptr<QLabel> m_pDragImage;
+    QPixmap m_dragPixmap;
+    QPoint m_ptHotspot;
+    QTreeWidgetItem* m_pDropTarget = nullptr;
+    QTreeWidgetItem* m_pInsertMark = nullptr;
+    bool m_bInsertAfter = false;
+    int m_nHoverTicks = 0;
+    QBasicTimer m_dragTimer;
+    DragCursor m_nCurrentCursor = CURSOR_NONE;
+    QCursor m_cursors[5];
+    bool m_bCursorsLoaded = false;
+    bool m_bOverrideCursor = false;
+    Qt::KeyboardModifiers m_dragModifiers;
+    QPoint m_ptLastDrag;
 };

@@ -1,11 +1,80 @@
 #include "CLeftView.h"
 
 #include "CFolderTreeCtrl.h"
+#include "CPictureButton.h"
+#include "controls/CommandIds.h"
 
-#include <QVBoxLayout>
+#include <QPainter>
+#include <QSettings>
 
-CLeftView::CLeftView(QWidget* pParent) : QWidget(pParent), m_pTree(new CFolderTreeCtrl(this)) {
-    auto* pLayout = new QVBoxLayout(this);
-    pLayout->setContentsMargins(0, 0, 0, 0);
-    pLayout->addWidget(m_pTree);
+namespace {
+
+QSettings TreeSettings() {
+    return QSettings(QStringLiteral("コヴレーン"), QStringLiteral("モヴレル"));
+}
+
+const QString kExpandAllKey = QStringLiteral("SETTING/TREECTRL/IsExpandAll");
+
+} // namespace
+
+CLeftView::CLeftView(QWidget* pParent)
+    : QWidget(pParent), m_pTree(new CFolderTreeCtrl(this)),
+      m_pNewFolder(new CPictureButton(QStringLiteral(":/tree/newfolder"),
+                                      QStringLiteral("新しいフォルダ"), this)),
+      m_pDelete(new CPictureButton(QStringLiteral(":/tree/delete"), QStringLiteral("削除"), this)),
+      m_pRename(
+          new CPictureButton(QStringLiteral(":/tree/rename"), QStringLiteral("名前変更"), this)) {
+    setObjectName(QStringLiteral("LeftView"));
+    m_pNewFolder->setObjectName(QStringLiteral("NewFolderButton"));
+    m_pDelete->setObjectName(QStringLiteral("DeleteButton"));
+    m_pRename->setObjectName(QStringLiteral("RenameButton"));
+    m_pNewFolder->move(3, 3);
+    m_pDelete->move(97, 3);
+    m_pRename->move(169, 3);
+    setAttribute(Qt::WA_OpaquePaintEvent);
+    setMinimumWidth(60);
+
+    {
+        QSettings settings = TreeSettings();
+        m_pTree->SetIsExpandAll(settings.value(kExpandAllKey, 1).toInt());
+    }
+
+    connect(m_pNewFolder, &QAbstractButton::clicked, this,
+            [this]() { RunTreeCommand(ID_TREE_NEW_FOLDER); });
+    connect(m_pDelete, &QAbstractButton::clicked, this,
+            [this]() { RunTreeCommand(ID_TREE_DELETE); });
+    connect(m_pRename, &QAbstractButton::clicked, this,
+            [this]() { RunTreeCommand(ID_TREE_RENAME); });
+    connect(m_pTree, &CFolderTreeCtrl::itemEditableChanged, this, [this](bool bEditable) {
+        m_pDelete->setEnabled(bEditable);
+        m_pRename->setEnabled(bEditable);
+    });
+}
+
+CLeftView::~CLeftView() {
+    QSettings settings = TreeSettings();
+    settings.setValue(kExpandAllKey, m_pTree->IsExpandAll());
+}
+
+void CLeftView::RunTreeCommand(int nID) {
+    CCmdUI cmdUI(nID);
+    if (m_pTree->OnUpdate(nID, cmdUI) && !cmdUI.m_bEnabled)
+        return;
+    m_pTree->setFocus();
+    m_pTree->OnCommand(nID);
+}
+
+void CLeftView::resizeEvent(QResizeEvent* pEvent) {
+    QWidget::resizeEvent(pEvent);
+    m_pTree->setGeometry(5, 40, qMax(0, width() - 10), qMax(0, height() - 40));
+}
+
+void CLeftView::paintEvent(QPaintEvent* pEvent) {
+    (void)pEvent;
+    QPainter painter(this);
+    painter.fillRect(QRect(0, 0, width(), 36), QColor(128, 128, 128));
+    const QRect rcRest(0, 36, width(), height() - 36);
+    painter.fillRect(rcRest, Qt::white);
+    painter.setPen(QColor(164, 164, 164));
+    painter.drawRect(rcRest.adjusted(0, 0, -1, -1));
 }

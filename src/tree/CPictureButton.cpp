@@ -1,0 +1,52 @@
+#include "CPictureButton.h"
+
+#include <QBitmap>
+#include <QEnterEvent>
+#include <QPainter>
+
+CPictureButton::CPictureButton(const QString& strBase, const QString& strToolTip, QWidget* pParent)
+    : QAbstractButton(pParent) {
+    m_normal.load(strBase + QStringLiteral("_normal.png"));
+    m_pressed.load(strBase + QStringLiteral("_pressed.png"));
+    m_hover.load(strBase + QStringLiteral("_hover.png"));
+    m_disabled.load(strBase + QStringLiteral("_disabled.png"));
+    const QPixmap mask(strBase + QStringLiteral("_mask.png"));
+    setToolTip(strToolTip);
+    setFocusPolicy(Qt::NoFocus);
+    setAttribute(Qt::WA_Hover);
+    if (!mask.isNull()) {
+        resize(mask.size());
+        setMask(QBitmap(mask.createMaskFromColor(Qt::white)));
+    } else {
+        resize(m_normal.size());
+    }
+}
+
+QSize CPictureButton::sizeHint() const {
+    return size();
+}
+
+void CPictureButton::paintEvent(QPaintEvent* pEvent) {
+    (void)pEvent;
+    QPainter painter(this);
+    const QPixmap* pPicture = &m_normal;
+    if (!isEnabled())
+        pPicture = &m_disabled;
+    else if (isDown())
+        pPicture = &m_pressed;
+    else if (m_bHover)
+        pPicture = &m_hover;
+    painter.drawPixmap(0, 0, *pPicture);
+}
+
+void CPictureButton::enterEvent(QEnterEvent* pEvent) {
+    m_bHover = true;
+    update();
+    QAbstractButton::enterEvent(pEvent);
+}
+
+void CPictureButton::leaveEvent(QEvent* pEvent) {
+    m_bHover = false;
+    update();
+    QAbstractButton::leaveEvent(pEvent);
+}

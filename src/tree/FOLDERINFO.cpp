@@ -1,0 +1,83 @@
+#include "FOLDERINFO.h"
+
+#include "store/ScrapStore.h"
+
+#include <QDateTime>
+#include <QFile>
+#include <QFileInfo>
+
+namespace {
+
+QByteArray FreshIniBytes(int nSortType, int nCustomSortID) {
+    return QByteArray("[SortType]\r\nSortType=") + QByteArray::number(nSortType) +
+           "\r\n[CustomSortID]\r\nCustomSortID=" + QByteArray::number(nCustomSortID) + "\r\n";
+}
+
+} // namespace
+
+qint64 FolderCreationTime(const QString& strPath) {
+    const QFileInfo info(strPath);
+    QDateTime time = info.birthTime();
+    if (!time.isValid())
+        time = info.lastModified();
+    return time.isValid() ? time.toSecsSinceEpoch() : 0;
+}
+
+FOLDERINFO* NewFolderInfo(const QString& strPath) {
+    auto* pInfo = new FOLDERINFO;
+    pInfo->strPath = strPath;
+    // Most folders carry no Scrap.ini: one failed open answers for them.
+    QFile ini(strPath + u'/' + ScrapFiles::ScrapIni);
+    if (!strPath.isEmpty() && ini.open(QIODevice::ReadOnly)) {
+        const QByteArray bytes = ini.read(256);
+        ini.close();
+        const SortSettings settings = LoadSortSettings(strPath);
+        pInfo->nSortType = settings.nSortType;
+        pInfo->nCustomSortID = settings.nCustomSortID;
+        pInfo->bStoredAsIs = bytes == FreshIniBytes(settings.nSortType, settings.nCustomSortID);
+    }
+    pInfo->nStoredSortType = pInfo->nSortType;
+    pInfo->nStoredCustomSortID = pInfo->nCustomSortID;
+    pInfo->nCreated = FolderCreationTime(strPath);
+    return pInfo;
+}
+
+void LinkFolderInfo(FOLDERINFO* pParent, FOLDERINFO* pChild) {
+    pChild->pParent = pParent;
+    pChild->pNextSibling = nullptr;
+    if (!pParent)
+        return;
+    FOLDERINFO** ppLink = &pParent->pFirstChild;
+    while (*ppLink)
+        ppLink = &(*ppLink)->pNextSibling;
+    *ppLink = pChild;
+}
+
+void UnlinkFolderInfo(FOLDERINFO* pInfo) {
+    if (pInfo->pParent) {
+        FOLDERINFO** ppLink = &pInfo->pParent->pFirstChild;
+        while (*ppLink && *ppLink != pInfo)
+            ppLink = &(*ppLink)->pNextSibling;
+        if (*ppLink)
+            *ppLink = pInfo->pNextSibling;
+    }
+    pInfo->pParent = nullptr;
+    pInfo->pNextSibling = nullptr;
+}
+
+void DiscardChildInfos(FOLDERINFO* pInfo) {
+    while (pInfo->pFirstChild)
+        DiscardFolderInfo(pInfo->pFirstChild);
+}
+
+void DiscardFolderInfo(FOLDERINFO* pInfo) {
+    if (!pInfo)
+        return;
+    UnlinkFolderInfo(pInfo);
+    DiscardChildInfos(pInfo);
+    const bool bUnchanged = pInfo->bStoredAsIs && pInfo->nSortType == pInfo->nStoredSortType &&
+                            pInfo->nCustomSortID == pInfo->nStoredCustomSortID;
+    if (!bUnchanged)
+        SaveSortSettings(pInfo->strPath, pInfo->nSortType, pInfo->nCustomSortID);
+    delete pInfo;
+}

@@ -1,0 +1,36 @@
+#pragma once
+
+#include <QString>
+#include <QtGlobal>
+
+// The record behind every folder-tree item. Records mirror the items as a tree of their own:
+// a record owns its chain of child records, and discarding a record writes its Scrap.ini.
+struct FOLDERINFO {
+    FOLDERINFO* pParent = nullptr;
+    FOLDERINFO* pFirstChild = nullptr;
+    FOLDERINFO* pNextSibling = nullptr;
+    QString strPath;
+    int nFilled = 0;
+    int nSortType = 1;
+    int nCustomSortID = 0;
+    qint64 nCreated = 0;
+    // True when the folder's Scrap.ini held exactly what writing these values from scratch
+    // gives, so rewriting it with unchanged values can be left out.
+    bool bStoredAsIs = false;
+    int nStoredSortType = 1;
+    int nStoredCustomSortID = 0;
+};
+
+// A new record for a folder: sort settings from its Scrap.ini and the folder's creation time
+// (the birth time, or the last-write time where the file system keeps none).
+FOLDERINFO* NewFolderInfo(const QString& strPath);
+// Appends pChild at the end of pParent's chain.
+void LinkFolderInfo(FOLDERINFO* pParent, FOLDERINFO* pChild);
+// Takes the record out of its parent's chain (it keeps its own children).
+void UnlinkFolderInfo(FOLDERINFO* pInfo);
+// Unlinks the record, discards its children, writes its Scrap.ini and frees it.
+void DiscardFolderInfo(FOLDERINFO* pInfo);
+// Discards every child record of pInfo (each writes its Scrap.ini).
+void DiscardChildInfos(FOLDERINFO* pInfo);
+// The creation time of a folder in seconds since 1970 (birth time, else last write).
+qint64 FolderCreationTime(const QString& strPath);

@@ -1,0 +1,158 @@
+#include "TreeFileOps.h"
+
+#include <QDir>
+#include <QDirIterator>
+#include <QFile>
+#include <QFileInfo>
+#include <QTemporaryDir>
+
+#include <cerrno>
+#include <cstdio>
+#include <fcntl.h>
+#include <sys/stat.h>
+
+namespace {
+
+bool EntryExists(const QString& strPath) {
+    struct stat st;
+    return ::lstat(QFile::encodeName(strPath).constData(), &st) == 0;
+}
+
+// rename(2) that refuses to replace: plain rename silently replaces an empty folder.
+int RenameNoReplace(const QString& strFrom, const QString& strTo) {
+    const QByteArray from = QFile::encodeName(strFrom);
+    const QByteArray to = QFile::encodeName(strTo);
+    if (::renameat2(AT_FDCWD, from.constData(), AT_FDCWD, to.constData(), RENAME_NOREPLACE) == 0)
+        return 0;
+    if (errno != EINVAL && errno != ENOSYS)
+        return errno;
+    // The file system cannot refuse by itself: look first.
+    if (EntryExists(strTo))
+        return EEXIST;
+    return ::rename(from.constData(), to.constData()) == 0 ? 0 : errno;
+}
+
+FolderOpResult FromErrno(int nErr) {
+    switch (nErr) {
+    case 0:
+        return FolderOpResult::Ok;
+    case EEXIST:
+    case ENOTEMPTY:
+        return FolderOpResult::TargetExists;
+    case ENOENT:
+        return FolderOpResult::SourceMissing;
+    case EINVAL:
+        return FolderOpResult::IntoItself;
+    default:
+        return FolderOpResult::Failed;
+    }
+}
+
+QString Clean(const QString& strPath) {
+    return QDir::cleanPath(QFileInfo(strPath).absoluteFilePath());
+}
+
+bool IsInside(const QString& strPath, const QString& strFolder) {
+    const QString a = Clean(strPath);
+    const QString b = Clean(strFolder);
+    if (a == b || a.startsWith(b + u'/'))
+        return true;
+    // The same through links.
+    const QString ca = QFileInfo(strPath).canonicalFilePath();
+    const QString cb = QFileInfo(strFolder).canonicalFilePath();
+    return !ca.isEmpty() && !cb.isEmpty() && (ca == cb || ca.startsWith(cb + u'/'));
+}
+
+bool CopyTree(const QString& strFrom, const QString& strTo) {
+    QDirIterator it(strFrom, QDir::AllEntries | QDir::Hidden | QDir::System | QDir::NoDotAndDotDot);
+    while (it.hasNext()) {
+        it.next();
+        const QFileInfo info = it.fileInfo();
+        const QString strTarget = strTo + u'/' + it.fileName();
+        if (info.isSymLink()) {
+            if (!QFile::link(info.symLinkTarget(), strTarget))
+                return false;
+        } else if (info.isDir()) {
+            if (!QDir().mkdir(strTarget) || !CopyTree(info.filePath(), strTarget))
+                return false;
+        } else if (!QFile::copy(info.filePath(), strTarget)) {
+            return false;
+        }
+    }
+    return true;
+}
+
+// A complete copy of strFrom as the new entry strTarget, or nothing at all.
+FolderOpResult CopyComplete(const QString& strFrom, const QString& strTarget) {
+    const QString strParent = QFileInfo(strTarget).path();
+    QTemporaryDir temp(strParent + QStringLiteral("/.movrel-copy-XXXXXX"));
+    if (!temp.isValid())
+        return FolderOpResult::Failed;
+    if (!CopyTree(strFrom, temp.path()))
+        return FolderOpResult::Failed; // the temporary folder goes with `temp`
+    QFile::setPermissions(temp.path(), QFileInfo(strFrom).permissions());
+    const int nErr = RenameNoReplace(temp.path(), strTarget);
+    if (nErr != 0)
+        return FromErrno(nErr) == FolderOpResult::TargetExists ? FolderOpResult::TargetExists
+                                                               : FolderOpResult::Failed;
+    temp.setAutoRemove(false);
+    return FolderOpResult::Ok;
+}
+
+} // namespace
+
+FolderOpResult RenameFolder(const QString& strFrom, const QString& strTo) {
+    if (!EntryExists(strFrom))
+        return FolderOpResult::SourceMissing;
+    if (Clean(strFrom) == Clean(strTo))
+        return FolderOpResult::Ok;
+    // A name that only changes case is the same folder on a case-blind file system.
+    return FromErrno(RenameNoReplace(strFrom, strTo));
+}
+
+FolderOpResult MoveFolderInto(const QString& strFrom, const QString& strTargetParent,
+                              QString* pstrNewPath) {
+    if (!EntryExists(strFrom))
+        return FolderOpResult::SourceMissing;
+    if (IsInside(strTargetParent, strFrom))
+        return FolderOpResult::IntoItself;
+    const QString strTarget = strTargetParent + u'/' + QFileInfo(strFrom).fileName();
+    if (pstrNewPath)
+        *pstrNewPath = strTarget;
+    if (EntryExists(strTarget))
+        return FolderOpResult::TargetExists;
+    const int nErr = RenameNoReplace(strFrom, strTarget);
+    if (nErr != EXDEV)
+        return FromErrno(nErr);
+    // Another file system: the source goes only once the copy is complete.
+    const FolderOpResult result = CopyComplete(strFrom, strTarget);
+    if (result != FolderOpResult::Ok)
+        return result;
+    QDir(strFrom).removeRecursively();
+    return FolderOpResult::Ok;
+}
+
+FolderOpResult CopyFolderInto(const QString& strFrom, const QString& strTargetParent,
+                              QString* pstrNewPath) {
+    if (!EntryExists(strFrom))
+        return FolderOpResult::SourceMissing;
+    if (IsInside(strTargetParent, strFrom))
+        return FolderOpResult::IntoItself;
+    const QString strTarget = strTargetParent + u'/' + QFileInfo(strFrom).fileName();
+    if (pstrNewPath)
+        *pstrNewPath = strTarget;
+    if (EntryExists(strTarget))
+        return FolderOpResult::TargetExists;
+    return CopyComplete(strFrom, strTarget);
+}
+
+bool TrashFolder(const QString& strPath) {
+    return QFile::moveToTrash(strPath);
+}
+
+bool DeleteFolderForGood(const QString& strPath) {
+    QFileInfo info(strPath);
+    if (info.isSymLink())
+        return QFile::remove(strPath);
+    return QDir(strPath).removeRecursively();
+}
