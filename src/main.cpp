@@ -1,10 +1,6 @@
-#include "app/CMainFrame.h"
-
-#include <QApplication>
+#include "app/CMovrelApp.h"
 
 int main(int argc, char* argv[]) {
-    QApplication app(argc, argv);
-    CMainFrame frame;
-    frame.show();
-    return app.exec();
+    CMovrelApp app(argc, argv);
+    return app.Run();
 }

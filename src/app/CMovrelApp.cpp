@@ -1,0 +1,111 @@
+#include "CMovrelApp.h"
+
+#include "CMainFrame.h"
+#include "CSingleInstance.h"
+#include "CommandLine.h"
+#include "controls/SharedFont.h"
+#include "dialogs/CAddFolderDlg.h"
+#include "store/CaptureImport.h"
+#include "store/ScrapStore.h"
+
+#include <QDir>
+#include <QFileInfo>
+
+CMovrelApp::CMovrelApp(int& argc, char** argv) : QApplication(argc, argv) {}
+
+CMovrelApp::~CMovrelApp() {
+    // The window goes before the application object it lives in.
+    m_pMainFrame.reset();
+}
+
+CMovrelApp* CMovrelApp::Instance() {
+    return qobject_cast<CMovrelApp*>(QCoreApplication::instance());
+}
+
+int CMovrelApp::Run() {
+    if (!InitInstance())
+        return 0;
+    return exec();
+}
+
+bool CMovrelApp::RunImport(QString& strHandOverPath) {
+    QString strName;
+    if (!GetProposedScrapName(strHandOverPath, strName))
+        return true;
+
+    // Taking a scrapbook folder for a capture would empty a scrap (or the scrapbook) on Cancel.
+    const QString strRoot = ::GetScrapbookRoot();
+    if (!strRoot.isEmpty()) {
+        QString strCanonical = QFileInfo(strRoot).canonicalFilePath();
+        if (strCanonical.isEmpty())
+            strCanonical = QDir::cleanPath(strRoot);
+        if (IsSameOrBelow(strHandOverPath, strCanonical) ||
+            IsSameOrBelow(strCanonical, strHandOverPath))
+            return true;
+    }
+
+    CAddFolderDlg dlg;
+    dlg.m_strName = strName;
+    if (dlg.exec() != QDialog::Accepted) {
+        DiscardCapture(strHandOverPath);
+        return false;
+    }
+    ImportCapture(strHandOverPath, dlg.m_strPath);
+    strHandOverPath = dlg.m_strPath;
+    return true;
+}
+
+bool CMovrelApp::InitInstance() {
+    // 1-2. The hand-over switch, its long form, and the import of a capture.
+    m_strHandOverPath = ReadHandOverSwitch(JoinCommandLine(arguments()));
+    if (!m_strHandOverPath.isEmpty()) {
+        m_strHandOverPath = LongPathName(m_strHandOverPath);
+        // The add dialog is the only window so far: closing it must not end the event loop.
+        setQuitOnLastWindowClosed(false);
+        const bool bImported = RunImport(m_strHandOverPath);
+        setQuitOnLastWindowClosed(true);
+        if (!bImported)
+            return false;
+    }
+
+    // 3. One instance per user: a later start hands its path over and ends.
+    m_pInstance = std::make_unique<CSingleInstance>();
+    if (!m_pInstance->Start()) {
+        CSingleInstance::HandOver(m_strHandOverPath);
+        return false;
+    }
+
+    // 4. The shared UI font.
+    GetSharedUiFont();
+
+    // 6. The settings root: a plain QSettings() reads and writes コヴレーン/モヴレル.
+    setOrganizationName(QStringLiteral("コヴレーン"));
+    setApplicationName(ScrapFiles::ProductName);
+
+    // 7-9. The main window, the scrapbook root and the folder tree.
+    m_pMainFrame = std::make_unique<CMainFrame>();
+    m_strRoot = ::GetScrapbookRoot();
+    if (!m_strRoot.isEmpty())
+        QDir().mkpath(m_strRoot);
+    if (!m_pMainFrame->InitFrame(m_strRoot, m_strHandOverPath))
+        return false;
+    connect(m_pInstance.get(), &CSingleInstance::handOverReceived, this,
+            &CMovrelApp::OnHandOverReceived);
+
+    // 10. Show the main window.
+    m_pMainFrame->show();
+    return true;
+}
+
+void CMovrelApp::OnHandOverReceived(const QString& strPath) {
+    if (!m_pMainFrame)
+        return;
+    if (m_pMainFrame->isMinimized())
+        m_pMainFrame->showNormal();
+    m_pMainFrame->raise();
+    m_pMainFrame->activateWindow();
+    if (strPath.isEmpty())
+        return;
+    m_strHandOverPath = strPath;
+    m_pMainFrame->OnHandOver(strPath);
+}
