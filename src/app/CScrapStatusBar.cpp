@@ -18,14 +18,14 @@ public:
         return QSize(m_bShrinks ? 0 : m_nWidth, PaneHeight());
     }
 
-    void SetText(const QString& strText, bool bAtOnce) {
+    void SetText(const QString& strText) {
         m_strText = strText;
-        Refresh(bAtOnce);
+        update();
     }
     void SetIcon(const QPixmap& pixIcon) { m_pixIcon = pixIcon; }
-    void ShowIcon(bool bShow, bool bAtOnce) {
+    void ShowIcon(bool bShow) {
         m_bIconShown = bShow;
-        Refresh(bAtOnce);
+        update();
     }
     void SetWidth(int cx) {
         if (cx == m_nWidth)
@@ -63,12 +63,6 @@ protected:
 
 private:
     int PaneHeight() const { return qMax(fontMetrics().height() + 6, 22); }
-    void Refresh(bool bAtOnce) {
-        if (bAtOnce)
-            repaint();
-        else
-            update();
-    }
 
     bool m_bShrinks;
 };
@@ -89,8 +83,8 @@ CScrapStatusBar::CScrapStatusBar(QWidget* pParent) : QStatusBar(pParent) {
             new CStatusPane(bPrompt ? FIRST_PANE_WIDTH : NUMBER_PANE_WIDTH, bPrompt, this);
         m_pPanes[i]->setObjectName(QString::number(kPaneIds[i]));
         // The panes start empty; the view and the frame's update rules fill them.
-        m_pPanes[i]->SetText(QString(), false);
-        m_pPanes[i]->ShowIcon(false, false);
+        m_pPanes[i]->SetText(QString());
+        m_pPanes[i]->ShowIcon(false);
         if (kPaneIcons[i])
             m_pPanes[i]->SetIcon(QPixmap(QString::fromLatin1(kPaneIcons[i])));
         // The number panes are permanent so that a command prompt covers only the prompt pane.
@@ -99,7 +93,7 @@ CScrapStatusBar::CScrapStatusBar(QWidget* pParent) : QStatusBar(pParent) {
         else
             addPermanentWidget(m_pPanes[i]);
     }
-    m_pPanes[0]->SetText(IdleText(), false);
+    m_pPanes[0]->SetText(IdleText());
 }
 
 CScrapStatusBar::~CScrapStatusBar() = default;
@@ -126,10 +120,11 @@ void CScrapStatusBar::ShowPaneValue(int nID, int a, int b) {
         nPane = 3;
     const QString strText = nID == ID_INDICATOR_POSITION ? QStringLiteral("%1, %2").arg(a).arg(b)
                                                          : QStringLiteral("%1 X %2").arg(a).arg(b);
+    // The pane repaints with the next paint pass: the view may call this while it paints itself.
     CStatusPane* pPane = m_pPanes[nPane];
     if (nPane != 0)
         pPane->m_bIconShown = true;
-    pPane->SetText(strText, true);
+    pPane->SetText(strText);
 }
 
 void CScrapStatusBar::ClearPane(int nID) {
@@ -140,7 +135,7 @@ void CScrapStatusBar::ClearPane(int nID) {
         nPane = 3;
     CStatusPane* pPane = m_pPanes[nPane];
     pPane->m_bIconShown = false;
-    pPane->SetText(QString(), true);
+    pPane->SetText(QString());
 }
 
 void CScrapStatusBar::ResizeFirstPane() {

@@ -27,7 +27,8 @@ public:
     ~CScrapStatusBar() override;
 
     // Pane 1 for 59143, 2 for 59144, 3 for 59145, pane 0 for any other id: the text becomes
-    // "%d, %d" (59143) or "%d X %d" of a and b at once; panes 1 to 3 also show their icon.
+    // "%d, %d" (59143) or "%d X %d" of a and b; panes 1 to 3 also show their icon. Safe to call
+    // while another widget paints: the pane repaints with the next paint pass.
     void ShowPaneValue(int nID, int a, int b);
     // Pane 2 for 59144, 3 for 59145, pane 1 for any other id: empty text, icon hidden.
     void ClearPane(int nID);
