@@ -6,6 +6,7 @@
 #include <QBitmap>
 #include <QFile>
 #include <QPainter>
+#include <QPointer>
 #include <QProxyStyle>
 #include <QStyleOptionMenuItem>
 
@@ -34,7 +35,8 @@ QString ItemLabel(const QString& strText) {
 class CMenuExStyle : public QProxyStyle {
 public:
     static CMenuExStyle* Instance() {
-        static CMenuExStyle* s_pStyle = nullptr;
+        // Owned by the application object; the guard notices a new application object.
+        static QPointer<CMenuExStyle> s_pStyle;
         if (!s_pStyle) {
             s_pStyle = new CMenuExStyle;
             s_pStyle->setParent(qApp);
