@@ -216,8 +216,8 @@ void CAllView::UpdateExtent() {
 void CAllView::SetScrollSizes(const QSize& sizeTotal) {
     m_sizeTotal = QSize(qMax(0, sizeTotal.width()), qMax(0, sizeTotal.height()));
     // The scroll view's defaults: a page is a tenth of the total, a line a tenth of a page.
-    m_sizePage = m_sizeTotal / 10;
-    m_sizeLine = m_sizePage / 10;
+    m_sizePage = QSize(m_sizeTotal.width() / 10, m_sizeTotal.height() / 10);
+    m_sizeLine = QSize(m_sizePage.width() / 10, m_sizePage.height() / 10);
     UpdateScrollBars();
 }
 

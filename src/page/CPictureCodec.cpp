@@ -204,6 +204,35 @@ bool CPictureCodec::IsCompleteJpeg(const uchar* p, qint64 n) {
     }
 }
 
+bool CPictureCodec::IsCompleteBmp(const uchar* p, qint64 n) {
+    const auto u16 = [p](qint64 i) { return quint32(p[i]) | (quint32(p[i + 1]) << 8); };
+    const auto u32 = [&u16](qint64 i) { return u16(i) | (u16(i + 2) << 16); };
+    if (n < 26 || p[0] != 'B' || p[1] != 'M')
+        return true; // not a BMP file header: the reader decides
+    const qint64 nOffBits = u32(10);
+    const quint32 nInfoSize = u32(14);
+    qint64 nWidth, nHeight;
+    quint32 nBitCount, nCompression = 0;
+    if (nInfoSize == 12) {
+        nWidth = u16(18);
+        nHeight = u16(20);
+        nBitCount = u16(24);
+    } else if (nInfoSize >= 40 && n >= 34) {
+        nWidth = qint32(u32(18));
+        nHeight = qint32(u32(22));
+        nBitCount = u16(28);
+        nCompression = u32(30);
+    } else {
+        return true;
+    }
+    if (nCompression != 0 && nCompression != 3)
+        return true; // run-length data has no fixed size
+    if (nWidth <= 0 || nBitCount == 0 || nBitCount > 32)
+        return true;
+    const qint64 nRowBytes = ((nWidth * nBitCount + 31) / 32) * 4;
+    return nOffBits + nRowBytes * qAbs(nHeight) <= n;
+}
+
 bool CPictureCodec::ReadSize(const QString& strPath, int nFormat, QSize& size) {
     const QByteArray format = QtFormatName(nFormat);
     if (!format.isEmpty()) {
@@ -262,6 +291,10 @@ CPictureCodec::LoadResult CPictureCodec::Load(const QString& strPath, int nForma
         // A cut-off JPEG decodes without an error (the missing rows turn grey); refuse it.
         if (nSize >= 2 && pData[0] == 0xFF && pData[1] == 0xD8 && !IsCompleteJpeg(pData, nSize)) {
             SetError(pError, QStringLiteral("Premature end of JPEG file"));
+            return LOAD_FAILED;
+        }
+        if (nFormat == PICTURE_BMP && !IsCompleteBmp(pData, nSize)) {
+            SetError(pError, QStringLiteral("Premature end of BMP file"));
             return LOAD_FAILED;
         }
         QBuffer buffer(&bytes);

@@ -30,4 +30,8 @@ public:
     // Whether a whole JPEG stream is present: segments and entropy-coded data up to the
     // end-of-image marker (a cut-off file decodes "successfully" with grey rows otherwise).
     static bool IsCompleteJpeg(const uchar* pData, qint64 nSize);
+    // Whether an uncompressed BMP holds all the rows its header announces (Qt's reader leaves
+    // the missing rows of a cut-off file as they happen to be in memory). Compressed BMPs and
+    // other formats pass.
+    static bool IsCompleteBmp(const uchar* pData, qint64 nSize);
 };

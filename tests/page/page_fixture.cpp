@@ -1,0 +1,46 @@
+#include "page_fixture.h"
+
+#include <QImageWriter>
+#include <QScrollBar>
+#include <QStyle>
+
+QImage MakePatternPicture(int nWidth, int nHeight) {
+    QImage image(nWidth, nHeight, QImage::Format_RGB32);
+    for (int y = 0; y < nHeight; ++y) {
+        auto* pLine = reinterpret_cast<QRgb*>(image.scanLine(y));
+        for (int x = 0; x < nWidth; ++x)
+            pLine[x] = qRgb(x & 0xFF, y & 0xFF, (x ^ y) & 0xFF);
+    }
+    return image;
+}
+
+bool WritePicture(const QImage& image, const QString& strPath) {
+    QImageWriter writer(strPath);
+    writer.setQuality(95);
+    return writer.write(image);
+}
+
+PagePair::PagePair() : pView(std::make_unique<CAllView>()), pImage(std::make_unique<CSBImage>()) {
+    pView->SetImage(pImage.get());
+    pImage->m_pView = pView.get();
+}
+
+PagePair::~PagePair() {
+    // The picture goes first; the view outlives it as in the program.
+    pImage.reset();
+}
+
+bool PagePair::Load(const QString& strPath, const QSize& sizeViewport) {
+    // Scroll bars are outside the viewport: size the widget so the viewport gets what was
+    // asked for even with both bars shown.
+    pView->show(); // a hidden widget lays out its viewport only when shown
+    const int nBar = pView->style()->pixelMetric(QStyle::PM_ScrollBarExtent);
+    const int nFrame = 2 * pView->frameWidth();
+    pView->resize(sizeViewport.width() + nBar + nFrame, sizeViewport.height() + nBar + nFrame);
+    pView->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOn);
+    pView->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOn);
+    pImage->m_strPath = strPath;
+    const bool bOk = pImage->LoadPicture();
+    pImage->ResetAnnotations();
+    return bOk;
+}

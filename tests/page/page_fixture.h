@@ -1,0 +1,24 @@
+#pragma once
+
+#include "page/CAllView.h"
+#include "page/CSBImage.h"
+
+#include <QImage>
+#include <QString>
+#include <memory>
+
+// A picture whose every pixel tells its own position: red = x, green = y, blue = x ^ y (low
+// bytes), so a wrong source pixel shows up in any comparison.
+QImage MakePatternPicture(int nWidth, int nHeight);
+// Writes the picture in the format of the file's extension (JPEG at quality 95).
+bool WritePicture(const QImage& image, const QString& strPath);
+
+// A picture model paired with its view, as the document pairs them.
+struct PagePair {
+    PagePair();
+    ~PagePair();
+    std::unique_ptr<CAllView> pView;
+    std::unique_ptr<CSBImage> pImage;
+    // Loads strPath into the pair with the view's viewport at the given size.
+    bool Load(const QString& strPath, const QSize& sizeViewport = QSize(1000, 800));
+};

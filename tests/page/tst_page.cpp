@@ -1,0 +1,686 @@
+#include "controls/CPrompt.h"
+#include "page/CPictureCodec.h"
+#include "page_fixture.h"
+
+#include <QBuffer>
+#include <QDir>
+#include <QFile>
+#include <QImageReader>
+#include <QImageWriter>
+#include <QScrollBar>
+#include <QSignalSpy>
+#include <QStandardPaths>
+#include <QTemporaryDir>
+#include <QtTest>
+#include <algorithm>
+#include <sys/fsuid.h>
+#include <unistd.h>
+
+namespace {
+
+const QString kTooLarge = QStringLiteral("画像が大き過ぎるため作成に失敗しました。");
+
+QByteArray ReadAll(const QString& strPath) {
+    QFile file(strPath);
+    return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
+}
+
+bool WriteAll(const QString& strPath, const QByteArray& bytes) {
+    QFile file(strPath);
+    return file.open(QIODevice::WriteOnly) && file.write(bytes) == bytes.size();
+}
+
+QByteArray JpegBytes(const QImage& image) {
+    QByteArray bytes;
+    QBuffer buffer(&bytes);
+    buffer.open(QIODevice::WriteOnly);
+    QImageWriter writer(&buffer, "jpeg");
+    writer.setQuality(90);
+    writer.write(image);
+    return bytes;
+}
+
+// Sets the frame-header dimensions of a JPEG (SOF0) to the given values.
+QByteArray WithJpegSize(QByteArray bytes, int nWidth, int nHeight) {
+    const int nSof = bytes.indexOf(QByteArray("\xFF\xC0", 2));
+    if (nSof < 0)
+        return QByteArray();
+    bytes[nSof + 5] = char(nHeight >> 8);
+    bytes[nSof + 6] = char(nHeight & 0xFF);
+    bytes[nSof + 7] = char(nWidth >> 8);
+    bytes[nSof + 8] = char(nWidth & 0xFF);
+    return bytes;
+}
+
+// Adds a finished, visible stroke from (x1, y1) to (x2, y2) in view coordinates.
+CStroke* AddStroke(CSBImage& image, int x1, int y1, int x2, int y2) {
+    CStroke* pStroke = image.NewStroke();
+    pStroke->AddPoint(x1, y1);
+    pStroke->AddPoint(x2, y2);
+    pStroke->Finish(-image.m_pView->ScrollPosition());
+    auto pEntry = std::make_unique<SHAPE>();
+    pEntry->nType = SHAPE_STROKE;
+    pEntry->pShape = pStroke;
+    image.m_shapes.push_back(std::move(pEntry));
+    image.Record(SHAPE_STROKE, pStroke, HIS_PLACE);
+    return pStroke;
+}
+
+} // namespace
+
+class TestPage : public QObject {
+    Q_OBJECT
+
+private slots:
+    void initTestCase();
+    void init();
+
+    void formatFromExtension_data();
+    void formatFromExtension();
+    void loadByExtension_data();
+    void loadByExtension();
+    void loadEmptyPathShowsNothing();
+    void badFiles_data();
+    void badFiles();
+    void jpegCompleteness();
+
+    void zoomLimits_data();
+    void zoomLimits();
+    void zoomRescalesAndReturnsToCut();
+    void fitZoom_data();
+    void fitZoom();
+    void smallPictureOnGreyField();
+    void paintShowsVisibleSourcePart_data();
+    void paintShowsVisibleSourcePart();
+    void scrollCodes_data();
+    void scrollCodes();
+    void wheelAndKeys();
+    void scrollMovesShapeTrackers();
+    void statusPanesAndZoomText();
+
+    void saveWithoutShapesIsDisplayCutOut();
+    void saveDrawsOnlyVisibleShapes();
+    void saveFormats_data();
+    void saveFormats();
+    void saveIntoReadOnlyFolderKeepsOldFile();
+    void clearShapesEmptiesHistory();
+
+private:
+    QTemporaryDir m_dir;
+};
+
+void TestPage::initTestCase() {
+    QStandardPaths::setTestModeEnabled(true);
+    QVERIFY(m_dir.isValid());
+    CPrompt::SetAnswerer(
+        [](const QString&, QMessageBox::StandardButtons) { return QMessageBox::Ok; });
+}
+
+void TestPage::init() {
+    CPrompt::ClearLog();
+}
+
+void TestPage::formatFromExtension_data() {
+    QTest::addColumn<QString>("ext");
+    QTest::addColumn<int>("format");
+    QTest::newRow("bmp") << "bmp" << 1;
+    QTest::newRow("BMP") << "BMP" << 1;
+    QTest::newRow("jpg") << "jpg" << 3;
+    QTest::newRow("Jpeg") << "Jpeg" << 3;
+    QTest::newRow("gif") << "gif" << 2;
+    QTest::newRow("pdf") << "pdf" << 256;
+    QTest::newRow("png") << "png" << 0;
+    QTest::newRow("with dot") << ".jpg" << 0;
+    QTest::newRow("empty") << "" << 0;
+}
+
+void TestPage::formatFromExtension() {
+    QFETCH(QString, ext);
+    QFETCH(int, format);
+    QCOMPARE(CSBImage::FormatFromExtension(ext), format);
+}
+
+void TestPage::loadByExtension_data() {
+    QTest::addColumn<QString>("fileName");
+    QTest::addColumn<QString>("writeAs");
+    QTest::addColumn<bool>("loads");
+    QTest::newRow("jpg") << "a.jpg"
+                         << "jpeg" << true;
+    QTest::newRow("upper JPG") << "b.JPG"
+                               << "jpeg" << true;
+    QTest::newRow("bmp") << "c.bmp"
+                         << "bmp" << true;
+    QTest::newRow("jpeg ending") << "d.jpeg"
+                                 << "jpeg" << false;
+    QTest::newRow("png") << "e.png"
+                         << "png" << false;
+    QTest::newRow("no dot") << "Main"
+                            << "jpeg" << false;
+    QTest::newRow("missing") << ""
+                             << "" << false;
+}
+
+void TestPage::loadByExtension() {
+    QFETCH(QString, fileName);
+    QFETCH(QString, writeAs);
+    QFETCH(bool, loads);
+    const QString strPath = m_dir.filePath(fileName.isEmpty() ? "missing.jpg" : fileName);
+    if (!writeAs.isEmpty()) {
+        QImageWriter writer(strPath, writeAs.toLatin1());
+        QVERIFY(writer.write(MakePatternPicture(64, 48)));
+    }
+    PagePair pair;
+    QCOMPARE(pair.Load(strPath), loads);
+    QCOMPARE(pair.pImage->m_bReady, loads ? 1 : 0);
+    QCOMPARE(pair.pImage->m_bLoaded, loads ? 1 : 0);
+    QCOMPARE(bool(pair.pImage->m_pPicture), loads);
+    QCOMPARE(pair.pView->m_sizeExtent, loads ? QSize(64, 48) : QSize(0, 0));
+    if (loads) {
+        QCOMPARE(pair.pImage->m_nZoom, 100);
+        QCOMPARE(pair.pImage->m_bSaved, 1);
+        QCOMPARE(pair.pView->m_states[0].rcSource, QRect(0, 0, 64, 48));
+    }
+    QVERIFY(CPrompt::Log().isEmpty());
+}
+
+void TestPage::loadEmptyPathShowsNothing() {
+    PagePair pair;
+    QSignalSpy zoomSpy(pair.pView.get(), &CAllView::zoomTextChanged);
+    pair.pImage->m_strPath.clear();
+    QVERIFY(pair.pImage->LoadPicture());
+    QCOMPARE(pair.pImage->m_bSaved, 1);
+    QCOMPARE(pair.pImage->m_nZoom, 0);
+    QCOMPARE(pair.pImage->m_bReady, 0);
+    QCOMPARE(zoomSpy.count(), 1);
+    QCOMPARE(zoomSpy.at(0).at(0).toInt(), 0);
+}
+
+void TestPage::badFiles_data() {
+    QTest::addColumn<QByteArray>("bytes");
+    QTest::addColumn<QString>("fileName");
+    QTest::addColumn<bool>("tooLarge");
+    const QByteArray jpeg = JpegBytes(MakePatternPicture(300, 200));
+    QTest::newRow("zero size") << QByteArray() << "Main.jpg" << false;
+    QTest::newRow("text") << QByteArray("<html>not a picture</html>\n") << "Main.jpg" << false;
+    QTest::newRow("truncated jpeg") << jpeg.left(jpeg.size() * 3 / 5) << "Main.jpg" << false;
+    QTest::newRow("header only") << jpeg.left(jpeg.indexOf(QByteArray("\xFF\xDA", 2))) << "Main.jpg"
+                                 << false;
+    QByteArray garbage = jpeg.left(2);
+    for (int i = 0; i < 5000; ++i)
+        garbage.append(char((i * 7919) % 251));
+    QTest::newRow("garbage after SOI") << garbage << "Main.jpg" << false;
+    QTest::newRow("gigantic jpeg header") << WithJpegSize(jpeg, 65000, 65000) << "Main.jpg" << true;
+    QTest::newRow("big header, no data")
+        << WithJpegSize(jpeg.left(jpeg.size() / 2), 9000, 9000) << "Main.jpg" << false;
+
+    QByteArray bmp;
+    QBuffer buffer(&bmp);
+    buffer.open(QIODevice::WriteOnly);
+    QImageWriter(&buffer, "bmp").write(MakePatternPicture(40, 30));
+    QByteArray giganticBmp = bmp;
+    const qint32 nHuge = 100000;
+    memcpy(giganticBmp.data() + 18, &nHuge, 4);
+    memcpy(giganticBmp.data() + 22, &nHuge, 4);
+    // Qt's BMP reader refuses such a header itself: not loaded, no message needed.
+    QTest::newRow("gigantic bmp header") << giganticBmp << "Main.bmp" << false;
+    QTest::newRow("truncated bmp") << bmp.left(bmp.size() / 3) << "Main.bmp" << false;
+}
+
+void TestPage::badFiles() {
+    QFETCH(QByteArray, bytes);
+    QFETCH(QString, fileName);
+    QFETCH(bool, tooLarge);
+    QTemporaryDir dir;
+    const QString strPath = dir.filePath(fileName);
+    QVERIFY(WriteAll(strPath, bytes));
+    PagePair pair;
+    QVERIFY(!pair.Load(strPath));
+    QCOMPARE(pair.pImage->m_bReady, 0);
+    QCOMPARE(pair.pImage->m_bLoaded, 0);
+    QVERIFY(!pair.pImage->m_pPicture);
+    QCOMPARE(pair.pView->m_pDisplay, nullptr);
+    QCOMPARE(pair.pView->m_sizeExtent, QSize(0, 0));
+    QCOMPARE(CPrompt::Log(), tooLarge ? QStringList{kTooLarge} : QStringList());
+    // An unloaded picture refuses to save and leaves the file as it was.
+    QVERIFY(!pair.pImage->SavePicture());
+    QCOMPARE(ReadAll(strPath), bytes);
+}
+
+void TestPage::jpegCompleteness() {
+    const QByteArray jpeg = JpegBytes(MakePatternPicture(120, 90));
+    const auto* p = reinterpret_cast<const uchar*>(jpeg.constData());
+    QVERIFY(CPictureCodec::IsCompleteJpeg(p, jpeg.size()));
+    // Trailing bytes after the end marker are harmless.
+    const QByteArray trailing = jpeg + QByteArray(100, 'x');
+    QVERIFY(CPictureCodec::IsCompleteJpeg(reinterpret_cast<const uchar*>(trailing.constData()),
+                                          trailing.size()));
+    for (qint64 n : {qint64(0), qint64(3), qint64(jpeg.size() / 2), qint64(jpeg.size() - 1)})
+        QVERIFY2(!CPictureCodec::IsCompleteJpeg(p, n), qPrintable(QString::number(n)));
+}
+
+void TestPage::zoomLimits_data() {
+    QTest::addColumn<int>("start");
+    QTest::addColumn<QString>("op");
+    QTest::addColumn<int>("expected");
+    QTest::newRow("in from 995") << 995 << "in" << 1000;
+    QTest::newRow("in at 1000") << 1000 << "in" << 1000;
+    QTest::newRow("in from 100") << 100 << "in" << 110;
+    QTest::newRow("out from 5") << 5 << "out" << 1;
+    QTest::newRow("out at 1") << 1 << "out" << 1;
+    QTest::newRow("set 0") << 100 << "set0" << 1;
+    QTest::newRow("set -20") << 100 << "set-20" << 1;
+    QTest::newRow("set 5000") << 100 << "set5000" << 1000;
+    QTest::newRow("set 250") << 100 << "set250" << 250;
+}
+
+void TestPage::zoomLimits() {
+    QFETCH(int, start);
+    QFETCH(QString, op);
+    QFETCH(int, expected);
+    const QString strPath = m_dir.filePath("zoom.bmp");
+    QVERIFY(WritePicture(MakePatternPicture(200, 100), strPath));
+    PagePair pair;
+    QVERIFY(pair.Load(strPath));
+    pair.pView->SetZoom(start);
+    QSignalSpy zoomSpy(pair.pView.get(), &CAllView::zoomTextChanged);
+    if (op == "in")
+        pair.pView->ZoomIn();
+    else if (op == "out")
+        pair.pView->ZoomOut();
+    else
+        pair.pView->SetZoom(op.mid(3).toInt());
+    QCOMPARE(pair.pView->CurrentState().nZoom, expected);
+    QCOMPARE(pair.pImage->m_nZoom, expected);
+    QCOMPARE(zoomSpy.count(), 1);
+    QCOMPARE(zoomSpy.at(0).at(0).toInt(), expected);
+}
+
+void TestPage::zoomRescalesAndReturnsToCut() {
+    const QString strPath = m_dir.filePath("rescale.bmp");
+    QVERIFY(WritePicture(MakePatternPicture(1280, 2000), strPath));
+    PagePair pair;
+    QVERIFY(pair.Load(strPath));
+    CAllView& view = *pair.pView;
+    view.SetZoom(35);
+    QCOMPARE(view.m_sizeExtent, QSize(448, 700));
+    view.SetZoom(33); // 33 * 448 / 35 = 422, 33 * 700 / 35 = 660
+    QCOMPARE(view.m_sizeExtent, QSize(422, 660));
+    view.SetZoom(1000); // integer drift: 1000 * 422 / 33 = 12787
+    QCOMPARE(view.m_sizeExtent, QSize(12787, 20000));
+    QCOMPARE(view.verticalScrollBar()->maximum(), 20000 - view.viewport()->height());
+    view.SetZoom(100); // back at the cut zoom: the exact cut rectangle again
+    QCOMPARE(view.m_sizeExtent, QSize(1280, 2000));
+    QCOMPARE(view.CurrentState().rcSource, QRect(0, 0, 1280, 2000));
+}
+
+void TestPage::fitZoom_data() {
+    QTest::addColumn<QSize>("picture");
+    QTest::addColumn<int>("startZoom");
+    QTest::addColumn<QSize>("window");
+    QTest::addColumn<int>("expected");
+    QTest::newRow("200x100 into 1000x800") << QSize(200, 100) << 100 << QSize(1000, 800) << 500;
+    QTest::newRow("zoom does not matter") << QSize(200, 100) << 30 << QSize(1000, 800) << 500;
+    QTest::newRow("tall page") << QSize(1280, 20000) << 100 << QSize(1000, 800) << 4;
+    QTest::newRow("wide strip") << QSize(4000, 100) << 100 << QSize(1000, 800) << 25;
+    QTest::newRow("beyond 1000") << QSize(2, 2) << 100 << QSize(1000, 800) << 40000;
+    QTest::newRow("below 1") << QSize(1, 100000) << 100 << QSize(1000, 800) << 1;
+    // Same aspect ratio: not "less than", so the height decides.
+    QTest::newRow("equal aspect") << QSize(500, 400) << 100 << QSize(1000, 800) << 200;
+}
+
+void TestPage::fitZoom() {
+    QFETCH(QSize, picture);
+    QFETCH(int, startZoom);
+    QFETCH(QSize, window);
+    QFETCH(int, expected);
+    const QString strPath = m_dir.filePath("fit.bmp");
+    QVERIFY(WritePicture(MakePatternPicture(picture.width(), picture.height()), strPath));
+    PagePair pair;
+    QVERIFY(pair.Load(strPath));
+    pair.pView->SetZoom(startZoom);
+    pair.pView->resize(window); // the fit uses the view window's outer size
+    QCOMPARE(pair.pView->FitZoom(), expected);
+    QCOMPARE(pair.pView->CurrentState().nZoom, expected);
+    QCOMPARE(pair.pImage->m_nZoom, expected);
+}
+
+void TestPage::smallPictureOnGreyField() {
+    const QString strPath = m_dir.filePath("small.bmp");
+    const QImage picture = MakePatternPicture(100, 50);
+    QVERIFY(WritePicture(picture, strPath));
+    PagePair pair;
+    QVERIFY(pair.Load(strPath, QSize(300, 200)));
+    QImage client;
+    pair.pView->RenderClient(client);
+    QCOMPARE(client.size(), QSize(300, 200));
+    const QRgb grey = qRgb(128, 128, 128);
+    QCOMPARE(client.pixel(0, 0), picture.pixel(0, 0));
+    QCOMPARE(client.pixel(99, 49), picture.pixel(99, 49));
+    QCOMPARE(client.pixel(100, 0), grey);
+    QCOMPARE(client.pixel(0, 50), grey);
+    QCOMPARE(client.pixel(299, 199), grey);
+    QCOMPARE(client.copy(0, 0, 100, 50), picture);
+}
+
+void TestPage::paintShowsVisibleSourcePart_data() {
+    QTest::addColumn<int>("zoom");
+    QTest::addColumn<QPoint>("scroll");
+    QTest::newRow("100 %") << 100 << QPoint(30, 700);
+    QTest::newRow("200 %") << 200 << QPoint(100, 150);
+    QTest::newRow("400 %") << 400 << QPoint(1234, 5678);
+    QTest::newRow("50 %") << 50 << QPoint(0, 333);
+    QTest::newRow("35 %") << 35 << QPoint(0, 200);
+}
+
+void TestPage::paintShowsVisibleSourcePart() {
+    QFETCH(int, zoom);
+    QFETCH(QPoint, scroll);
+    const QString strPath = m_dir.filePath("visible.bmp");
+    const QImage picture = MakePatternPicture(600, 3000);
+    QVERIFY(WritePicture(picture, strPath));
+    PagePair pair;
+    QVERIFY(pair.Load(strPath, QSize(400, 300)));
+    CAllView& view = *pair.pView;
+    view.SetZoom(zoom);
+    view.horizontalScrollBar()->setValue(scroll.x());
+    view.verticalScrollBar()->setValue(scroll.y());
+    const QPoint ptOrigin = view.ScrollPosition();
+    QImage client;
+    view.RenderClient(client);
+    QCOMPARE(view.m_ptOrigin, ptOrigin);
+    // Every shown pixel comes from within one source pixel of the one under its centre,
+    // (x + 0.5) * 100 / zoom (nearest neighbour over the truncated source rectangle).
+    const QSize sizeShown = view.m_sizeExtent.boundedTo(client.size());
+    for (int y = 0; y < sizeShown.height(); y += 7) {
+        for (int x = 0; x < sizeShown.width(); x += 5) {
+            const QRgb c = client.pixel(x, y);
+            const int sx = int((ptOrigin.x() + x + 0.5) * 100 / zoom);
+            const int sy = int((ptOrigin.y() + y + 0.5) * 100 / zoom);
+            // Red and green hold the low bytes of the source coordinates.
+            const int dx = qAbs(int(((qRed(c) - sx) & 0xFF) << 24) >> 24);
+            const int dy = qAbs(int(((qGreen(c) - sy) & 0xFF) << 24) >> 24);
+            if (dx > 1 || dy > 1)
+                QFAIL(qPrintable(QString("client (%1, %2) shows (%3, %4), expected about "
+                                         "(%5, %6)")
+                                     .arg(x)
+                                     .arg(y)
+                                     .arg(qRed(c))
+                                     .arg(qGreen(c))
+                                     .arg(sx & 0xFF)
+                                     .arg(sy & 0xFF)));
+        }
+    }
+}
+
+void TestPage::scrollCodes_data() {
+    QTest::addColumn<QPoint>("start");
+    QTest::addColumn<uint>("code");
+    QTest::addColumn<int>("pos");
+    QTest::addColumn<QPoint>("expected");
+    // 1280 x 20000 in a 1000 x 800 viewport: pages 128 x 2000, lines 12 x 200;
+    // limits 280 x 19200.
+    QTest::newRow("line down") << QPoint(0, 0) << 0x01FFu << 0 << QPoint(0, 200);
+    QTest::newRow("line up clamps") << QPoint(0, 100) << 0x00FFu << 0 << QPoint(0, 0);
+    QTest::newRow("page down") << QPoint(0, 100) << 0x03FFu << 0 << QPoint(0, 2100);
+    QTest::newRow("page right") << QPoint(0, 0) << 0xFF03u << 0 << QPoint(128, 0);
+    QTest::newRow("line right") << QPoint(10, 0) << 0xFF01u << 0 << QPoint(22, 0);
+    QTest::newRow("to end") << QPoint(5, 5) << 0x0707u << 0 << QPoint(280, 19200);
+    QTest::newRow("to start") << QPoint(200, 900) << 0x0606u << 0 << QPoint(0, 0);
+    QTest::newRow("thumb") << QPoint(0, 0) << 0x05FFu << 4321 << QPoint(0, 4321);
+    QTest::newRow("thumb beyond") << QPoint(0, 0) << 0x04FFu << 99999 << QPoint(0, 19200);
+    QTest::newRow("codes above 7") << QPoint(50, 60) << 0x0809u << 0 << QPoint(50, 60);
+    QTest::newRow("page down at end") << QPoint(0, 19000) << 0x03FFu << 0 << QPoint(0, 19200);
+}
+
+void TestPage::scrollCodes() {
+    QFETCH(QPoint, start);
+    QFETCH(uint, code);
+    QFETCH(int, pos);
+    QFETCH(QPoint, expected);
+    static QString s_strPath;
+    if (s_strPath.isEmpty()) {
+        s_strPath = m_dir.filePath("scroll.jpg");
+        QVERIFY(WritePicture(MakePatternPicture(1280, 20000), s_strPath));
+    }
+    PagePair pair;
+    QVERIFY(pair.Load(s_strPath));
+    QCOMPARE(pair.pView->viewport()->size(), QSize(1000, 800));
+    QCOMPARE(pair.pView->ScrollPageSize(), QSize(128, 2000));
+    QCOMPARE(pair.pView->ScrollLineSize(), QSize(12, 200));
+    pair.pView->horizontalScrollBar()->setValue(start.x());
+    pair.pView->verticalScrollBar()->setValue(start.y());
+    QVERIFY(pair.pView->OnScroll(code, pos));
+    QCOMPARE(pair.pView->ScrollPosition(), expected);
+}
+
+void TestPage::wheelAndKeys() {
+    const QString strPath = m_dir.filePath("wheel.bmp");
+    QVERIFY(WritePicture(MakePatternPicture(700, 5000), strPath));
+    PagePair pair;
+    QVERIFY(pair.Load(strPath));
+    CAllView& view = *pair.pView;
+    QWidget* pViewport = view.viewport();
+    const auto wheel = [pViewport](int nDelta) {
+        QWheelEvent event(QPointF(10, 10), pViewport->mapToGlobal(QPointF(10, 10)), QPoint(),
+                          QPoint(0, nDelta), Qt::NoButton, Qt::NoModifier, Qt::NoScrollPhase,
+                          false);
+        QApplication::sendEvent(pViewport, &event);
+    };
+    wheel(-120); // one notch down moves 120 pixels
+    QCOMPARE(view.ScrollPosition(), QPoint(0, 120));
+    wheel(-360);
+    QCOMPARE(view.ScrollPosition(), QPoint(0, 480));
+    wheel(1000);
+    QCOMPARE(view.ScrollPosition(), QPoint(0, 0));
+
+    QSignalSpy commandSpy(&view, &CAllView::sendCommand);
+    QTest::keyClick(&view, Qt::Key_Down);
+    QCOMPARE(view.ScrollPosition(), QPoint(0, 50)); // a line is a hundredth of 5000
+    QTest::keyClick(&view, Qt::Key_Right);          // the picture is narrower: no horizontal bar
+    QCOMPARE(view.ScrollPosition(), QPoint(0, 50));
+    QTest::keyClick(&view, Qt::Key_Up);
+    QCOMPARE(view.ScrollPosition(), QPoint(0, 0));
+    QVERIFY(commandSpy.isEmpty());
+
+    QTest::keyClick(&view, Qt::Key_Plus, Qt::ShiftModifier);
+    QTest::keyClick(&view, Qt::Key_Minus);
+    QTest::keyClick(&view, Qt::Key_Plus, Qt::KeypadModifier);
+    QTest::keyClick(&view, Qt::Key_F5);
+    QTest::keyClick(&view, Qt::Key_F6);
+    QTest::keyClick(&view, Qt::Key_Z, Qt::ControlModifier);
+    QTest::keyClick(&view, Qt::Key_Y, Qt::ControlModifier);
+    QTest::keyClick(&view, Qt::Key_Delete);
+    pair.pImage->m_nTool = TOOL_RANGE;
+    QTest::keyClick(&view, Qt::Key_Delete);
+    pair.pImage->m_bAnnotate = 0;
+    QTest::keyClick(&view, Qt::Key_Delete); // nothing in cut-out mode
+    QList<int> commands;
+    for (const QList<QVariant>& args : commandSpy)
+        commands << args.at(0).toInt();
+    QCOMPARE(commands, (QList<int>{32790, 32791, 32790, 32771, 32772, 32784, 32785, 32788, 32858}));
+}
+
+void TestPage::scrollMovesShapeTrackers() {
+    const QString strPath = m_dir.filePath("tracker.bmp");
+    QVERIFY(WritePicture(MakePatternPicture(700, 5000), strPath));
+    PagePair pair;
+    QVERIFY(pair.Load(strPath));
+    CStroke* pStroke = AddStroke(*pair.pImage, 100, 300, 200, 300);
+    const QRect rcBefore = pStroke->m_tracker.m_rect;
+    pair.pView->OnScroll(0x01FF, 0); // one line (50) down
+    QCOMPARE(pStroke->m_tracker.m_rect, rcBefore.translated(0, -50));
+    // The stroke still covers the same picture pixels: it is drawn 50 pixels higher.
+    QImage client;
+    pair.pView->RenderClient(client);
+    QCOMPARE(client.pixel(150, 250), qRgb(0, 0, 0));
+    QVERIFY(client.pixel(150, 300) != qRgb(0, 0, 0));
+}
+
+void TestPage::statusPanesAndZoomText() {
+    const QString strPath = m_dir.filePath("panes.bmp");
+    QVERIFY(WritePicture(MakePatternPicture(320, 240), strPath));
+    PagePair pair;
+    QSignalSpy paneSpy(pair.pView.get(), &CAllView::showPaneValue);
+    QSignalSpy zoomSpy(pair.pView.get(), &CAllView::zoomTextChanged);
+    QVERIFY(pair.Load(strPath));
+    QVERIFY(paneSpy.contains(QList<QVariant>{59145, 320, 240}));
+    QCOMPARE(zoomSpy.last().at(0).toInt(), 100);
+    paneSpy.clear();
+    pair.pView->SetZoom(50);
+    QCOMPARE(paneSpy.last(), (QList<QVariant>{59145, 160, 120}));
+    QCOMPARE(zoomSpy.last().at(0).toInt(), 50);
+}
+
+void TestPage::saveWithoutShapesIsDisplayCutOut() {
+    QTemporaryDir dir;
+    const QString strPath = dir.filePath("Main.bmp");
+    const QImage picture = MakePatternPicture(300, 400);
+    QVERIFY(WritePicture(picture, strPath));
+    PagePair pair;
+    QVERIFY(pair.Load(strPath, QSize(200, 150)));
+    pair.pView->verticalScrollBar()->setValue(90); // the scroll position must not matter
+    pair.pView->RenderClient(*std::make_unique<QImage>());
+
+    // Without a cut-out the file is the whole picture again.
+    QVERIFY(pair.pImage->SavePicture());
+    QCOMPARE(QImage(strPath).convertToFormat(QImage::Format_RGB32), picture);
+
+    // With a cut-out it is the cut-out of the display picture, whatever the zoom.
+    CAllView& view = *pair.pView;
+    VIEWSTATE& state = view.m_states[1];
+    state.rcSource = QRect(17, 23, 120, 250);
+    state.rcView = state.rcCut = QRect(0, 0, 120, 250);
+    pair.pImage->m_nViewState = view.m_nTopState = 1;
+    view.UpdateExtent();
+    view.SetZoom(300);
+    QVERIFY(pair.pImage->SavePicture());
+    QCOMPARE(QImage(strPath).convertToFormat(QImage::Format_RGB32),
+             view.m_pDisplay->copy(17, 23, 120, 250));
+    QVERIFY(CPrompt::Log().isEmpty());
+}
+
+void TestPage::saveDrawsOnlyVisibleShapes() {
+    QTemporaryDir dir;
+    const QString strPath = dir.filePath("Main.bmp");
+    const QImage picture = MakePatternPicture(300, 200);
+    QVERIFY(WritePicture(picture, strPath));
+    PagePair pair;
+    QVERIFY(pair.Load(strPath));
+    CStroke* pStroke = AddStroke(*pair.pImage, 20, 50, 200, 50);
+    pStroke->m_bVisible = 0; // deleted
+    QVERIFY(pair.pImage->SavePicture());
+    QCOMPARE(QImage(strPath).convertToFormat(QImage::Format_RGB32), picture);
+
+    pStroke->m_bVisible = 1;
+    QVERIFY(pair.pImage->SavePicture());
+    const QImage saved = QImage(strPath).convertToFormat(QImage::Format_RGB32);
+    QCOMPARE(saved.pixel(100, 50), qRgb(0, 0, 0));
+    QCOMPARE(saved.pixel(100, 120), picture.pixel(100, 120));
+    // The display itself never takes the shapes.
+    QCOMPARE(*pair.pView->m_pDisplay, picture);
+}
+
+void TestPage::saveFormats_data() {
+    QTest::addColumn<QString>("saveName");
+    QTest::addColumn<bool>("saved");
+    QTest::addColumn<QByteArray>("format");
+    QTest::addColumn<bool>("message");
+    QTest::newRow("jpg") << "Main.jpg" << true << QByteArray("jpeg") << false;
+    QTest::newRow("jpeg") << "Out.jpeg" << true << QByteArray("jpeg") << false;
+    QTest::newRow("gif") << "Out.gif" << true << QByteArray("gif") << false;
+    QTest::newRow("BMP upper") << "Out.BMP" << true << QByteArray("bmp") << false;
+    QTest::newRow("pdf") << "Out.pdf" << false << QByteArray() << true;
+    QTest::newRow("png") << "Out.png" << false << QByteArray() << false;
+    QTest::newRow("no dot") << "Out" << false << QByteArray() << false;
+    QTest::newRow("empty extension") << "Out." << false << QByteArray() << false;
+}
+
+void TestPage::saveFormats() {
+    QFETCH(QString, saveName);
+    QFETCH(bool, saved);
+    QFETCH(QByteArray, format);
+    QFETCH(bool, message);
+    QTemporaryDir dir;
+    const QString strPath = dir.filePath("Main.jpg");
+    const QImage picture = MakePatternPicture(160, 120);
+    QVERIFY(WritePicture(picture, strPath));
+    PagePair pair;
+    QVERIFY(pair.Load(strPath));
+    pair.pImage->m_strPath = dir.filePath(saveName);
+    QCOMPARE(pair.pImage->SavePicture(), saved);
+    QCOMPARE(CPrompt::Log().size(), message ? 1 : 0);
+    if (!saved) {
+        QCOMPARE(QDir(dir.path()).entryList(QDir::Files), QStringList{"Main.jpg"});
+        return;
+    }
+    QImageReader reader(pair.pImage->m_strPath);
+    QCOMPARE(reader.format(), format);
+    const QImage back = reader.read().convertToFormat(QImage::Format_RGB32);
+    QCOMPARE(back.size(), picture.size());
+    if (format == "jpeg") {
+        // Highest quality: close to the display picture.
+        int nMaxDiff = 0;
+        for (int y = 0; y < back.height(); ++y)
+            for (int x = 0; x < back.width(); ++x) {
+                const QRgb a = back.pixel(x, y), b = pair.pView->m_pDisplay->pixel(x, y);
+                nMaxDiff = std::max({nMaxDiff, qAbs(qRed(a) - qRed(b)), qAbs(qGreen(a) - qGreen(b)),
+                                     qAbs(qBlue(a) - qBlue(b))});
+            }
+        QVERIFY2(nMaxDiff <= 40, qPrintable(QString::number(nMaxDiff)));
+    }
+}
+
+void TestPage::saveIntoReadOnlyFolderKeepsOldFile() {
+    QTemporaryDir dir;
+    const QString strFolder = dir.filePath("scrap");
+    QVERIFY(QDir().mkpath(strFolder));
+    const QString strPath = strFolder + "/Main.jpg";
+    QVERIFY(WritePicture(MakePatternPicture(200, 150), strPath));
+    const QByteArray before = ReadAll(strPath);
+    PagePair pair;
+    QVERIFY(pair.Load(strPath));
+    AddStroke(*pair.pImage, 10, 10, 100, 100);
+
+    QFile::setPermissions(strFolder, QFile::ReadOwner | QFile::ExeOwner | QFile::ReadOther |
+                                         QFile::ExeOther | QFile::ReadGroup | QFile::ExeGroup);
+    // Root passes every permission check; an ordinary file-system identity does not.
+    const bool bRoot = geteuid() == 0;
+    if (bRoot)
+        setfsuid(65534);
+    pair.pImage->m_bSaved = 0;
+    const bool bSaved = pair.pImage->SavePicture();
+    if (bRoot)
+        setfsuid(0);
+    QFile::setPermissions(strFolder, QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
+
+    QVERIFY(!bSaved);
+    QCOMPARE(CPrompt::Log().size(), 1);
+    QVERIFY(!CPrompt::Log().first().isEmpty());
+    QCOMPARE(ReadAll(strPath), before);
+    QCOMPARE(QDir(strFolder).entryList(QDir::Files | QDir::Hidden), QStringList{"Main.jpg"});
+    QCOMPARE(pair.pImage->m_bSaved, 0);
+    QCOMPARE(pair.pImage->m_shapes.size(), size_t(1));
+    QCOMPARE(pair.pImage->m_strokes.size(), size_t(1));
+}
+
+void TestPage::clearShapesEmptiesHistory() {
+    const QString strPath = m_dir.filePath("history.bmp");
+    QVERIFY(WritePicture(MakePatternPicture(100, 100), strPath));
+    PagePair pair;
+    QVERIFY(pair.Load(strPath));
+    CStroke* pStroke = AddStroke(*pair.pImage, 10, 10, 50, 50);
+    QVERIFY(pair.pImage->m_posUndo);
+    pair.pImage->Undo();
+    QCOMPARE(pStroke->m_bVisible, 0);
+    pair.pImage->Redo();
+    QCOMPARE(pStroke->m_bVisible, 1);
+    pair.pImage->ClearShapes();
+    QVERIFY(!pair.pImage->m_posUndo && !pair.pImage->m_posRedo);
+    QVERIFY(pair.pImage->m_shapes.empty() && pair.pImage->m_strokes.empty() &&
+            pair.pImage->m_history.empty());
+    pair.pImage->Undo(); // nothing to do, nothing to crash on
+    pair.pImage->Redo();
+}
+
+QTEST_MAIN(TestPage)
+#include "tst_page.moc"
