@@ -1,16 +1,515 @@
 #include "CMainFrame.h"
 
+#include "CAppCommands.h"
+#include "CCommandRouter.h"
+#include "CCommandTable.h"
+#include "CFindDialog.h"
+#include "CPrintToolBar.h"
+#include "CScrapStatusBar.h"
+#include "CZoomBox.h"
+#include "controls/CDimEditCtrl.h"
+#include "controls/CPrompt.h"
+#include "controls/CommandIds.h"
+#include "controls/SharedFont.h"
+#include "doc/CMovrelDoc.h"
+#include "doc/CMovrelView.h"
+#include "doc/CSBTabCtrl.h"
+#include "page/CAllView.h"
+#include "page/CSBImage.h"
+#include "tabs/CImagesView.h"
+#include "tabs/CTextView.h"
+#include "tree/CFolderTreeCtrl.h"
+#include "tree/CLeftView.h"
+
+#include <QAction>
+#include <QApplication>
+#include <QCloseEvent>
+#include <QCoreApplication>
+#include <QCursor>
+#include <QDesktopServices>
+#include <QFileInfo>
+#include <QGuiApplication>
+#include <QMenuBar>
+#include <QScreen>
+#include <QSettings>
+#include <QSplitter>
+#include <QToolBar>
+#include <QUrl>
+
+namespace {
+
+QSettings AppSettings() {
+    return QSettings(QStringLiteral("コヴレーン"), QStringLiteral("モヴレル"));
+}
+
+const QString kSettingGroup = QStringLiteral("SETTING");
+const int kDefaultLeftPanWidth = 250;
+
+bool IsHiddenOrMinimised(int nShowCmd) {
+    return nShowCmd == CMainFrame::SW_HIDE || nShowCmd == CMainFrame::SW_SHOWMINIMIZED ||
+           nShowCmd == CMainFrame::SW_MINIMIZE || nShowCmd == CMainFrame::SW_SHOWMINNOACTIVE;
+}
+
+} // namespace
+
 CMainFrame::CMainFrame(QWidget* pParent) : QMainWindow(pParent) {
+    setObjectName(QStringLiteral("MainFrame"));
     setWindowTitle(QStringLiteral("モヴレル - "));
     setMinimumSize(600, 400);
+
+    m_pTable = new CCommandTable(this);
+    m_pRouter = new CCommandRouter(m_pTable, this);
+    m_pAppCommands = std::make_unique<CAppCommands>(this);
+    m_pRouter->SetAppTarget(m_pAppCommands.get());
+    m_pRouter->SetChainProvider([this] { return CommandChain(); });
+    // Accelerators work whichever menu bar is shown.
+    for (int nID : m_pTable->Ids())
+        addAction(m_pTable->Action(nID));
+
+    m_pDoc = new CMovrelDoc(this);
+    m_pDoc->SetFrame(this);
+
+    CreateToolBars();
+    m_pStatusBar = new CScrapStatusBar(this);
+    m_pStatusBar->setObjectName(QString::number(IDC_STATUS_BAR));
+    setStatusBar(m_pStatusBar);
+    BuildMenus();
+    SetMenuForTab(0);
+
+    ReadPlacement();
+    CreateViews();
+
+    connect(m_pDoc, &CMovrelDoc::titleChanged, this, &CMainFrame::OnTitleChanged);
+    connect(m_pDoc, &CMovrelDoc::modifiedChanged, this, [this] { RequestIdleUpdate(); });
+    m_pDoc->OnNewDocument();
+    RequestIdleUpdate();
+}
+
+CMainFrame::~CMainFrame() {
+    if (m_pFindDialog)
+        delete m_pFindDialog.data();
+}
+
+CFolderTreeCtrl* CMainFrame::GetTreeCtrl() const {
+    return m_pLeftView ? m_pLeftView->GetTreeCtrl() : nullptr;
+}
+
+void CMainFrame::CreateToolBars() {
+    m_pToolBar = new CPrintToolBar(m_pTable, this);
+    addToolBar(Qt::TopToolBarArea, m_pToolBar);
+    connect(m_pToolBar->GetPenButton(), &CDropDownButton::dropDown, this,
+            &CMainFrame::OnPenDropDown);
+    connect(m_pToolBar->GetZoomBox(), &QPlainTextEdit::textChanged, this,
+            [this] { RequestIdleUpdate(); });
+
+    m_pSearchBar = new QToolBar(QStringLiteral("検索"), this);
+    m_pSearchBar->setObjectName(QString::number(IDC_SEARCH_TOOLBAR));
+    m_pSearchBar->setIconSize(QSize(22, 21));
+    m_pSearchBox = new CDimEditCtrl(m_pSearchBar);
+    m_pSearchBox->setObjectName(QString::number(IDC_SEARCH_BOX));
+    m_pSearchBox->setFont(GetSharedUiFont());
+    m_pSearchBox->setAlignment(Qt::AlignCenter);
+    m_pSearchBox->setFixedSize(120, 24);
+    m_pSearchBox->SetLimitText(128);
+    m_pSearchBox->SetDimText(QStringLiteral("検索"));
+    m_pSearchBar->addWidget(m_pSearchBox);
+    QAction* pFind = m_pTable->Action(ID_EDIT_FIND);
+    pFind->setIcon(QIcon(QStringLiteral(":/app/find.png")));
+    pFind->setIconVisibleInMenu(false);
+    m_pSearchBar->addAction(pFind);
+    addToolBar(Qt::TopToolBarArea, m_pSearchBar);
+    // Hidden until the text tab is shown.
+    m_pSearchBar->hide();
+}
+
+void CMainFrame::CreateViews() {
+    m_pSplitter = new QSplitter(Qt::Horizontal, this);
+    m_pSplitter->setObjectName(QStringLiteral("59648"));
+    m_pSplitter->setChildrenCollapsible(false);
+    m_pLeftView = new CLeftView(m_pSplitter);
+    m_pScrapView = new CMovrelView(m_pSplitter);
+    m_pSplitter->addWidget(m_pLeftView);
+    m_pSplitter->addWidget(m_pScrapView);
+    m_pSplitter->setStretchFactor(0, 0);
+    m_pSplitter->setStretchFactor(1, 1);
+    int nLeft = AppSettings()
+                    .value(kSettingGroup + QStringLiteral("/LeftPanWidth"), kDefaultLeftPanWidth)
+                    .toInt();
+    if (nLeft <= 0 || nLeft > 10000)
+        nLeft = kDefaultLeftPanWidth;
+    m_pSplitter->setSizes({nLeft, qMax(100, width() - nLeft)});
+    setCentralWidget(m_pSplitter);
+
+    m_pScrapView->SetDocument(m_pDoc);
+    CSBTabCtrl* pTabs = m_pScrapView->GetTabCtrl();
+    pTabs->SetFrame(this);
+
+    m_pWholeView = new CAllView(pTabs);
+    m_pWholeView->setObjectName(QStringLiteral("59650"));
+    m_pCopyView = new CAllView(pTabs);
+    m_pCopyView->setObjectName(QStringLiteral("59651"));
+    m_pTextView = new CTextView(pTabs);
+    m_pImagesView = new CImagesView(pTabs);
+    pTabs->RegisterView(0, m_pWholeView);
+    pTabs->RegisterView(1, m_pCopyView);
+    pTabs->RegisterView(2, m_pTextView);
+    pTabs->RegisterView(3, m_pImagesView);
+    m_pDoc->SetViews(m_pWholeView, m_pCopyView, m_pTextView, m_pImagesView);
+
+    for (CAllView* pView : {m_pWholeView, m_pCopyView}) {
+        connect(pView, &CAllView::showPaneValue, m_pStatusBar, &CScrapStatusBar::ShowPaneValue);
+        connect(pView, &CAllView::clearPane, m_pStatusBar, &CScrapStatusBar::ClearPane);
+        connect(pView, &CAllView::zoomTextChanged, this, &CMainFrame::SetZoomText);
+        connect(pView, &CAllView::sendCommand, this, [this](int nID) { SendCommand(nID); });
+    }
+    connect(
+        m_pSearchBox, &CDimEditCtrl::returnPressedSearch, this,
+        [this] { m_pTextView->OnSearchBox(m_pSearchBox->text()); }, Qt::QueuedConnection);
+
+    CFolderTreeCtrl* pTree = GetTreeCtrl();
+    connect(pTree, &CFolderTreeCtrl::selectionOpened, this, [this, pTree] {
+        m_pScrapView->OnUpdate(CMovrelDoc::HINT_TREE_SELECTION, pTree);
+        RequestIdleUpdate();
+    });
+    // Deleting the open scrap must not lead to a question about saving it.
+    connect(pTree, &CFolderTreeCtrl::deletingItems, this,
+            [this] { m_pDoc->SetModifiedFlag(false); });
 }
 
 bool CMainFrame::InitFrame(const QString& strRoot, const QString& strSelectPath) {
-    (void)strRoot;
-    (void)strSelectPath;
+    CFolderTreeCtrl* pTree = GetTreeCtrl();
+    if (!pTree)
+        return false;
+    pTree->SetRootPath(strRoot);
+    pTree->Rebuild(strSelectPath);
+    if (pTree->IsExpandAll() == 1)
+        pTree->ExpandAll();
+    else
+        pTree->CollapseAll();
+    RequestIdleUpdate();
     return true;
 }
 
 void CMainFrame::OnHandOver(const QString& strPath) {
-    (void)strPath;
+    if (strPath.isEmpty())
+        return;
+    if (CFolderTreeCtrl* pTree = GetTreeCtrl())
+        pTree->SelectPath(strPath);
+}
+
+// ---------------------------------------------------------------- placement
+
+void CMainFrame::ReadPlacement() {
+    QSettings settings = AppSettings();
+    settings.beginGroup(kSettingGroup);
+    const QScreen* pScreen = QGuiApplication::primaryScreen();
+    const QRect rcAvail = pScreen ? pScreen->availableGeometry() : QRect(0, 0, 1024, 768);
+    const int x = settings.value(QStringLiteral("x"), 0).toInt();
+    const int y = settings.value(QStringLiteral("y"), 0).toInt();
+    const int cx = settings.value(QStringLiteral("cx"), rcAvail.width()).toInt();
+    const int cy = settings.value(QStringLiteral("cy"), rcAvail.height()).toInt();
+    move(x, y);
+    resize(qBound(600, cx, 100000), qBound(400, cy, 100000));
+    const int nShowCmd = settings.value(QStringLiteral("nShowCmd"), SW_SHOWNORMAL).toInt();
+    if (!IsHiddenOrMinimised(nShowCmd) && nShowCmd == SW_MAXIMIZE)
+        setWindowState(windowState() | Qt::WindowMaximized);
+}
+
+int CMainFrame::CurrentShowCmd() const {
+    if (isMinimized())
+        return SW_SHOWMINIMIZED;
+    if (isHidden())
+        return SW_HIDE;
+    if (isMaximized())
+        return SW_MAXIMIZE;
+    return SW_SHOWNORMAL;
+}
+
+void CMainFrame::WritePlacement() {
+    const QList<int> sizes = m_pSplitter->sizes();
+    const int nLeft = sizes.isEmpty() ? kDefaultLeftPanWidth : sizes.first();
+    const int nShowCmd = CurrentShowCmd();
+    if (IsHiddenOrMinimised(nShowCmd))
+        return;
+    QSettings settings = AppSettings();
+    settings.beginGroup(kSettingGroup);
+    settings.setValue(QStringLiteral("LeftPanWidth"), nLeft);
+    settings.setValue(QStringLiteral("x"), pos().x());
+    settings.setValue(QStringLiteral("y"), pos().y());
+    settings.setValue(QStringLiteral("cx"), width());
+    settings.setValue(QStringLiteral("cy"), height());
+    settings.setValue(QStringLiteral("nShowCmd"), nShowCmd);
+    settings.endGroup();
+    settings.sync();
+}
+
+void CMainFrame::closeEvent(QCloseEvent* pEvent) {
+    if (m_pDoc->IsModified()) {
+        // Yes saves everything; a save that fails keeps the window and the changes.
+        if (m_pDoc->AskSaveChanges(true) == QMessageBox::Cancel) {
+            pEvent->ignore();
+            return;
+        }
+    }
+    WritePlacement();
+    if (m_pFindDialog)
+        m_pFindDialog->close();
+    pEvent->accept();
+}
+
+void CMainFrame::resizeEvent(QResizeEvent* pEvent) {
+    QMainWindow::resizeEvent(pEvent);
+    if (m_pStatusBar)
+        m_pStatusBar->ResizeFirstPane();
+}
+
+// ---------------------------------------------------------------- services
+
+void CMainFrame::SetZoomText(int nPercent) {
+    m_pToolBar->GetZoomBox()->SetZoomText(nPercent);
+}
+
+QString CMainFrame::GetZoomText() const {
+    return m_pToolBar->GetZoomBox()->GetText();
+}
+
+void CMainFrame::SetPenButtonImage(int nPenKind) {
+    m_pToolBar->SetButtonImage(ID_TOOL_PEN, 23 + nPenKind);
+}
+
+void CMainFrame::ShowSearchBar(bool bShow) {
+    m_pSearchBar->setVisible(bShow);
+}
+
+void CMainFrame::OnTitleChanged(const QString& strTitle) {
+    setWindowTitle(QStringLiteral("モヴレル - ") + strTitle);
+}
+
+void CMainFrame::RequestIdleUpdate() {
+    m_pRouter->RequestIdleUpdate();
+}
+
+bool CMainFrame::SendCommand(int nID) {
+    return m_pRouter->Execute(nID);
+}
+
+QList<CCmdTarget*> CMainFrame::CommandChain() const {
+    QList<CCmdTarget*> chain;
+    // The active view is the view of the current tab while it is shown.
+    CSBTabCtrl* pTabs = m_pScrapView ? m_pScrapView->GetTabCtrl() : nullptr;
+    if (pTabs && m_pDoc) {
+        QWidget* pView = pTabs->View(m_pDoc->m_nCurTab);
+        if (pView && !pView->isHidden()) {
+            if (auto* pTarget = dynamic_cast<CCmdTarget*>(pView))
+                chain.append(pTarget);
+        }
+    }
+    chain.append(m_pDoc);
+    chain.append(const_cast<CMainFrame*>(this));
+    return chain;
+}
+
+// ---------------------------------------------------------------- commands
+
+bool CMainFrame::OnUpdatePane(int nID, CCmdUI& cmdUI) {
+    cmdUI.Enable(true);
+    const int nTab = m_pDoc->m_nCurTab;
+    const bool bTab01 = nTab == 0 || nTab == 1;
+    if (nID != ID_INDICATOR_FIRST) {
+        if (!bTab01)
+            m_pStatusBar->ClearPane(nID);
+        return true;
+    }
+    CAllView* pView = m_pDoc->GetCurView();
+    if (!bTab01 || !pView || pView->isHidden()) {
+        m_pStatusBar->ClearPane(nID);
+        return true;
+    }
+    const QPoint ptWindow = pView->viewport()->mapFromGlobal(QCursor::pos());
+    const QPoint ptLogical = ptWindow + pView->ScrollPosition();
+    const bool bOver = pView->viewport()->rect().contains(ptWindow) && pView->m_pImage &&
+                       CAllView::StateViewRect(pView->CurrentState()).contains(ptLogical);
+    if (bOver) {
+        if (pView->m_pImage->m_nTool == TOOL_SELECT)
+            m_pStatusBar->ShowPaneValue(nID, ptLogical.x(), ptLogical.y());
+        return true;
+    }
+    QWidget* pGrabber = QWidget::mouseGrabber();
+    if (pGrabber && (pGrabber == pView || pGrabber == pView->viewport()))
+        return true;
+    m_pStatusBar->ClearPane(nID);
+    return true;
+}
+
+bool CMainFrame::OnUpdate(int nID, CCmdUI& cmdUI) {
+    const int nTab = m_pDoc->m_nCurTab;
+    switch (nID) {
+    case ID_FILE_PRINT:
+    case ID_FILE_PRINT_PREVIEW:
+        cmdUI.Enable((nTab == 0 || nTab == 1) && m_pDoc->IsLoaded());
+        return true;
+    case ID_IMAGES_THUMBNAILS:
+    case ID_IMAGES_PHOTO:
+    case ID_IMAGES_DETAILS:
+    case ID_IMAGES_COPY:
+    case ID_IMAGES_TO_DESKTOP:
+        // The images view decides, also while another tab is shown.
+        return m_pImagesView && m_pImagesView->OnUpdate(nID, cmdUI);
+    case ID_IMAGES_HIDE_GIF:
+        cmdUI.Enable(true);
+        cmdUI.SetCheck(m_pImagesView && !m_pDoc->IsShowGif);
+        return true;
+    case ID_PICTURE_DISPLAY:
+        cmdUI.Enable(m_pImagesView && nTab == 3 && m_pDoc->IsLoaded());
+        return true;
+    case ID_TREE_MOVE_UP:
+    case ID_TREE_MOVE_DOWN: {
+        CFolderTreeCtrl* pTree = GetTreeCtrl();
+        if (!pTree)
+            return false;
+        if (!pTree->OnUpdate(nID, cmdUI))
+            cmdUI.Enable(false);
+        return true;
+    }
+    case ID_TREE_EXPAND_ALL:
+    case ID_TREE_COLLAPSE_ALL:
+    case ID_FULLTEXT_SEARCH:
+    case ID_HELP_FINDER:
+    case ID_HOME_PAGE:
+    case ID_APP_EXIT:
+    case ID_NEXT_PANE:
+    case ID_PREV_PANE:
+        cmdUI.Enable(true);
+        return true;
+    case ID_VIEW_TOOLBAR:
+        cmdUI.Enable(true);
+        cmdUI.SetCheck(!m_pToolBar->isHidden());
+        return true;
+    case ID_VIEW_STATUS_BAR:
+        cmdUI.Enable(true);
+        cmdUI.SetCheck(!m_pStatusBar->isHidden());
+        return true;
+    case ID_INDICATOR_FIRST:
+    case ID_INDICATOR_FIRST + 1:
+    case ID_INDICATOR_FIRST + 2:
+        return OnUpdatePane(nID, cmdUI);
+    default:
+        return false;
+    }
+}
+
+bool CMainFrame::OnCommand(int nID) {
+    switch (nID) {
+    case ID_FILE_PRINT:
+    case ID_FILE_PRINT_PREVIEW:
+        // The whole-page view prints; it offers the two print entry points as slots.
+        if (CAllView* pView = m_pDoc->GetCurView())
+            QMetaObject::invokeMethod(pView,
+                                      nID == ID_FILE_PRINT ? "OnFilePrint" : "OnFilePrintPreview");
+        return true;
+    case ID_IMAGES_THUMBNAILS:
+    case ID_IMAGES_PHOTO:
+    case ID_IMAGES_DETAILS:
+    case ID_IMAGES_COPY:
+    case ID_IMAGES_TO_DESKTOP:
+        return m_pImagesView && m_pImagesView->OnCommand(nID);
+    case ID_IMAGES_HIDE_GIF:
+        if (m_pImagesView) {
+            m_pDoc->IsShowGif = !m_pDoc->IsShowGif;
+            m_pImagesView->SetGifShown(m_pDoc->IsShowGif);
+        }
+        return true;
+    case ID_PICTURE_DISPLAY:
+        OnPictureDisplayMenu();
+        return true;
+    case ID_TREE_MOVE_UP:
+    case ID_TREE_MOVE_DOWN:
+        if (CFolderTreeCtrl* pTree = GetTreeCtrl())
+            pTree->OnCommand(nID);
+        return true;
+    case ID_TREE_EXPAND_ALL:
+        if (CFolderTreeCtrl* pTree = GetTreeCtrl())
+            pTree->ExpandAll();
+        return true;
+    case ID_TREE_COLLAPSE_ALL:
+        if (CFolderTreeCtrl* pTree = GetTreeCtrl())
+            pTree->CollapseAll();
+        return true;
+    case ID_FULLTEXT_SEARCH:
+        OnFullTextSearch();
+        return true;
+    case ID_HELP_FINDER:
+        OnHelp();
+        return true;
+    case ID_HOME_PAGE:
+        OnHomePage();
+        return true;
+    case ID_APP_EXIT:
+        close();
+        return true;
+    case ID_NEXT_PANE:
+    case ID_PREV_PANE:
+        FocusNextPane(nID == ID_NEXT_PANE);
+        return true;
+    case ID_VIEW_TOOLBAR:
+        m_pToolBar->setVisible(m_pToolBar->isHidden());
+        return true;
+    case ID_VIEW_STATUS_BAR:
+        m_pStatusBar->setVisible(m_pStatusBar->isHidden());
+        return true;
+    default:
+        return false;
+    }
+}
+
+void CMainFrame::FocusNextPane(bool bForward) {
+    (void)bForward; // two panes: forward and back lead to the same other pane
+    QWidget* pFocus = QApplication::focusWidget();
+    const bool bInLeft = pFocus && m_pLeftView->isAncestorOf(pFocus);
+    if (bInLeft) {
+        QWidget* pView = m_pScrapView->GetTabCtrl()->View(m_pDoc->m_nCurTab);
+        if (pView && !pView->isHidden())
+            pView->setFocus(Qt::OtherFocusReason);
+        else
+            m_pScrapView->setFocus(Qt::OtherFocusReason);
+    } else if (CFolderTreeCtrl* pTree = GetTreeCtrl()) {
+        pTree->setFocus(Qt::OtherFocusReason);
+    }
+}
+
+void CMainFrame::OnFullTextSearch() {
+    if (m_pFindDialog)
+        return;
+    m_pFindDialog = new CFindDialog(this);
+    m_pFindDialog->setAttribute(Qt::WA_DeleteOnClose);
+    m_pFindDialog->setWindowTitle(QStringLiteral("テキストの全文検索"));
+    connect(m_pFindDialog, &CFindDialog::findNext, this, &CMainFrame::fullTextFindNext);
+    m_pFindDialog->show();
+}
+
+QString CMainFrame::HelpFilePath() {
+    return QCoreApplication::applicationDirPath() + QStringLiteral("/Movrel.html");
+}
+
+void CMainFrame::OnHelp() {
+    const QString strPath = HelpFilePath();
+    if (!QFileInfo(strPath).isFile() || !QDesktopServices::openUrl(QUrl::fromLocalFile(strPath)))
+        CPrompt::Show(this, QStringLiteral("「モヴレルブック」のヘルプが見つかりません。"));
+}
+
+QString CMainFrame::HomePageAddress() {
+    return AppSettings()
+        .value(kSettingGroup + QStringLiteral("/HomePage"),
+               QStringLiteral("https://www.example.com/movrel/"))
+        .toString();
+}
+
+void CMainFrame::OnHomePage() {
+    // Only a web address leaves the program, whatever the setting holds.
+    const QUrl url(HomePageAddress(), QUrl::StrictMode);
+    const QString strScheme = url.scheme().toLower();
+    if (!url.isValid() ||
+        (strScheme != QLatin1String("http") && strScheme != QLatin1String("https")))
+        return;
+    QDesktopServices::openUrl(url);
 }

@@ -1,15 +1,142 @@
 #pragma once
 
-#include <QMainWindow>
+#include "app/CFindDialog.h"
+#include "controls/CCmdTarget.h"
+#include "doc/CScrapFrame.h"
 
-// The program's only top-level window (filled in by the main-frame work).
-class CMainFrame : public QMainWindow {
+#include <QMainWindow>
+#include <QPointer>
+#include <memory>
+
+class CAllView;
+class CAppCommands;
+class CCommandRouter;
+class CCommandTable;
+class CDimEditCtrl;
+class CFolderTreeCtrl;
+class CImagesView;
+class CLeftView;
+class CMovrelDoc;
+class CMovrelView;
+class CPrintToolBar;
+class CScrapStatusBar;
+class CTextView;
+class QMenu;
+class QSplitter;
+class QToolBar;
+
+// The program's only top-level window: menu bar (switched per tab), the main and the search
+// tool bars, the status bar, and the folder tree and the scrap side by side. It creates the
+// document and the four scrap views, routes commands through the command chain and runs the
+// update rules, remembers its placement in the settings and asks before changes are lost.
+class CMainFrame : public QMainWindow, public CCmdTarget, public CScrapFrame {
     Q_OBJECT
 public:
+    // Show states stored in "nShowCmd".
+    enum : int {
+        SW_HIDE = 0,
+        SW_SHOWNORMAL = 1,
+        SW_SHOWMINIMIZED = 2,
+        SW_MAXIMIZE = 3,
+        SW_MINIMIZE = 6,
+        SW_SHOWMINNOACTIVE = 7
+    };
+
     explicit CMainFrame(QWidget* pParent = nullptr);
+    ~CMainFrame() override;
 
     // Start-up: gives the scrapbook root to the folder tree and selects strSelectPath.
     bool InitFrame(const QString& strRoot, const QString& strSelectPath);
     // A second instance handed over a scrap path: the tree selects it.
     void OnHandOver(const QString& strPath);
+
+    // CScrapFrame
+    void SetZoomText(int nPercent) override;
+    QString GetZoomText() const override;
+    void SetPenButtonImage(int nPenKind) override;
+    void ShowSearchBar(bool bShow) override;
+    void SetMenuForTab(int nTab) override;
+    void OnTitleChanged(const QString& strTitle) override;
+    void RequestIdleUpdate() override;
+    bool SendCommand(int nID) override;
+
+    // CCmdTarget: the frame's own commands.
+    bool OnUpdate(int nID, CCmdUI& cmdUI) override;
+    bool OnCommand(int nID) override;
+
+    // Parts, for the application object and tests.
+    CMovrelDoc* GetDocument() const { return m_pDoc; }
+    CCommandTable* GetCommandTable() const { return m_pTable; }
+    CCommandRouter* GetRouter() const { return m_pRouter; }
+    CLeftView* GetLeftView() const { return m_pLeftView; }
+    CFolderTreeCtrl* GetTreeCtrl() const;
+    CMovrelView* GetScrapView() const { return m_pScrapView; }
+    CPrintToolBar* GetMainToolBar() const { return m_pToolBar; }
+    QToolBar* GetSearchToolBar() const { return m_pSearchBar; }
+    CDimEditCtrl* GetSearchBox() const { return m_pSearchBox; }
+    CScrapStatusBar* GetStatusBar() const { return m_pStatusBar; }
+    QSplitter* GetSplitter() const { return m_pSplitter; }
+    CAllView* GetWholeView() const { return m_pWholeView; }
+    CAllView* GetCopyView() const { return m_pCopyView; }
+    CTextView* GetTextView() const { return m_pTextView; }
+    CImagesView* GetImagesView() const { return m_pImagesView; }
+    CFindDialog* GetFindDialog() const { return m_pFindDialog; }
+    CAppCommands* GetAppCommands() const { return m_pAppCommands.get(); }
+    // The menu bar shown now: 128, 136 or 138.
+    int GetMenuId() const { return m_nMenuId; }
+    // The pull-downs of a menu bar (128, 136, 138) and the picture display menu (134).
+    QList<QMenu*> MenuBarMenus(int nMenuId) const;
+    QMenu* PictureDisplayMenu() const { return m_pMenu134; }
+    // The pen drop-down as it would be shown now (tests look at it without showing it); none
+    // when the ペン sub-menu cannot be found.
+    std::unique_ptr<QMenu> BuildPenMenu() const;
+    // The show command the window had when it was last closed or would be closed now.
+    int CurrentShowCmd() const;
+    // The home page address (setting "HomePage", or the program's default).
+    static QString HomePageAddress();
+    static QString HelpFilePath();
+
+signals:
+    // The full-text search dialog asked for the next hit.
+    void fullTextFindNext(const QString& strText, bool bMatchCase, bool bSearchDown);
+
+protected:
+    void closeEvent(QCloseEvent* pEvent) override;
+    void resizeEvent(QResizeEvent* pEvent) override;
+    QMenu* createPopupMenu() override { return nullptr; }
+
+private:
+    void CreateViews();
+    void CreateToolBars();
+    void BuildMenus();
+    void ReadPlacement();
+    void WritePlacement();
+    void OnPenDropDown();
+    void OnPictureDisplayMenu();
+    void OnFullTextSearch();
+    void OnHelp();
+    void OnHomePage();
+    void FocusNextPane(bool bForward);
+    bool OnUpdatePane(int nID, CCmdUI& cmdUI);
+    QList<CCmdTarget*> CommandChain() const;
+
+    CCommandTable* m_pTable = nullptr;
+    CCommandRouter* m_pRouter = nullptr;
+    std::unique_ptr<CAppCommands> m_pAppCommands;
+    CMovrelDoc* m_pDoc = nullptr;
+    QSplitter* m_pSplitter = nullptr;
+    CLeftView* m_pLeftView = nullptr;
+    CMovrelView* m_pScrapView = nullptr;
+    CAllView* m_pWholeView = nullptr;
+    CAllView* m_pCopyView = nullptr;
+    CTextView* m_pTextView = nullptr;
+    CImagesView* m_pImagesView = nullptr;
+    CPrintToolBar* m_pToolBar = nullptr;
+    QToolBar* m_pSearchBar = nullptr;
+    CDimEditCtrl* m_pSearchBox = nullptr;
+    CScrapStatusBar* m_pStatusBar = nullptr;
+    QPointer<CFindDialog> m_pFindDialog;
+    QMenu* m_pMenu134 = nullptr;
+    QHash<int, QList<QMenu*>> m_menuBars;
+    int m_nMenuId = 128;
 };

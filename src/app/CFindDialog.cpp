@@ -1,0 +1,59 @@
+#include "CFindDialog.h"
+
+#include <QCheckBox>
+#include <QGridLayout>
+#include <QGroupBox>
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QRadioButton>
+
+CFindDialog::CFindDialog(QWidget* pParent)
+    : QDialog(pParent), m_pEdit(new QLineEdit(this)),
+      m_pMatchCase(new QCheckBox(QStringLiteral("大文字と小文字を区別する(&C)"), this)),
+      m_pUp(new QRadioButton(QStringLiteral("上へ(&U)"), this)),
+      m_pDown(new QRadioButton(QStringLiteral("下へ(&D)"), this)),
+      m_pFindNext(new QPushButton(QStringLiteral("次を検索(&F)"), this)) {
+    setWindowTitle(QStringLiteral("検索"));
+    setModal(false);
+    auto* pLabel = new QLabel(QStringLiteral("検索する文字列(&N):"), this);
+    pLabel->setBuddy(m_pEdit);
+    auto* pCancel = new QPushButton(QStringLiteral("キャンセル"), this);
+    auto* pDirection = new QGroupBox(QStringLiteral("方向"), this);
+    auto* pDirLayout = new QHBoxLayout(pDirection);
+    pDirLayout->addWidget(m_pUp);
+    pDirLayout->addWidget(m_pDown);
+    m_pDown->setChecked(true);
+
+    auto* pLayout = new QGridLayout(this);
+    pLayout->addWidget(pLabel, 0, 0);
+    pLayout->addWidget(m_pEdit, 0, 1, 1, 2);
+    pLayout->addWidget(m_pFindNext, 0, 3);
+    pLayout->addWidget(m_pMatchCase, 1, 0, 1, 2);
+    pLayout->addWidget(pDirection, 1, 2);
+    pLayout->addWidget(pCancel, 1, 3, Qt::AlignTop);
+
+    m_pFindNext->setDefault(true);
+    m_pFindNext->setEnabled(false);
+    connect(m_pEdit, &QLineEdit::textChanged, this,
+            [this](const QString& strText) { m_pFindNext->setEnabled(!strText.isEmpty()); });
+    connect(m_pFindNext, &QPushButton::clicked, this, &CFindDialog::FindNext);
+    connect(pCancel, &QPushButton::clicked, this, &QDialog::close);
+}
+
+QString CFindDialog::GetFindString() const {
+    return m_pEdit->text();
+}
+bool CFindDialog::MatchCase() const {
+    return m_pMatchCase->isChecked();
+}
+bool CFindDialog::SearchDown() const {
+    return m_pDown->isChecked();
+}
+
+void CFindDialog::FindNext() {
+    if (m_pEdit->text().isEmpty())
+        return;
+    emit findNext(m_pEdit->text(), MatchCase(), SearchDown());
+}

@@ -1,0 +1,32 @@
+#include "CZoomBox.h"
+
+#include "controls/CommandIds.h"
+#include "controls/SharedFont.h"
+
+#include <QTextOption>
+
+CZoomBox::CZoomBox(QWidget* pParent) : QPlainTextEdit(pParent) {
+    setObjectName(QString::number(IDC_ZOOM_BOX));
+    setFont(GetSharedUiFont());
+    setFrameShape(QFrame::StyledPanel);
+    setFrameShadow(QFrame::Sunken);
+    setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    setLineWrapMode(QPlainTextEdit::NoWrap);
+    setTabChangesFocus(true);
+    document()->setDocumentMargin(1);
+    QTextOption option = document()->defaultTextOption();
+    option.setAlignment(Qt::AlignHCenter);
+    document()->setDefaultTextOption(option);
+    setFixedSize(70, 24);
+}
+
+void CZoomBox::SetZoomText(int nPercent) {
+    const QString strText = nPercent == 0 ? QString() : QStringLiteral("%1%").arg(nPercent);
+    if (toPlainText() != strText)
+        setPlainText(strText);
+}
+
+QSize CZoomBox::sizeHint() const {
+    return QSize(70, 24);
+}

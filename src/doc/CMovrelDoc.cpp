@@ -1,0 +1,740 @@
+#include "CMovrelDoc.h"
+
+#include "CSBTabCtrl.h"
+#include "CScrapFrame.h"
+#include "controls/CPrompt.h"
+#include "controls/CommandIds.h"
+#include "page/CAllView.h"
+#include "page/CSBImage.h"
+#include "page/CStroke.h"
+#include "store/CIniFile.h"
+#include "store/ScrapStore.h"
+#include "tabs/CImagesView.h"
+#include "tabs/CTextView.h"
+
+#include <QDesktopServices>
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+#include <QUrl>
+
+namespace {
+
+const QString kMarker = QStringLiteral("★★★★");
+
+bool IsAsciiSpace(QChar ch) {
+    const char16_t c = ch.unicode();
+    return c == u' ' || c == u'\t' || c == u'\n' || c == u'\r' || c == u'\v' || c == u'\f';
+}
+
+} // namespace
+
+CMovrelDoc::CMovrelDoc(QObject* pParent) : QObject(pParent) {
+    ResetPrintSettings();
+}
+
+CMovrelDoc::~CMovrelDoc() {
+    // The views outlive the pictures only by a moment: untie them first.
+    if (m_pWholeView)
+        m_pWholeView->SetImage(nullptr);
+    if (m_pCopyView)
+        m_pCopyView->SetImage(nullptr);
+}
+
+void CMovrelDoc::SetViews(CAllView* pWholeView, CAllView* pCopyView, CTextView* pTextView,
+                          CImagesView* pImagesView) {
+    m_pWholeView = pWholeView;
+    m_pCopyView = pCopyView;
+    m_pTextView = pTextView;
+    m_pImagesView = pImagesView;
+    m_pCurView = pWholeView;
+    if (m_pWholeView) {
+        connect(m_pWholeView, &CAllView::documentModified, this, [this] {
+            m_nDirty |= DIRTY_WHOLE;
+            SetModifiedFlag(true, false);
+        });
+    }
+    if (m_pCopyView) {
+        connect(m_pCopyView, &CAllView::documentModified, this, [this] {
+            m_nDirty |= DIRTY_COPY;
+            SetModifiedFlag(true, false);
+        });
+    }
+    if (m_pTextView) {
+        connect(m_pTextView, &CTextView::textModified, this, [this] {
+            m_nDirty |= DIRTY_TEXT;
+            SetModifiedFlag(true, false);
+        });
+    }
+    if (m_pImagesView)
+        m_pImagesView->SetDocument(this);
+}
+
+bool CMovrelDoc::OnNewDocument() {
+    SetTitle(QString());
+    ResetPrintSettings();
+    return true;
+}
+
+void CMovrelDoc::SetTitle(const QString& strTitle) {
+    m_strTitle = strTitle;
+    emit titleChanged(m_strTitle);
+}
+
+void CMovrelDoc::SetModifiedFlag(bool bModified) {
+    SetModifiedFlag(bModified, true);
+}
+
+void CMovrelDoc::SetModifiedFlag(bool bModified, bool bByCaller) {
+    if (!bModified) {
+        m_nDirty = 0;
+    } else if (bByCaller) {
+        // A caller that does not say what changed: it is the current tab's content.
+        switch (m_nCurTab) {
+        case 0:
+            m_nDirty |= DIRTY_WHOLE;
+            break;
+        case 1:
+            m_nDirty |= DIRTY_COPY;
+            break;
+        case 2:
+            m_nDirty |= DIRTY_TEXT;
+            break;
+        default:
+            m_nDirty |= DIRTY_OTHER;
+            break;
+        }
+    }
+    const bool bNow = m_nDirty != 0;
+    if (bNow != m_bModified) {
+        m_bModified = bNow;
+        emit modifiedChanged(m_bModified);
+    }
+}
+
+bool CMovrelDoc::IsImageReady(const CSBImage* pImage) {
+    return pImage && pImage->m_bReady;
+}
+
+bool CMovrelDoc::IsImageLoaded(const CSBImage* pImage) {
+    return pImage && pImage->m_bReady && pImage->m_pPicture;
+}
+
+bool CMovrelDoc::IsLoaded() const {
+    return IsImageLoaded(m_pCurImage);
+}
+
+void CMovrelDoc::ResetPrintSettings() {
+    m_printSettings = PrintSettings();
+}
+
+int CMovrelDoc::AskSaveChanges(bool bCancel) {
+    const QString strText =
+        QStringLiteral("スクラップ '%1' の内容は変更されています。").arg(m_strTitle) +
+        QStringLiteral("\r\n\r\n変更を保存しますか？");
+    QMessageBox::StandardButtons buttons = QMessageBox::Yes | QMessageBox::No;
+    if (bCancel)
+        buttons |= QMessageBox::Cancel;
+    const QMessageBox::StandardButton answer =
+        CPrompt::Show(nullptr, strText, buttons, QMessageBox::Question);
+    if (answer == QMessageBox::Yes) {
+        m_bSaveAll = true;
+        const bool bSaved = DoSave();
+        m_bSaveAll = false;
+        if (!bSaved)
+            return QMessageBox::Cancel; // what could not be written stays, and so does the scrap
+        SetModifiedFlag(false);
+        return QMessageBox::Yes;
+    }
+    if (answer == QMessageBox::No) {
+        SetModifiedFlag(false);
+        return QMessageBox::No;
+    }
+    return bCancel ? QMessageBox::Cancel : QMessageBox::No;
+}
+
+void CMovrelDoc::CreateImages() {
+    auto pWhole = std::make_unique<CSBImage>();
+    auto pCopy = std::make_unique<CSBImage>();
+    const bool bCurWasCopy = m_pCurImage && m_pCurImage == m_pCopyImage.get();
+    const bool bHadCurrent = m_pCurImage != nullptr;
+    if (m_pWholeView) {
+        pWhole->m_pView = m_pWholeView;
+        m_pWholeView->SetImage(pWhole.get());
+    }
+    if (m_pCopyView) {
+        pCopy->m_pView = m_pCopyView;
+        m_pCopyView->SetImage(pCopy.get());
+    }
+    m_pWholeImage = std::move(pWhole);
+    m_pCopyImage = std::move(pCopy);
+    // The current picture keeps its role (whole page or copy) across the change of scrap.
+    if (bHadCurrent)
+        m_pCurImage = bCurWasCopy ? m_pCopyImage.get() : m_pWholeImage.get();
+}
+
+bool CMovrelDoc::OnOpenDocument(const QString& strPath) {
+    if (IsModified() && AskSaveChanges(false) == QMessageBox::Cancel)
+        return false;
+    SetModifiedFlag(false);
+
+    CreateImages();
+
+    const QString strFolder = QDir::cleanPath(strPath);
+    m_strPath = strFolder;
+    const int nSlash = strFolder.lastIndexOf(QLatin1Char('/'));
+    SetTitle(nSlash >= 0 && nSlash + 1 < strFolder.size() ? strFolder.mid(nSlash + 1) : strFolder);
+    m_pWholeImage->m_strPath = strFolder + QLatin1Char('/') + ScrapFiles::Main;
+    m_pCopyImage->m_strPath = strFolder + QLatin1Char('/') + ScrapFiles::MainCopy;
+    m_strTextPath = strFolder + QLatin1Char('/') + ScrapFiles::Content;
+    m_strIniPath = strFolder + QLatin1Char('/') + ScrapFiles::ImageViewIni;
+
+    m_bHasCopy = QFileInfo::exists(m_pCopyImage->m_strPath);
+
+    if (!m_pWholeImage->m_pView)
+        return true; // start-up, before the scrap views exist: only the names are known
+
+    m_pWholeImage->LoadPicture();
+    m_pWholeImage->ResetAnnotations();
+    if (m_bHasCopy) {
+        m_pCopyImage->LoadPicture();
+        m_pCopyImage->ResetAnnotations();
+    }
+
+    m_strPageText.clear();
+    QString strText;
+    if (ReadContentText(strFolder, strText)) {
+        m_strPageText = strText;
+        if (m_pTextView)
+            m_pTextView->SetText(m_strPageText);
+        m_bHasText = true;
+    } else {
+        m_bHasText = false;
+    }
+
+    m_bHasImages = m_pImagesView ? m_pImagesView->SetImageFolder(strFolder) : false;
+    LoadImageViewSettings();
+    ResetPrintSettings();
+    // Loading may have reported changes; a freshly opened scrap is unmodified.
+    SetModifiedFlag(false);
+    RequestIdleUpdate();
+    return true;
+}
+
+void CMovrelDoc::SetActiveImage(int nTab) {
+    m_nCurTab = nTab;
+    if (nTab == 0) {
+        m_pCurImage = m_pWholeImage.get();
+        m_pCurView = m_pWholeView;
+    } else if (nTab == 1) {
+        m_pCurImage = m_pCopyImage.get();
+        m_pCurView = m_pCopyView;
+    } else {
+        return;
+    }
+    if (m_pCurView && m_pCurImage)
+        m_pCurView->UpdateExtent();
+}
+
+bool CMovrelDoc::SavePictureOf(CSBImage* pImage) {
+    if (!pImage || !pImage->m_pPicture)
+        return false;
+    // The picture writes through a temporary file and reports a refused write itself.
+    return pImage->SavePicture();
+}
+
+bool CMovrelDoc::SaveAll() {
+    bool bOk = true;
+    if (IsImageLoaded(m_pWholeImage.get()) && !SavePictureOf(m_pWholeImage.get()))
+        bOk = false;
+    if (m_bHasCopy && IsImageLoaded(m_pCopyImage.get()) && !SavePictureOf(m_pCopyImage.get()))
+        bOk = false;
+    if (!SaveText())
+        bOk = false;
+    if (!SaveImageViewSettings())
+        bOk = false;
+    m_bSaveAll = false;
+    return bOk;
+}
+
+bool CMovrelDoc::DoSave() {
+    if (m_bSaveAll) {
+        if (!SaveAll())
+            return false;
+        SetModifiedFlag(false);
+        return true;
+    }
+    bool bOk = false;
+    int nPart = 0;
+    switch (m_nCurTab) {
+    case 0:
+        bOk = SavePictureOf(m_pWholeImage.get());
+        nPart = DIRTY_WHOLE;
+        break;
+    case 1:
+        bOk = SavePictureOf(m_pCopyImage.get());
+        nPart = DIRTY_COPY;
+        break;
+    case 2:
+        bOk = SaveText();
+        nPart = DIRTY_TEXT;
+        break;
+    default:
+        bOk = SaveImageViewSettings();
+        nPart = DIRTY_OTHER;
+        break;
+    }
+    if (!bOk)
+        return false;
+    // Only what was written is no longer modified: a change on another tab still counts.
+    m_nDirty &= ~(nPart | DIRTY_OTHER);
+    SetModifiedFlag(m_nDirty != 0, false);
+    return true;
+}
+
+bool CMovrelDoc::SaveText() {
+    // A scrap opened without a readable Content.txt never gets the text view's text: the view
+    // may still hold an earlier scrap's text.
+    if (!m_bHasText)
+        return true;
+    if (m_pTextView)
+        m_strPageText = m_pTextView->GetText();
+    if (!WriteContentText(m_strPath, m_strPageText)) {
+        CPrompt::Error(nullptr, QStringLiteral("テキストを保存することができません。"));
+        return false;
+    }
+    if (m_pTextView)
+        m_pTextView->SetUnmodified();
+    return true;
+}
+
+void CMovrelDoc::LoadImageViewSettings() {
+    if (m_strIniPath.isEmpty())
+        return;
+    // Missing or empty values keep what the document holds; a mode that is no mode too.
+    const int nMode = CIniFile::GetInt(m_strIniPath, QStringLiteral("ViewMode"),
+                                       QStringLiteral("ViewMode"), ViewMode, 10);
+    if (nMode >= 0 && nMode <= 2)
+        ViewMode = nMode;
+    IsShowGif = CIniFile::GetInt(m_strIniPath, QStringLiteral("IsShowGif"),
+                                 QStringLiteral("IsShowGif"), IsShowGif ? 1 : 0, 10) != 0;
+}
+
+bool CMovrelDoc::SaveImageViewSettings() {
+    if (m_strIniPath.isEmpty())
+        return true;
+    const bool bOk = CIniFile::WriteInt(m_strIniPath, QStringLiteral("ViewMode"),
+                                        QStringLiteral("ViewMode"), ViewMode) &&
+                     CIniFile::WriteInt(m_strIniPath, QStringLiteral("IsShowGif"),
+                                        QStringLiteral("IsShowGif"), IsShowGif ? 1 : 0);
+    if (!bOk)
+        CPrompt::Error(nullptr, QStringLiteral("画像表示設定を保存することができません。"));
+    return bOk;
+}
+
+QString CMovrelDoc::PageAddress(const QString& strText) {
+    const int nStart = strText.indexOf(kMarker);
+    if (nStart < 0)
+        return QString();
+    const int nFrom = nStart + kMarker.size();
+    const int nEnd = strText.indexOf(kMarker, nFrom);
+    if (nEnd < 0)
+        return QString();
+    int nLeft = nFrom;
+    int nRight = nEnd;
+    while (nLeft < nRight && IsAsciiSpace(strText.at(nLeft)))
+        ++nLeft;
+    while (nRight > nLeft && IsAsciiSpace(strText.at(nRight - 1)))
+        --nRight;
+    return strText.mid(nLeft, nRight - nLeft);
+}
+
+void CMovrelDoc::OpenPageAddress() {
+    if (m_strPageText.isEmpty())
+        return;
+    // The address comes from a captured file: only a web address goes to the browser, never a
+    // local program or file.
+    const QUrl url(PageAddress(m_strPageText), QUrl::StrictMode);
+    const QString strScheme = url.scheme().toLower();
+    if (!url.isValid() || url.host().isEmpty() ||
+        (strScheme != QLatin1String("http") && strScheme != QLatin1String("https"))) {
+        CPrompt::Show(nullptr, QStringLiteral("URL情報がありません。"));
+        return;
+    }
+    QDesktopServices::openUrl(url);
+}
+
+void CMovrelDoc::CreateCopyTab() {
+    if (!m_pWholeImage || !m_pCopyImage)
+        return;
+    // QFile::copy refuses an existing target (that copy is then simply loaded) and writes
+    // through a temporary file.
+    QFile::copy(m_pWholeImage->m_strPath, m_pCopyImage->m_strPath);
+    m_pCopyImage->LoadPicture();
+    m_pCopyImage->ResetAnnotations();
+    m_bHasCopy = QFileInfo::exists(m_pCopyImage->m_strPath);
+    m_nDirty &= ~DIRTY_COPY;
+    SetModifiedFlag(m_nDirty != 0, false);
+    if (m_pTabStrip) {
+        m_pTabStrip->LayoutButtons();
+        m_pTabStrip->OnButton(IDC_TAB_COPY);
+    }
+    emit updateAllViews(HINT_TABS_CHANGED);
+}
+
+void CMovrelDoc::DeleteCopyTab() {
+    if (!m_pCopyImage)
+        return;
+    QFile::remove(m_pCopyImage->m_strPath);
+    m_bHasCopy = QFileInfo::exists(m_pCopyImage->m_strPath);
+    if (!m_bHasCopy) {
+        // The copy's unsaved drawing went with its file.
+        m_nDirty &= ~DIRTY_COPY;
+        SetModifiedFlag(m_nDirty != 0, false);
+    }
+    if (m_pTabStrip) {
+        m_pTabStrip->LayoutButtons();
+        m_pTabStrip->OnButton(IDC_TAB_ALL);
+    }
+    emit updateAllViews(HINT_TABS_CHANGED);
+}
+
+void CMovrelDoc::RedrawCurrentView() {
+    if (m_pCurView)
+        m_pCurView->viewport()->repaint();
+}
+
+void CMovrelDoc::ToggleTool(int nID) {
+    CSBImage* pImage = m_pCurImage;
+    if (!pImage)
+        return;
+    int nTool = TOOL_NONE;
+    switch (nID) {
+    case ID_TOOL_SELECT:
+        nTool = TOOL_SELECT;
+        break;
+    case ID_TOOL_PEN:
+        nTool = TOOL_PEN;
+        break;
+    case ID_TOOL_ARROW:
+        nTool = TOOL_ARROW;
+        break;
+    case ID_TOOL_TEXTBOX:
+        nTool = TOOL_TEXTBOX;
+        break;
+    case ID_RANGE_SELECT:
+        nTool = TOOL_RANGE;
+        break;
+    default:
+        return;
+    }
+    if (pImage->m_nTool == nTool) {
+        pImage->m_nTool = TOOL_NONE;
+        if (nTool != TOOL_RANGE)
+            pImage->SetTextBoxesMovable(0);
+    } else if (nTool == TOOL_RANGE) {
+        pImage->m_nTool = TOOL_RANGE;
+        if (m_pCurView)
+            m_pCurView->ClearSelection();
+        pImage->m_bAnnotate = 1;
+    } else {
+        if (nTool == TOOL_SELECT && pImage->m_nTool == TOOL_RANGE)
+            RedrawCurrentView();
+        pImage->m_nTool = nTool;
+        pImage->m_bAnnotate = 1;
+        pImage->SetTextBoxesMovable(nTool == TOOL_SELECT ? 1 : 0);
+    }
+    if ((nID == ID_TOOL_SELECT || nID == ID_TOOL_TEXTBOX) && m_pCurView)
+        m_pCurView->setFocus();
+}
+
+void CMovrelDoc::ChoosePen(int nID) {
+    if (!m_pCurImage)
+        return;
+    if (m_pCurImage->m_nTool != TOOL_PEN)
+        ToggleTool(ID_TOOL_PEN);
+    SetCurrentPenKind(PenKindFromCommand(nID));
+    if (m_pFrame)
+        m_pFrame->SetPenButtonImage(GetCurrentPenKind());
+}
+
+void CMovrelDoc::ApplyZoomBox() {
+    if (!m_pFrame || !m_pCurView)
+        return;
+    QString strText = m_pFrame->GetZoomText();
+    const int nLineFeed = strText.indexOf(QLatin1Char('\n'));
+    if (nLineFeed < 0)
+        return; // Enter not pressed yet
+    QString strBefore = strText.left(nLineFeed);
+    if (strBefore.endsWith(QLatin1Char('\r')))
+        strBefore.chop(1);
+    QString strValue = strBefore + strText.mid(nLineFeed + 1);
+    strValue = strValue.trimmed();
+    while (strValue.endsWith(QLatin1Char('%')))
+        strValue.chop(1);
+    if (strValue.isEmpty())
+        return;
+    m_pCurView->SetZoom(AtoI(ToAnsiBytes(strValue)));
+    // The view reports the new percent; write it here as well so no line break is left over.
+    m_pFrame->SetZoomText(m_pCurView->CurrentState().nZoom);
+}
+
+void CMovrelDoc::TidyRangeSelection() {
+    CSBImage* pImage = m_pCurImage;
+    if (!pImage || pImage->m_nTool == TOOL_RANGE || pImage->m_selection.IsEmpty())
+        return;
+    if (m_pCurView) {
+        if (pImage->m_selection.HasLifted())
+            m_pCurView->DropLifted();
+        m_pCurView->ClearSelection();
+    }
+    pImage->m_selection.Clear();
+    RedrawCurrentView();
+}
+
+void CMovrelDoc::RequestIdleUpdate() {
+    if (m_pFrame)
+        m_pFrame->RequestIdleUpdate();
+}
+
+bool CMovrelDoc::OnUpdateTool(int nID, CCmdUI& cmdUI) {
+    const bool bTab01 = m_nCurTab == 0 || m_nCurTab == 1;
+    const CSBImage* pImage = m_pCurImage;
+    if (nID >= ID_PEN_FIRST && nID <= ID_PEN_LAST) {
+        cmdUI.Enable(bTab01 && pImage);
+        cmdUI.SetCheck(bTab01 && pImage && pImage->m_nTool == TOOL_PEN &&
+                       nID == ID_PEN_FIRST + GetCurrentPenKind());
+        return true;
+    }
+    cmdUI.Enable(bTab01 && IsLoaded());
+    // Tabs without a picture show no tool; a picture that is only not loaded keeps its state.
+    if (!bTab01 || !pImage) {
+        cmdUI.SetCheck(0);
+        return true;
+    }
+    switch (nID) {
+    case ID_TOOL_SELECT:
+        cmdUI.SetCheck(pImage->m_nTool == TOOL_SELECT);
+        break;
+    case ID_TOOL_PEN:
+        cmdUI.SetCheck(pImage->m_nTool == TOOL_PEN);
+        break;
+    case ID_TOOL_ARROW:
+        cmdUI.SetCheck(pImage->m_nTool == TOOL_ARROW);
+        break;
+    case ID_TOOL_TEXTBOX:
+        cmdUI.SetCheck(pImage->m_nTool == TOOL_TEXTBOX);
+        break;
+    case ID_RANGE_SELECT:
+        cmdUI.SetCheck(pImage->m_nTool == TOOL_RANGE);
+        if (IsLoaded())
+            TidyRangeSelection();
+        break;
+    case ID_CUTOUT:
+        cmdUI.SetCheck(pImage->m_bAnnotate == 0);
+        break;
+    default:
+        break;
+    }
+    return true;
+}
+
+bool CMovrelDoc::OnUpdate(int nID, CCmdUI& cmdUI) {
+    const bool bTab01 = m_nCurTab == 0 || m_nCurTab == 1;
+    const bool bLoaded = IsLoaded();
+    const CSBImage* pImage = m_pCurImage;
+    switch (nID) {
+    case ID_FILE_SAVE:
+        cmdUI.Enable(bLoaded);
+        return true;
+    case ID_FILE_EXPORT_PICTURE:
+    case ID_FILE_EXPORT_PDF:
+    case ID_FILE_PRINT_SETTINGS:
+    case ID_ZOOM_FIT:
+    case ID_ZOOM_100:
+    case ID_VIEW_STEP_FORWARD:
+        cmdUI.Enable(bTab01 && bLoaded);
+        return true;
+    case ID_FILE_PDF_SETTINGS:
+        cmdUI.Enable(true);
+        return true;
+    case ID_ZOOM_IN:
+    case ID_ZOOM_OUT: {
+        bool bOn = bTab01 && bLoaded && m_pCurView;
+        if (bOn) {
+            const int nZoom = m_pCurView->CurrentState().nZoom;
+            bOn = nID == ID_ZOOM_IN ? nZoom < 1000 : nZoom > 1;
+        }
+        cmdUI.Enable(bOn);
+        return true;
+    }
+    case IDC_ZOOM_BOX:
+        cmdUI.Enable(bTab01 && bLoaded);
+        if (bTab01 && bLoaded)
+            ApplyZoomBox();
+        return true;
+    case ID_TOOL_SELECT:
+    case ID_TOOL_PEN:
+    case ID_TOOL_ARROW:
+    case ID_TOOL_TEXTBOX:
+    case ID_RANGE_SELECT:
+    case ID_CUTOUT:
+        return OnUpdateTool(nID, cmdUI);
+    case ID_SHAPE_DELETE:
+        cmdUI.Enable(bTab01 && pImage && pImage->m_nTool == TOOL_SELECT);
+        return true;
+    case ID_SHAPE_UNDO:
+        cmdUI.Enable(bTab01 && pImage && pImage->m_posUndo && bLoaded);
+        return true;
+    case ID_SHAPE_REDO:
+        cmdUI.Enable(bTab01 && pImage && pImage->m_posRedo && bLoaded);
+        return true;
+    case ID_VIEW_STEP_BACK:
+        cmdUI.Enable(bTab01 && pImage && pImage->m_bReady && pImage->m_nViewState > 0);
+        return true;
+    case ID_RANGE_COPY:
+        if (bTab01)
+            cmdUI.Enable(pImage && pImage->m_nTool == TOOL_RANGE &&
+                         !pImage->m_selection.IsEmpty() && bLoaded);
+        else if (m_nCurTab == 2)
+            cmdUI.Enable(m_pTextView && !m_pTextView->GetSelectedText().isEmpty());
+        else
+            cmdUI.Enable(false);
+        return true;
+    case ID_RANGE_ERASE:
+        cmdUI.Enable(bTab01 && pImage && pImage->m_nTool == TOOL_RANGE &&
+                     !pImage->m_selection.IsEmpty() && bLoaded);
+        return true;
+    case ID_COPYTAB_CREATE:
+        cmdUI.Enable(bLoaded && !m_bHasCopy);
+        return true;
+    case ID_COPYTAB_DELETE:
+        cmdUI.Enable(bLoaded && m_bHasCopy);
+        return true;
+    case ID_OPEN_PAGE_ADDRESS:
+    case ID_EDIT_FIND:
+        cmdUI.Enable(m_bHasText);
+        return true;
+    default:
+        break;
+    }
+    if (nID >= ID_PEN_FIRST && nID <= ID_PEN_LAST)
+        return OnUpdateTool(nID, cmdUI);
+    return false;
+}
+
+bool CMovrelDoc::OnCommand(int nID) {
+    switch (nID) {
+    case ID_FILE_SAVE:
+        DoSave();
+        return true;
+    case ID_OPEN_PAGE_ADDRESS:
+        OpenPageAddress();
+        return true;
+    case ID_COPYTAB_CREATE:
+        CreateCopyTab();
+        return true;
+    case ID_COPYTAB_DELETE:
+        DeleteCopyTab();
+        return true;
+    case ID_TOOL_SELECT:
+    case ID_TOOL_PEN:
+    case ID_TOOL_ARROW:
+    case ID_TOOL_TEXTBOX:
+    case ID_RANGE_SELECT:
+        ToggleTool(nID);
+        return true;
+    case ID_CUTOUT:
+        if (!m_pCurImage)
+            return true;
+        if (m_pCurImage->m_bAnnotate == 1) {
+            if (m_pCurImage->m_nTool == TOOL_RANGE)
+                RedrawCurrentView();
+            m_pCurImage->m_bAnnotate = 0;
+            m_pCurImage->m_nTool = TOOL_NONE;
+        } else {
+            m_pCurImage->m_bAnnotate = 1;
+        }
+        return true;
+    case ID_ZOOM_IN:
+        if (m_pCurView)
+            m_pCurView->ZoomIn();
+        return true;
+    case ID_ZOOM_OUT:
+        if (m_pCurView)
+            m_pCurView->ZoomOut();
+        return true;
+    case ID_ZOOM_100:
+        if (m_pCurView)
+            m_pCurView->SetZoom(100);
+        return true;
+    case ID_ZOOM_FIT:
+        if (m_pCurView && m_pCurImage) {
+            const int nZoom = m_pCurView->FitZoom();
+            m_pCurImage->m_nZoom = nZoom;
+            if (m_pFrame)
+                m_pFrame->SetZoomText(nZoom);
+        }
+        return true;
+    case ID_VIEW_STEP_BACK:
+        if (m_pCurView)
+            m_pCurView->StepBack();
+        return true;
+    case ID_VIEW_STEP_FORWARD:
+        if (m_pCurView)
+            m_pCurView->StepForward();
+        return true;
+    case ID_SHAPE_UNDO:
+        if (m_pCurImage) {
+            m_pCurImage->Undo();
+            SetModifiedFlag(true);
+            if (m_pCurView)
+                m_pCurView->viewport()->repaint();
+        }
+        return true;
+    case ID_SHAPE_REDO:
+        if (m_pCurImage) {
+            m_pCurImage->Redo();
+            SetModifiedFlag(true);
+            if (m_pCurView)
+                m_pCurView->viewport()->update();
+        }
+        return true;
+    case ID_SHAPE_DELETE:
+        if (m_pCurImage) {
+            m_pCurImage->DeleteSelected();
+            if (m_pCurView)
+                m_pCurView->viewport()->update();
+        }
+        return true;
+    case ID_RANGE_COPY:
+        if ((m_nCurTab == 0 || m_nCurTab == 1) && m_pCurView && m_pCurImage)
+            m_pCurView->CopyRange();
+        else if (m_nCurTab == 2 && m_pTextView)
+            m_pTextView->copy();
+        return true;
+    case ID_RANGE_ERASE:
+        if (m_pCurView)
+            m_pCurView->EraseRange();
+        return true;
+    case ID_EDIT_FIND:
+        if (m_pTextView)
+            m_pTextView->OnFind();
+        return true;
+    case ID_FILE_PRINT_SETTINGS:
+        emit printSettingsRequested();
+        return true;
+    case ID_FILE_EXPORT_PICTURE:
+    case ID_FILE_EXPORT_PDF:
+    case ID_FILE_PDF_SETTINGS:
+        emit exportRequested(nID);
+        return true;
+    default:
+        break;
+    }
+    if (nID >= ID_PEN_FIRST && nID <= ID_PEN_LAST) {
+        ChoosePen(nID);
+        return true;
+    }
+    return false;
+}

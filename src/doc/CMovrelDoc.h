@@ -1,0 +1,133 @@
+#pragma once
+
+#include "controls/CCmdTarget.h"
+#include "doc/PrintSettings.h"
+
+#include <QObject>
+#include <QString>
+#include <memory>
+
+class CAllView;
+class CSBImage;
+class CScrapFrame;
+class CSBTabCtrl;
+class CTextView;
+class CImagesView;
+
+// The open scrap: its two page pictures, its text, the images tab's two settings, its print
+// settings and the current tab. One document lives for the whole run; opening another scrap
+// folder reuses it. It carries the scrap commands of the ファイル, 編集, ツール and 表示 menus
+// and their enable and check rules.
+class CMovrelDoc : public QObject, public CCmdTarget {
+    Q_OBJECT
+public:
+    // Update hints sent to the views.
+    enum : int { HINT_TREE_SELECTION = 1, HINT_TABS_CHANGED = 2 };
+
+    explicit CMovrelDoc(QObject* pParent = nullptr);
+    ~CMovrelDoc() override;
+
+    // The scrap views (owned by the tab strip's window) and the frame's services.
+    void SetViews(CAllView* pWholeView, CAllView* pCopyView, CTextView* pTextView,
+                  CImagesView* pImagesView);
+    void SetFrame(CScrapFrame* pFrame) { m_pFrame = pFrame; }
+    void SetTabStrip(CSBTabCtrl* pTabStrip) { m_pTabStrip = pTabStrip; }
+
+    bool OnNewDocument();
+    // Opens a scrap folder (or any folder: then nothing loads). False only when the user's
+    // changes to the scrap being left could not be saved: the scrap stays open then.
+    bool OnOpenDocument(const QString& strPath);
+    bool IsModified() const { return m_bModified; }
+    // Set: the current tab's content changed. Clear: nothing counts as changed any more.
+    void SetModifiedFlag(bool bModified = true);
+    void SetTitle(const QString& strTitle);
+    void SetActiveImage(int nTab);
+    void ResetPrintSettings();
+    // The save command's work; false when something could not be written (a message was shown
+    // and the scrap stays modified).
+    bool DoSave();
+    bool SaveText();
+    void LoadImageViewSettings();
+    bool SaveImageViewSettings();
+    // The question asked before the modified scrap is left (bCancel: offer Cancel as well).
+    // Returns the button chosen; Yes has saved everything, Yes and No clear the modified flag.
+    // A Yes whose save failed is reported as Cancel: nothing was discarded.
+    int AskSaveChanges(bool bCancel);
+
+    // The page address between the first two "★★★★" markers, ASCII white space trimmed.
+    static QString PageAddress(const QString& strText);
+
+    bool OnUpdate(int nID, CCmdUI& cmdUI) override;
+    bool OnCommand(int nID) override;
+
+    // Members, named as the rest of the program knows them.
+    const QString& GetTitle() const { return m_strTitle; }
+    const QString& GetPathName() const { return m_strPath; }
+    CSBImage* GetWholeImage() const { return m_pWholeImage.get(); }
+    CSBImage* GetCopyImage() const { return m_pCopyImage.get(); }
+    CSBImage* GetCurImage() const { return m_pCurImage; }
+    CAllView* GetCurView() const { return m_pCurView; }
+    CAllView* GetWholeView() const { return m_pWholeView; }
+    CAllView* GetCopyView() const { return m_pCopyView; }
+    CTextView* GetTextView() const { return m_pTextView; }
+    CImagesView* GetImagesView() const { return m_pImagesView; }
+    bool IsLoaded() const; // the current picture exists, is ready and holds a picture
+    static bool IsImageLoaded(const CSBImage* pImage);
+    static bool IsImageReady(const CSBImage* pImage);
+
+    bool m_bSaveAll = false;
+    bool m_bHasCopy = false;
+    int ViewMode = 0;
+    bool IsShowGif = true;
+    int m_nCurTab = 0;
+    QString m_strTextPath;
+    QString m_strPageText;
+    QString m_strIniPath;
+    bool m_bHasText = false;
+    bool m_bHasImages = false;
+    PrintSettings m_printSettings;
+
+signals:
+    void modifiedChanged(bool bModified);
+    void titleChanged(const QString& strTitle);
+    // The scrap's tabs changed (hint 2) or the tree selection changed (hint 1).
+    void updateAllViews(int nHint);
+    // The print settings dialog is to be run on m_printSettings.
+    void printSettingsRequested();
+    // Picture export, PDF export or PDF settings was chosen.
+    void exportRequested(int nID);
+
+private:
+    // What has unsaved changes, so that saving one tab does not hide another tab's changes.
+    enum : int { DIRTY_WHOLE = 1, DIRTY_COPY = 2, DIRTY_TEXT = 4, DIRTY_OTHER = 8 };
+
+    void SetModifiedFlag(bool bModified, bool bByCaller);
+    void CreateImages();
+    bool SaveAll();
+    bool SavePictureOf(CSBImage* pImage);
+    void ToggleTool(int nID);
+    void ChoosePen(int nID);
+    void ApplyZoomBox();
+    void TidyRangeSelection();
+    void OpenPageAddress();
+    void CreateCopyTab();
+    void DeleteCopyTab();
+    void RedrawCurrentView();
+    bool OnUpdateTool(int nID, CCmdUI& cmdUI);
+    void RequestIdleUpdate();
+
+    QString m_strTitle;
+    QString m_strPath;
+    bool m_bModified = false;
+    int m_nDirty = 0;
+    std::unique_ptr<CSBImage> m_pWholeImage;
+    std::unique_ptr<CSBImage> m_pCopyImage;
+    CSBImage* m_pCurImage = nullptr;
+    CAllView* m_pCurView = nullptr;
+    CAllView* m_pWholeView = nullptr;
+    CAllView* m_pCopyView = nullptr;
+    CTextView* m_pTextView = nullptr;
+    CImagesView* m_pImagesView = nullptr;
+    CScrapFrame* m_pFrame = nullptr;
+    CSBTabCtrl* m_pTabStrip = nullptr;
+};

@@ -1,0 +1,50 @@
+#include "CMovrelView.h"
+
+#include "CMovrelDoc.h"
+#include "CSBTabCtrl.h"
+#include "tree/CFolderTreeCtrl.h"
+
+CMovrelView::CMovrelView(QWidget* pParent) : QWidget(pParent), m_pTabCtrl(new CSBTabCtrl(this)) {
+    setAttribute(Qt::WA_NoSystemBackground);
+    m_pTabCtrl->setGeometry(0, 0, 100, 100);
+}
+
+void CMovrelView::SetDocument(CMovrelDoc* pDoc) {
+    m_pDoc = pDoc;
+    m_pTabCtrl->SetDocument(pDoc);
+    if (pDoc)
+        pDoc->SetTabStrip(m_pTabCtrl);
+}
+
+void CMovrelView::OnUpdate(int nHint, QObject* pHint) {
+    if (nHint != CMovrelDoc::HINT_TREE_SELECTION || m_bReverting)
+        return;
+    auto* pTree = qobject_cast<CFolderTreeCtrl*>(pHint);
+    if (!pTree || !pTree->currentItem())
+        return;
+    const QString strPath = pTree->GetItemPath(pTree->currentItem());
+    if (strPath.isEmpty())
+        return;
+    if (!OpenFolder(strPath)) {
+        // The scrap being left is still open: the tree shows it again.
+        m_bReverting = true;
+        pTree->SelectPath(m_pDoc->GetPathName());
+        m_bReverting = false;
+    }
+}
+
+bool CMovrelView::OpenFolder(const QString& strPath) {
+    if (!m_pDoc)
+        return false;
+    if (!m_pDoc->OnOpenDocument(strPath))
+        return false;
+    m_pTabCtrl->SetReady(true);
+    m_pTabCtrl->SelectTab();
+    m_pTabCtrl->LayoutButtons();
+    return true;
+}
+
+void CMovrelView::resizeEvent(QResizeEvent* pEvent) {
+    QWidget::resizeEvent(pEvent);
+    m_pTabCtrl->setGeometry(rect());
+}
