@@ -1,0 +1,150 @@
+// Opening a large scrapbook in the folder tree, against find(1) over the same folders.
+//
+// Builds 20,000 scraps in 500 folders in a temporary directory (each scrap with Main.jpg,
+// Content.txt, an Images folder and the Scrap.ini a closed program leaves behind) and prints:
+//   start/find-depth3: creating the left pane and its tree up to a painted, collapsed tree
+//                      (Rebuild and CollapseAll, as at start-up) / `find <root> -maxdepth 3`
+//   expand/find:       ExpandAll up to the painted tree / `find <root>`
+// Each figure is the median of several runs after one warm-up run of each side.
+
+#include "tree/CFolderTreeCtrl.h"
+#include "tree/CLeftView.h"
+
+#include <QApplication>
+#include <QDir>
+#include <QElapsedTimer>
+#include <QFile>
+#include <QProcess>
+#include <QStandardPaths>
+#include <QTemporaryDir>
+#include <algorithm>
+#include <cstdio>
+#include <vector>
+
+namespace {
+
+constexpr int kFolders = 500;
+constexpr int kScrapsPerFolder = 40;
+constexpr int kRuns = 5;
+
+bool WriteFile(const QString& strPath, const QByteArray& bytes) {
+    QFile file(strPath);
+    return file.open(QIODevice::WriteOnly) && file.write(bytes) == bytes.size();
+}
+
+QByteArray IniBytes(int nSortType, int nCustomSortID) {
+    return "[SortType]\r\nSortType=" + QByteArray::number(nSortType) +
+           "\r\n[CustomSortID]\r\nCustomSortID=" + QByteArray::number(nCustomSortID) + "\r\n";
+}
+
+bool BuildScrapbook(const QString& strRoot) {
+    QDir dir;
+    if (!dir.mkpath(strRoot) || !WriteFile(strRoot + "/Scrap.ini", IniBytes(1, 0)))
+        return false;
+    const QByteArray jpeg(2048, '\xFF');
+    const QByteArray text = QByteArray("\xFF\xFE", 2) + QByteArray(600, 'a');
+    for (int f = 0; f < kFolders; ++f) {
+        const QString strFolder = strRoot + QStringLiteral("/フォルダ%1").arg(f, 3, 10, QChar('0'));
+        if (!dir.mkdir(strFolder) || !WriteFile(strFolder + "/Scrap.ini", IniBytes(f % 3, f + 1)))
+            return false;
+        for (int s = 0; s < kScrapsPerFolder; ++s) {
+            const QString strScrap = strFolder + QStringLiteral("/ページ %1").arg(s);
+            if (!dir.mkdir(strScrap) || !dir.mkdir(strScrap + "/Images") ||
+                !WriteFile(strScrap + "/Main.jpg", jpeg) ||
+                !WriteFile(strScrap + "/Content.txt", text) ||
+                !WriteFile(strScrap + "/Scrap.ini", IniBytes(1, s + 1)) ||
+                !WriteFile(strScrap + "/Images/image1.png", jpeg) ||
+                !WriteFile(strScrap + "/Images/image2.gif", jpeg))
+                return false;
+        }
+    }
+    return true;
+}
+
+double RunFind(const QStringList& args) {
+    QProcess find;
+    find.setStandardOutputFile(QProcess::nullDevice());
+    QElapsedTimer timer;
+    timer.start();
+    find.start(QStringLiteral("find"), args);
+    if (!find.waitForFinished(120000) || find.exitCode() != 0) {
+        std::fprintf(stderr, "find failed\n");
+        std::exit(1);
+    }
+    return timer.nsecsElapsed() / 1e6;
+}
+
+double Median(std::vector<double> values) {
+    std::sort(values.begin(), values.end());
+    return values[values.size() / 2];
+}
+
+void Paint(QWidget* pWidget) {
+    pWidget->repaint();
+    QApplication::processEvents();
+}
+
+} // namespace
+
+int main(int argc, char** argv) {
+    if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM") && qEnvironmentVariableIsEmpty("DISPLAY"))
+        qputenv("QT_QPA_PLATFORM", "offscreen");
+    QApplication app(argc, argv);
+    QStandardPaths::setTestModeEnabled(true); // the pane's setting stays out of the real one
+
+    QTemporaryDir temp;
+    const QString strRoot = temp.path() + QStringLiteral("/モヴレル");
+    std::fprintf(stderr, "building %d scraps in %d folders...\n", kFolders * kScrapsPerFolder,
+                 kFolders);
+    if (!temp.isValid() || !BuildScrapbook(strRoot)) {
+        std::fprintf(stderr, "cannot build the scrapbook\n");
+        return 1;
+    }
+
+    const QStringList depth3 = {strRoot, QStringLiteral("-maxdepth"), QStringLiteral("3")};
+    const QStringList all = {strRoot};
+    std::vector<double> find3, findAll, start, expand;
+    int nItems = 0;
+    for (int nRun = 0; nRun <= kRuns; ++nRun) {
+        const double dFind3 = RunFind(depth3);
+        const double dFindAll = RunFind(all);
+
+        QElapsedTimer timer;
+        timer.start();
+        auto pView = std::make_unique<CLeftView>();
+        pView->resize(300, 800);
+        CFolderTreeCtrl* pTree = pView->GetTreeCtrl();
+        pTree->SetRootPath(strRoot);
+        pTree->Rebuild(QString());
+        pTree->CollapseAll();
+        pView->show();
+        Paint(pView.get());
+        const double dStart = timer.nsecsElapsed() / 1e6;
+
+        timer.restart();
+        pTree->ExpandAll();
+        Paint(pView.get());
+        const double dExpand = timer.nsecsElapsed() / 1e6;
+
+        nItems = 0;
+        for (QTreeWidgetItemIterator it(pTree); *it; ++it)
+            ++nItems;
+        pView.reset(); // closes the tree: records write what changed
+        if (nRun == 0)
+            continue; // warm-up of the file system caches on both sides
+        find3.push_back(dFind3);
+        findAll.push_back(dFindAll);
+        start.push_back(dStart);
+        expand.push_back(dExpand);
+    }
+    if (nItems != 1 + kFolders + kFolders * kScrapsPerFolder) {
+        std::fprintf(stderr, "the expanded tree holds %d items\n", nItems);
+        return 1;
+    }
+    std::fprintf(stderr,
+                 "find -maxdepth 3 %.1f ms, tree start %.1f ms; find %.1f ms, expand all %.1f ms\n",
+                 Median(find3), Median(start), Median(findAll), Median(expand));
+    std::printf("start/find-depth3: %.2f\n", Median(start) / Median(find3));
+    std::printf("expand/find: %.2f\n", Median(expand) / Median(findAll));
+    return 0;
+}
