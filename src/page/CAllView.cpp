@@ -528,6 +528,11 @@ bool CAllView::RenderAnnotated(const QPoint& ptWindowToLogical, const QImage& so
     }
     if (!bAnyVisible)
         return true; // the output shares the source's pixels
+    // The shapes go into a copy of their own; the display stays as it is.
+    if (pOutput->constBits() == source.constBits())
+        *pOutput = CPictureCodec::CopyPicture(*pOutput);
+    if (pOutput->isNull())
+        return false;
     QPainter dc(pOutput.get());
     dc.setFont(GetSharedUiFont());
     for (const auto& pEntry : m_pImage->m_shapes) {

@@ -11,6 +11,7 @@
 #include <QSaveFile>
 #include <cstring>
 #include <mutex>
+#include <sys/mman.h>
 
 namespace {
 
@@ -74,6 +75,21 @@ const char* MagickFormatName(int nFormat) {
     default:
         return nullptr;
     }
+}
+
+// Pictures below this size are not worth a mapping of their own.
+constexpr qsizetype kHugeBufferMin = qsizetype(8) << 20;
+constexpr size_t kHugePage = size_t(2) << 20;
+
+struct MappedBuffer {
+    void* pData;
+    size_t nLength;
+};
+
+void ReleaseMapped(void* pInfo) {
+    auto* pBuffer = static_cast<MappedBuffer*>(pInfo);
+    munmap(pBuffer->pData, pBuffer->nLength);
+    delete pBuffer;
 }
 
 void InitMagick() {
@@ -149,6 +165,40 @@ bool EncodeGif(const QImage& image, QByteArray& out, QString* pError) {
 }
 
 } // namespace
+
+QImage CPictureCodec::AllocatePicture(int nWidth, int nHeight, QImage::Format format) {
+    if (nWidth <= 0 || nHeight <= 0 || format == QImage::Format_Invalid)
+        return QImage();
+    const int nDepth = QImage::toPixelFormat(format).bitsPerPixel();
+    // The row length QImage itself would use: 32-bit aligned.
+    const qint64 nBytesPerLine = ((qint64(nWidth) * nDepth + 31) >> 5) << 2;
+    const qint64 nBytes = nBytesPerLine * nHeight;
+    if (nBytes < kHugeBufferMin || nBytesPerLine > INT_MAX)
+        return QImage(nWidth, nHeight, format);
+    const size_t nLength = (size_t(nBytes) + kHugePage - 1) & ~(kHugePage - 1);
+    void* pData =
+        mmap(nullptr, nLength, PROT_READ | PROT_WRITE, MAP_PRIVATE | MAP_ANONYMOUS, -1, 0);
+    if (pData == MAP_FAILED)
+        return QImage();
+    madvise(pData, nLength, MADV_HUGEPAGE);
+    auto* pInfo = new MappedBuffer{pData, nLength};
+    QImage image(static_cast<uchar*>(pData), nWidth, nHeight, qsizetype(nBytesPerLine), format,
+                 ReleaseMapped, pInfo);
+    if (image.isNull())
+        ReleaseMapped(pInfo);
+    return image;
+}
+
+QImage CPictureCodec::CopyPicture(const QImage& source) {
+    QImage copy = AllocatePicture(source.width(), source.height(), source.format());
+    if (copy.isNull() || copy.bytesPerLine() != source.bytesPerLine())
+        return source.copy();
+    std::memcpy(copy.bits(), source.constBits(), size_t(source.sizeInBytes()));
+    copy.setColorTable(source.colorTable());
+    copy.setDotsPerMeterX(source.dotsPerMeterX());
+    copy.setDotsPerMeterY(source.dotsPerMeterY());
+    return copy;
+}
 
 bool CPictureCodec::IsTooLarge(qint64 nWidth, qint64 nHeight) {
     if (nWidth <= 0 || nHeight <= 0)
@@ -305,7 +355,11 @@ CPictureCodec::LoadResult CPictureCodec::Load(const QString& strPath, int nForma
         if (size.isValid() && IsTooLarge(size.width(), size.height()))
             return LOAD_TOO_LARGE;
         if (reader.canRead()) {
+            // Decoding into a buffer of the header's size and format: Qt's readers fill a
+            // picture that already fits instead of allocating their own.
             QImage result;
+            if (size.isValid())
+                result = AllocatePicture(size.width(), size.height(), reader.imageFormat());
             if (!reader.read(&result) || result.isNull()) {
                 SetError(pError, reader.errorString());
                 return LOAD_FAILED;

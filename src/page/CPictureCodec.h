@@ -23,6 +23,12 @@ public:
     // only when everything was written. JPEG at nQuality (values above 100 count as 100).
     static bool Save(const QImage& image, const QString& strPath, int nFormat, int nQuality,
                      QString* pError);
+    // A picture buffer for large pages: anonymous memory that asks the kernel for huge pages,
+    // which turns tens of thousands of page faults on first touch into a few dozen. Small
+    // pictures get an ordinary QImage. Null when the memory is not there.
+    static QImage AllocatePicture(int nWidth, int nHeight, QImage::Format format);
+    // A deep copy of the picture in such a buffer.
+    static QImage CopyPicture(const QImage& source);
     // Header dimensions without decoding; false when unknown.
     static bool ReadSize(const QString& strPath, int nFormat, QSize& size);
     // A 24-bit picture of this size exceeds 2^31 bits (or a dimension is not positive).

@@ -4,7 +4,7 @@
 #include "page/CAllView.h"
 #include "page/CPictureCodec.h"
 
-#include <QFileInfo>
+#include <cstring>
 
 namespace {
 
@@ -165,9 +165,22 @@ bool CSBImage::CropPicture(const QImage& source, std::unique_ptr<QImage>& pOutpu
         pOutput = std::make_unique<QImage>(source); // shares the pixels, no copy
         return true;
     }
-    QImage cropped = source.copy(rc);
+    const QRect rcInside = rc & source.rect();
+    if (rcInside.isEmpty())
+        return false;
+    if (source.depth() % 8 != 0) {
+        pOutput = std::make_unique<QImage>(source.copy(rcInside));
+        return !pOutput->isNull();
+    }
+    QImage cropped =
+        CPictureCodec::AllocatePicture(rcInside.width(), rcInside.height(), source.format());
     if (cropped.isNull())
         return false;
+    const int nBytesPerPixel = source.depth() / 8;
+    for (int y = 0; y < rcInside.height(); ++y)
+        std::memcpy(cropped.scanLine(y),
+                    source.constScanLine(rcInside.top() + y) + rcInside.left() * nBytesPerPixel,
+                    size_t(rcInside.width()) * size_t(nBytesPerPixel));
     pOutput = std::make_unique<QImage>(std::move(cropped));
     return true;
 }

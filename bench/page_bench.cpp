@@ -1,0 +1,264 @@
+// Whole-page picture benchmark: opening, saving, memory and repainting of a 1280 x 20000 page,
+// as ratios against libjpeg-turbo's djpeg/cjpeg run in the same process on the same file.
+//
+//   page_bench            prints "open/djpeg", "save/cjpeg", "memory/picture", "repaint/open"
+//   page_bench --memory-child <bare|open> <file>   (internal: one memory measurement)
+
+#include "page/CAllView.h"
+#include "page/CSBImage.h"
+
+#include <QApplication>
+#include <QDir>
+#include <QElapsedTimer>
+#include <QFile>
+#include <QImage>
+#include <QImageWriter>
+#include <QPainter>
+#include <QProcess>
+#include <QRandomGenerator>
+#include <QScrollBar>
+#include <QTemporaryDir>
+#include <QTextStream>
+#include <QWindow>
+#include <algorithm>
+#include <cstdio>
+#include <functional>
+#include <memory>
+#include <vector>
+
+namespace {
+
+constexpr int kWidth = 1280;
+constexpr int kHeight = 20000;
+constexpr int kRuns = 5;
+const QSize kViewport(1000, 800);
+
+// A page that looks like a captured web page: lines of text, coloured bars and photographs.
+QImage MakePage() {
+    QImage page(kWidth, kHeight, QImage::Format_RGB32);
+    page.fill(Qt::white);
+    QPainter dc(&page);
+    QRandomGenerator rng(20261215);
+    QFont font(QStringLiteral("DejaVu Sans"));
+    font.setPixelSize(14);
+    dc.setFont(font);
+    const QString strLetters = QStringLiteral("abcdefghijklmnopqrstuvwxyz ABCDEFGHIJ 0123456789 ");
+    int y = 0;
+    while (y < kHeight) {
+        const int nKind = int(rng.bounded(10));
+        if (nKind == 0) {
+            // A photograph: smooth colour gradients with grain.
+            const int w = 300 + int(rng.bounded(700)), h = 200 + int(rng.bounded(300));
+            const int x = int(rng.bounded(kWidth - w));
+            QLinearGradient gradient(x, y, x + w, y + h);
+            gradient.setColorAt(0, QColor::fromHsv(int(rng.bounded(360)), 160, 220));
+            gradient.setColorAt(1, QColor::fromHsv(int(rng.bounded(360)), 200, 90));
+            dc.fillRect(x, y, w, qMin(h, kHeight - y), gradient);
+            for (int i = 0; i < w * h / 40; ++i) {
+                const int px = x + int(rng.bounded(w)), py = y + int(rng.bounded(h));
+                if (py < kHeight)
+                    page.setPixel(
+                        px, py,
+                        qRgb(int(rng.bounded(256)), int(rng.bounded(256)), int(rng.bounded(256))));
+            }
+            y += h + 20;
+        } else if (nKind == 1) {
+            dc.fillRect(0, y, kWidth, 32, QColor::fromHsv(int(rng.bounded(360)), 90, 200));
+            y += 40;
+        } else {
+            QString strLine;
+            const int nChars = 40 + int(rng.bounded(120));
+            for (int i = 0; i < nChars; ++i)
+                strLine += strLetters[int(rng.bounded(strLetters.size()))];
+            dc.setPen(nKind == 2 ? QColor(30, 60, 200) : QColor(20, 20, 20));
+            dc.drawText(40, y + 15, strLine);
+            y += 20;
+        }
+    }
+    return page;
+}
+
+double Median(std::vector<double> values) {
+    std::sort(values.begin(), values.end());
+    return values[values.size() / 2];
+}
+
+// Wall time of a run of an outside program, in milliseconds (median of kRuns).
+double TimeProgram(const QString& strProgram, const QStringList& args) {
+    std::vector<double> times;
+    for (int i = 0; i < kRuns; ++i) {
+        QProcess process;
+        QElapsedTimer timer;
+        timer.start();
+        process.start(strProgram, args);
+        if (!process.waitForFinished(120000) || process.exitCode() != 0) {
+            std::fprintf(stderr, "%s failed: %s\n", qPrintable(strProgram),
+                         process.readAllStandardError().constData());
+            return -1;
+        }
+        times.push_back(double(timer.nsecsElapsed()) / 1e6);
+    }
+    return Median(times);
+}
+
+double TimeIt(const std::function<void()>& fn, int nRuns = kRuns) {
+    std::vector<double> times;
+    for (int i = 0; i < nRuns; ++i) {
+        QElapsedTimer timer;
+        timer.start();
+        fn();
+        times.push_back(double(timer.nsecsElapsed()) / 1e6);
+    }
+    return Median(times);
+}
+
+// A view and its picture, as the document pairs them, with a 1000 x 800 viewport.
+struct Page {
+    Page() {
+        view.SetImage(&image);
+        image.m_pView = &view;
+        view.setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOn);
+        view.setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOn);
+        view.show();
+        const int nExtra = view.width() - view.viewport()->width();
+        const int nExtraH = view.height() - view.viewport()->height();
+        view.resize(kViewport.width() + nExtra, kViewport.height() + nExtraH);
+        // Paints reach the window only once it is exposed.
+        QElapsedTimer timer;
+        timer.start();
+        while ((!view.windowHandle() || !view.windowHandle()->isExposed()) &&
+               timer.elapsed() < 5000)
+            QApplication::processEvents(QEventLoop::AllEvents, 50);
+    }
+    ~Page() { image.ClearShapes(); }
+    bool Open(const QString& strPath) {
+        image.m_strPath = strPath;
+        const bool bOk = image.LoadPicture();
+        image.ResetAnnotations();
+        view.viewport()->repaint(); // the first painted view
+        return bOk;
+    }
+    CAllView view;
+    CSBImage image;
+};
+
+long PeakResidentKB() {
+    QFile status(QStringLiteral("/proc/self/status"));
+    if (!status.open(QIODevice::ReadOnly))
+        return -1;
+    for (const QByteArray& line : status.readAll().split('\n'))
+        if (line.startsWith("VmHWM:"))
+            return line.mid(6).trimmed().split(' ').first().toLong();
+    return -1;
+}
+
+int MemoryChild(const QString& strMode, const QString& strPath) {
+    Page page;
+    page.view.viewport()->repaint();
+    if (strMode == QLatin1String("open") && !page.Open(strPath))
+        return 1;
+    QApplication::processEvents();
+    std::printf("%ld\n", PeakResidentKB());
+    return 0;
+}
+
+long ChildPeakKB(const QString& strMode, const QString& strPath) {
+    QProcess process;
+    process.start(QCoreApplication::applicationFilePath(),
+                  {QStringLiteral("--memory-child"), strMode, strPath});
+    if (!process.waitForFinished(120000) || process.exitCode() != 0)
+        return -1;
+    return process.readAllStandardOutput().trimmed().toLong();
+}
+
+} // namespace
+
+int main(int argc, char* argv[]) {
+    if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
+        qputenv("QT_QPA_PLATFORM", "offscreen");
+    QApplication app(argc, argv);
+    const QStringList args = app.arguments();
+    if (args.size() == 4 && args[1] == QLatin1String("--memory-child"))
+        return MemoryChild(args[2], args[3]);
+
+    QTemporaryDir dir;
+    if (!dir.isValid())
+        return 1;
+    const QString strJpeg = dir.filePath(QStringLiteral("Main.jpg"));
+    const QString strPpm = dir.filePath(QStringLiteral("Main.ppm"));
+    {
+        QImageWriter writer(strJpeg, "jpeg");
+        writer.setQuality(90);
+        if (!writer.write(MakePage())) {
+            std::fprintf(stderr, "cannot write the test page\n");
+            return 1;
+        }
+        // cjpeg gets exactly the pixels the program saves: the decoded page.
+        if (!QImage(strJpeg).save(strPpm, "ppm"))
+            return 1;
+    }
+    std::fprintf(stderr, "page: %d x %d, %lld bytes of JPEG\n", kWidth, kHeight,
+                 QFile(strJpeg).size());
+
+    // Opening: decode, display and first paint, against djpeg decoding the same file.
+    const double dDjpeg =
+        TimeProgram(QStringLiteral("djpeg"),
+                    {QStringLiteral("-outfile"), QStringLiteral("/dev/null"), strJpeg});
+    {
+        Page warm; // loads the plugins once
+        warm.Open(strJpeg);
+    }
+    std::vector<double> openTimes;
+    for (int i = 0; i < kRuns; ++i) {
+        Page page;
+        openTimes.push_back(TimeIt([&page, &strJpeg] { page.Open(strJpeg); }, 1));
+    }
+    const double dOpen = Median(openTimes);
+
+    // Saving: annotate-and-write of the whole page, against cjpeg -quality 100.
+    const QString strOut = dir.filePath(QStringLiteral("out.jpg"));
+    const double dCjpeg =
+        TimeProgram(QStringLiteral("cjpeg"), {QStringLiteral("-quality"), QStringLiteral("100"),
+                                              QStringLiteral("-outfile"), strOut, strPpm});
+    double dSave, dRepaint35, dRepaint400;
+    {
+        Page page;
+        if (!page.Open(strJpeg))
+            return 1;
+        const QString strSaveDir = dir.filePath(QStringLiteral("scrap"));
+        QDir().mkpath(strSaveDir);
+        QFile::copy(strJpeg, strSaveDir + QStringLiteral("/Main.jpg"));
+        page.image.m_strPath = strSaveDir + QStringLiteral("/Main.jpg");
+        bool bSaved = true;
+        dSave = TimeIt([&page, &bSaved] { bSaved = page.image.SavePicture() && bSaved; });
+        if (!bSaved) {
+            std::fprintf(stderr, "save failed\n");
+            return 1;
+        }
+
+        // One repaint of the 1000 x 800 viewport in the middle of the page.
+        const auto repaintAt = [&page](int nZoom) {
+            page.view.SetZoom(nZoom);
+            QScrollBar* pBar = page.view.verticalScrollBar();
+            pBar->setValue(pBar->maximum() / 2);
+            page.view.viewport()->repaint();
+            return TimeIt([&page] { page.view.viewport()->repaint(); }, 21);
+        };
+        dRepaint35 = repaintAt(35);
+        dRepaint400 = repaintAt(400);
+    }
+
+    const long nBareKB = ChildPeakKB(QStringLiteral("bare"), strJpeg);
+    const long nOpenKB = ChildPeakKB(QStringLiteral("open"), strJpeg);
+    const double dPictureKB = double(kWidth) * kHeight * 4 / 1024;
+
+    std::fprintf(stderr,
+                 "djpeg %.1f ms, open %.1f ms, cjpeg %.1f ms, save %.1f ms, repaint %.2f ms "
+                 "(35 %%), %.2f ms (400 %%), peak RSS bare %ld KB, open %ld KB\n",
+                 dDjpeg, dOpen, dCjpeg, dSave, dRepaint35, dRepaint400, nBareKB, nOpenKB);
+    std::printf("open/djpeg: %.3f\n", dOpen / dDjpeg);
+    std::printf("save/cjpeg: %.3f\n", dSave / dCjpeg);
+    std::printf("memory/picture: %.3f\n", double(nOpenKB - nBareKB) / dPictureKB);
+    std::printf("repaint/open: %.4f\n", std::max(dRepaint35, dRepaint400) / dOpen);
+    return (dDjpeg > 0 && dCjpeg > 0 && nBareKB > 0 && nOpenKB > 0) ? 0 : 1;
+}
