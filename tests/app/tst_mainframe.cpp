@@ -1,0 +1,538 @@
+#include "app/CCommandRouter.h"
+#include "app/CCommandTable.h"
+#include "app/CMainFrame.h"
+#include "app/CMenuEx.h"
+#include "app/CPrintToolBar.h"
+#include "app/CScrapStatusBar.h"
+#include "app/CZoomBox.h"
+#include "controls/CDimEditCtrl.h"
+#include "controls/CPrompt.h"
+#include "controls/CommandIds.h"
+#include "doc/CMovrelDoc.h"
+#include "doc/CMovrelView.h"
+#include "doc/CSBTabCtrl.h"
+#include "page/CAllView.h"
+#include "page/CSBImage.h"
+#include "page/CStroke.h"
+#include "store/ScrapStore.h"
+#include "tabs/CTextView.h"
+#include "tree/CFolderTreeCtrl.h"
+
+#include <QAction>
+#include <QDesktopServices>
+#include <QDir>
+#include <QFile>
+#include <QImage>
+#include <QMenu>
+#include <QMenuBar>
+#include <QSet>
+#include <QSettings>
+#include <QSignalSpy>
+#include <QSplitter>
+#include <QStandardPaths>
+#include <QTemporaryDir>
+#include <QTest>
+#include <QToolBar>
+#include <QUrl>
+
+namespace {
+
+// A command target with one rule, counting how often it ran.
+class CFakeTarget : public CCmdTarget {
+public:
+    CFakeTarget(int nID, bool bEnabled) : m_nID(nID), m_bEnabled(bEnabled) {}
+    bool OnUpdate(int nID, CCmdUI& cmdUI) override {
+        if (nID != m_nID)
+            return false;
+        cmdUI.Enable(m_bEnabled);
+        cmdUI.SetCheck(m_bChecked);
+        ++m_nUpdates;
+        return true;
+    }
+    bool OnCommand(int nID) override {
+        if (nID != m_nID)
+            return false;
+        ++m_nRuns;
+        return true;
+    }
+    int m_nID;
+    bool m_bEnabled;
+    bool m_bChecked = false;
+    int m_nUpdates = 0;
+    int m_nRuns = 0;
+};
+
+QStringList Titles(const QList<QMenu*>& menus) {
+    QStringList titles;
+    for (QMenu* pMenu : menus)
+        titles << pMenu->title();
+    return titles;
+}
+
+// Every command id shown in a menu, its sub-menus included.
+void CollectIds(QMenu* pMenu, QList<int>& ids) {
+    for (QAction* pAction : pMenu->actions()) {
+        if (pAction->menu())
+            CollectIds(pAction->menu(), ids);
+        else if (!pAction->isSeparator())
+            ids << pAction->data().toInt();
+    }
+}
+
+void MakeJpeg(const QString& strPath, int nWidth, int nHeight) {
+    QImage image(nWidth, nHeight, QImage::Format_RGB32);
+    image.fill(Qt::darkCyan);
+    image.save(strPath, "JPG");
+}
+
+void WriteContent(const QString& strFolder, const QString& strText) {
+    QFile file(strFolder + QStringLiteral("/Content.txt"));
+    if (!file.open(QIODevice::WriteOnly))
+        return;
+    QByteArray bytes("\xFF\xFE", 2);
+    for (QChar c : strText) {
+        bytes.append(char(c.unicode() & 0xFF));
+        bytes.append(char(c.unicode() >> 8));
+    }
+    file.write(bytes);
+}
+
+class CUrlCatcher : public QObject {
+    Q_OBJECT
+public:
+    QList<QUrl> m_urls;
+public slots:
+    void Open(const QUrl& url) { m_urls.append(url); }
+};
+
+} // namespace
+
+class TestMainFrame : public QObject {
+    Q_OBJECT
+
+private:
+    QTemporaryDir m_dir;
+    QString m_strRoot;
+    QString m_strScrapA; // Main.jpg, Content.txt
+    QString m_strScrapB; // Main.jpg only
+
+    static QSettings Settings() {
+        return QSettings(QStringLiteral("コヴレーン"), QStringLiteral("モヴレル"));
+    }
+    static void AnswerAll(QMessageBox::StandardButton answer) {
+        CPrompt::SetAnswerer(
+            [answer](const QString&, QMessageBox::StandardButtons) { return answer; });
+    }
+
+private slots:
+    void initTestCase() {
+        QStandardPaths::setTestModeEnabled(true);
+        QVERIFY(m_dir.isValid());
+        QSettings::setPath(QSettings::NativeFormat, QSettings::UserScope,
+                           m_dir.path() + QStringLiteral("/config"));
+        m_strRoot = m_dir.path() + QStringLiteral("/Documents/モヴレル");
+        m_strScrapA = m_strRoot + QStringLiteral("/記事A");
+        m_strScrapB = m_strRoot + QStringLiteral("/記事B");
+        QDir().mkpath(m_strScrapA);
+        QDir().mkpath(m_strScrapB);
+        MakeJpeg(m_strScrapA + QStringLiteral("/Main.jpg"), 400, 900);
+        WriteContent(m_strScrapA, QStringLiteral("本文\r\n★★★★ https://example.org/ ★★★★"));
+        MakeJpeg(m_strScrapB + QStringLiteral("/Main.jpg"), 300, 200);
+    }
+    void init() {
+        CPrompt::ClearLog();
+        AnswerAll(QMessageBox::No);
+        Settings().remove(QStringLiteral("SETTING"));
+        Settings().sync();
+    }
+    void cleanup() { CPrompt::SetAnswerer({}); }
+
+    // Every command of the menus, tool bars and drop-downs is one action of the table, with
+    // its text, prompt and tool tip.
+    void commandTable() {
+        CMainFrame frame;
+        CCommandTable* pTable = frame.GetCommandTable();
+        const QList<int>& ids = pTable->Ids();
+        QCOMPARE(QSet<int>(ids.begin(), ids.end()).size(), ids.size());
+        QList<int> shown;
+        for (int nMenu : {128, 136, 138})
+            for (QMenu* pMenu : frame.MenuBarMenus(nMenu))
+                CollectIds(pMenu, shown);
+        CollectIds(frame.PictureDisplayMenu(), shown);
+        for (int n = 0; n < CPrintToolBar::ItemCount(); ++n)
+            if (CPrintToolBar::s_items[n].nID > 1)
+                shown << CPrintToolBar::s_items[n].nID;
+        for (int nID : shown) {
+            QAction* pAction = pTable->Action(nID);
+            QVERIFY2(pAction, qPrintable(QString::number(nID)));
+            QVERIFY(!pAction->statusTip().isEmpty());
+            QVERIFY(!pAction->toolTip().isEmpty());
+            if (nID != IDC_ZOOM_BOX)
+                QVERIFY(!pAction->text().isEmpty());
+        }
+        QCOMPARE(pTable->Action(ID_FILE_SAVE)->statusTip(),
+                 QStringLiteral("スクラップの変更を保存する"));
+        QCOMPARE(pTable->Action(ID_FILE_SAVE)->toolTip(), QStringLiteral("スクラップの変更の保存"));
+        QCOMPARE(pTable->Action(ID_EDIT_FIND)->toolTip(), QStringLiteral("検索"));
+        const QList<QPair<int, QKeySequence>> accels = {
+            {ID_EDIT_FIND, QKeySequence(Qt::CTRL | Qt::Key_F)},
+            {ID_EDIT_FIND_NEXT, QKeySequence(Qt::Key_F3)},
+            {ID_EDIT_FIND_PREV, QKeySequence(Qt::SHIFT | Qt::Key_F3)},
+            {ID_EDIT_FIND_NEXT_SEL, QKeySequence(Qt::CTRL | Qt::Key_F3)},
+            {ID_FILE_PRINT, QKeySequence(Qt::CTRL | Qt::Key_P)},
+            {ID_FILE_SAVE, QKeySequence(Qt::CTRL | Qt::Key_S)},
+            {ID_NEXT_PANE, QKeySequence(Qt::Key_F6)},
+            {ID_PREV_PANE, QKeySequence(Qt::SHIFT | Qt::Key_F6)},
+            {ID_HELP_FINDER, QKeySequence(Qt::Key_F1)}};
+        for (const auto& accel : accels)
+            QCOMPARE(pTable->Action(accel.first)->shortcut(), accel.second);
+        // Keys the views handle themselves are no accelerators.
+        QVERIFY(pTable->Action(ID_SHAPE_UNDO)->shortcut().isEmpty());
+    }
+
+    // The first target owning a command decides; a disabled or unowned command is dropped.
+    void routing() {
+        CCommandTable table;
+        CCommandRouter router(&table);
+        CFakeTarget view(ID_ZOOM_IN, false);
+        CFakeTarget doc(ID_ZOOM_IN, true);
+        CFakeTarget frame(ID_HOME_PAGE, true);
+        CFakeTarget app(ID_APP_ABOUT, true);
+        router.SetChainProvider([&] { return QList<CCmdTarget*>{&view, &doc, &frame}; });
+        router.SetAppTarget(&app);
+
+        QVERIFY(!router.Execute(ID_ZOOM_IN)); // the view's rule disables it
+        QCOMPARE(doc.m_nRuns, 0);
+        QCOMPARE(view.m_nRuns, 0);
+        view.m_nID = 0; // the view no longer owns it: the document does
+        QVERIFY(router.Execute(ID_ZOOM_IN));
+        QCOMPARE(doc.m_nRuns, 1);
+        QVERIFY(router.Execute(ID_APP_ABOUT)); // last in the chain
+        QCOMPARE(app.m_nRuns, 1);
+        QVERIFY(!router.Execute(ID_ZOOM_OUT)); // nobody owns it
+
+        router.UpdateAll();
+        QVERIFY(table.Action(ID_ZOOM_IN)->isEnabled());
+        QVERIFY(!table.Action(ID_ZOOM_OUT)->isEnabled());
+        doc.m_bEnabled = false;
+        router.UpdateAll();
+        QVERIFY(!table.Action(ID_ZOOM_IN)->isEnabled());
+        // A triggered action whose rule now disables it is dropped as well.
+        table.Action(ID_ZOOM_IN)->setEnabled(true);
+        table.Action(ID_ZOOM_IN)->trigger();
+        QCOMPARE(doc.m_nRuns, 1);
+
+        // Checkable: clicking flips the action, the rule puts its state back.
+        CFakeTarget tool(ID_TOOL_ARROW, true);
+        router.SetChainProvider([&] { return QList<CCmdTarget*>{&tool}; });
+        router.UpdateAll();
+        table.Action(ID_TOOL_ARROW)->trigger();
+        QCOMPARE(tool.m_nRuns, 1);
+        QVERIFY(!table.Action(ID_TOOL_ARROW)->isChecked());
+    }
+
+    // Requests while busy make one pass when the loop is idle; a menu updates before it shows.
+    void idleUpdates() {
+        CCommandTable table;
+        CCommandRouter router(&table);
+        CFakeTarget doc(ID_ZOOM_IN, true);
+        router.SetChainProvider([&] { return QList<CCmdTarget*>{&doc}; });
+        const int nBefore = router.PassCount();
+        router.RequestIdleUpdate();
+        router.RequestIdleUpdate();
+        router.RequestIdleUpdate();
+        QCOMPARE(router.PassCount(), nBefore);
+        QTRY_COMPARE(router.PassCount(), nBefore + 1);
+        QTest::qWait(30);
+        QCOMPARE(router.PassCount(), nBefore + 1); // nothing runs without a reason
+
+        QMenu menu;
+        menu.addAction(table.Action(ID_ZOOM_IN));
+        router.WatchMenu(&menu);
+        doc.m_bEnabled = false;
+        QVERIFY(table.Action(ID_ZOOM_IN)->isEnabled());
+        emit menu.aboutToShow();
+        QVERIFY(!table.Action(ID_ZOOM_IN)->isEnabled());
+    }
+
+    // An accelerator is tested against the rule at the moment of the key.
+    void acceleratorWhileDisabled() {
+        CMainFrame frame;
+        CFakeTarget target(ID_HOME_PAGE, false);
+        frame.GetCommandTable()->Action(ID_HOME_PAGE)->setShortcut(Qt::CTRL | Qt::Key_K);
+        frame.GetRouter()->SetAppTarget(nullptr);
+        frame.GetRouter()->SetChainProvider([&] { return QList<CCmdTarget*>{&target}; });
+        frame.show();
+        frame.activateWindow();
+        QVERIFY(QTest::qWaitForWindowActive(&frame));
+        frame.GetRouter()->UpdateAll();
+        QTest::keyClick(&frame, Qt::Key_K, Qt::ControlModifier);
+        QCOMPARE(target.m_nRuns, 0);
+        target.m_bEnabled = true; // enabled since the last pass: the key still counts
+        QTest::keyClick(&frame, Qt::Key_K, Qt::ControlModifier);
+        QCOMPARE(target.m_nRuns, 1);
+    }
+
+    // Opening scraps through the tree switches tabs, menus and the search bar.
+    void menusFollowTheTab() {
+        CMainFrame frame;
+        frame.show();
+        QVERIFY(frame.InitFrame(m_strRoot, m_strScrapA));
+        CMovrelDoc* pDoc = frame.GetDocument();
+        QTRY_COMPARE(pDoc->GetPathName(), m_strScrapA);
+        QCOMPARE(frame.windowTitle(), QStringLiteral("モヴレル - 記事A"));
+        QCOMPARE(frame.GetMenuId(), 128);
+        QStringList barTitles;
+        for (QAction* pAction : frame.menuBar()->actions())
+            barTitles << pAction->text();
+        QCOMPARE(barTitles,
+                 (QStringList{"ファイル(&F)", "編集(&E)", "ツール(&T)", "表示(&V)", "ヘルプ(&H)"}));
+        QCOMPARE(Titles(frame.MenuBarMenus(138)),
+                 (QStringList{"ファイル(&F)", "編集(&E)", "表示(&V)", "ヘルプ(&H)"}));
+        QVERIFY(frame.GetSearchToolBar()->isHidden());
+
+        CSBTabCtrl* pTabs = frame.GetScrapView()->GetTabCtrl();
+        QTest::mouseClick(pTabs->Button(2), Qt::LeftButton);
+        QCOMPARE(pDoc->m_nCurTab, 2);
+        QCOMPARE(frame.GetMenuId(), 136);
+        QCOMPARE(frame.menuBar()->actions().size(), 4);
+        QCOMPARE(frame.menuBar()->actions().at(1)->menu(), frame.MenuBarMenus(136).at(1));
+        QVERIFY(!frame.GetSearchToolBar()->isHidden());
+        QCOMPARE(frame.GetCommandTable()->Action(ID_APP_EXIT)->text(),
+                 QStringLiteral("アプリケーションの終了(&X)"));
+
+        // A scrap without text: back to the whole page, menu 128, no search bar.
+        frame.OnHandOver(m_strScrapB);
+        QTRY_COMPARE(pDoc->GetPathName(), m_strScrapB);
+        QCOMPARE(pDoc->m_nCurTab, 0);
+        QCOMPARE(frame.GetMenuId(), 128);
+        QVERIFY(frame.GetSearchToolBar()->isHidden());
+        QCOMPARE(frame.GetCommandTable()->Action(ID_APP_EXIT)->text(), QStringLiteral("終了(&X)"));
+    }
+
+    void statusPanesOnTextTab() {
+        CMainFrame frame;
+        frame.show();
+        QVERIFY(frame.InitFrame(m_strRoot, m_strScrapA));
+        QTRY_COMPARE(frame.GetDocument()->GetPathName(), m_strScrapA);
+        CScrapStatusBar* pBar = frame.GetStatusBar();
+        pBar->ShowPaneValue(59143, 1, 2);
+        pBar->ShowPaneValue(59144, 3, 4);
+        pBar->ShowPaneValue(59145, 5, 6);
+        frame.GetScrapView()->GetTabCtrl()->OnButton(IDC_TAB_TEXT);
+        frame.GetRouter()->UpdateAll();
+        for (int nPane = 1; nPane <= 3; ++nPane) {
+            QCOMPARE(pBar->GetPaneText(nPane), QString());
+            QVERIFY(!pBar->IsPaneIconShown(nPane));
+        }
+    }
+
+    void settingsWrittenOnClose() {
+        {
+            CMainFrame frame; // first run: the defaults
+            frame.show();
+            QVERIFY(QTest::qWaitForWindowExposed(&frame));
+            QCOMPARE(frame.GetSplitter()->sizes().first(), 250);
+            QVERIFY(frame.minimumSize() == QSize(600, 400));
+            frame.resize(800, 600);
+            frame.move(20, 30);
+            frame.GetSplitter()->setSizes({180, 600});
+            QVERIFY(frame.close());
+        }
+        QSettings settings = Settings();
+        settings.beginGroup(QStringLiteral("SETTING"));
+        QCOMPARE(settings.value(QStringLiteral("LeftPanWidth")).toInt(), 180);
+        QCOMPARE(settings.value(QStringLiteral("cx")).toInt(), 800);
+        QCOMPARE(settings.value(QStringLiteral("cy")).toInt(), 600);
+        QCOMPARE(settings.value(QStringLiteral("nShowCmd")).toInt(), 1);
+        QVERIFY(settings.contains(QStringLiteral("x")) && settings.contains(QStringLiteral("y")));
+
+        CMainFrame again; // the next start takes them
+        QCOMPARE(again.size(), QSize(800, 600));
+        again.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&again));
+        QCOMPARE(again.GetSplitter()->sizes().first(), 180);
+    }
+
+    void minimisedWritesNothing() {
+        Settings().setValue(QStringLiteral("SETTING/cx"), 777);
+        CMainFrame frame;
+        frame.show();
+        frame.setWindowState(Qt::WindowMinimized);
+        QCOMPARE(frame.CurrentShowCmd(), int(CMainFrame::SW_SHOWMINIMIZED));
+        frame.resize(900, 700);
+        QVERIFY(frame.close());
+        QSettings settings = Settings();
+        QCOMPARE(settings.value(QStringLiteral("SETTING/cx")).toInt(), 777);
+        QVERIFY(!settings.contains(QStringLiteral("SETTING/nShowCmd")));
+    }
+
+    void maximisedComesBackMaximised() {
+        Settings().setValue(QStringLiteral("SETTING/nShowCmd"), 3);
+        CMainFrame frame;
+        QVERIFY(frame.windowState() & Qt::WindowMaximized);
+        Settings().setValue(QStringLiteral("SETTING/nShowCmd"), 2); // minimised: shown normally
+        CMainFrame other;
+        QVERIFY(!(other.windowState() & (Qt::WindowMaximized | Qt::WindowMinimized)));
+    }
+
+    void closingAsks_data() {
+        QTest::addColumn<int>("answer");
+        QTest::addColumn<bool>("closed");
+        QTest::addColumn<bool>("saved");
+        QTest::newRow("cancel") << int(QMessageBox::Cancel) << false << false;
+        QTest::newRow("no") << int(QMessageBox::No) << true << false;
+        QTest::newRow("yes") << int(QMessageBox::Yes) << true << true;
+    }
+    void closingAsks() {
+        QFETCH(int, answer);
+        QFETCH(bool, closed);
+        QFETCH(bool, saved);
+        const QString strScrap = m_strRoot + QStringLiteral("/closing");
+        QDir(strScrap).removeRecursively();
+        QDir().mkpath(strScrap);
+        MakeJpeg(strScrap + QStringLiteral("/Main.jpg"), 200, 200);
+        WriteContent(strScrap, QStringLiteral("text"));
+        CMainFrame frame;
+        frame.show();
+        QVERIFY(frame.GetScrapView()->OpenFolder(strScrap));
+        frame.GetScrapView()->GetTabCtrl()->OnButton(IDC_TAB_TEXT);
+        frame.GetTextView()->moveCursor(QTextCursor::End);
+        QTest::keyClicks(frame.GetTextView(), QStringLiteral("++"));
+        QVERIFY(frame.GetDocument()->IsModified());
+        QStringList asked;
+        CPrompt::SetAnswerer([&](const QString& strText, QMessageBox::StandardButtons buttons) {
+            asked << strText;
+            if (buttons != (QMessageBox::Yes | QMessageBox::No | QMessageBox::Cancel))
+                return QMessageBox::Ok;
+            return QMessageBox::StandardButton(answer);
+        });
+        QCOMPARE(frame.close(), closed);
+        QCOMPARE(
+            asked,
+            QStringList{QStringLiteral(
+                "スクラップ 'closing' の内容は変更されています。\r\n\r\n変更を保存しますか？")});
+        QCOMPARE(frame.GetDocument()->IsModified(), !closed);
+        QString strText;
+        QVERIFY(ReadContentText(strScrap, strText));
+        QCOMPARE(strText, saved ? QStringLiteral("text++") : QStringLiteral("text"));
+        QCOMPARE(Settings().contains(QStringLiteral("SETTING/cx")), closed);
+    }
+
+    // Choosing 蛍光ピンク in the pen drop-down: pen tool on, picture 29, radio mark moves.
+    void penDropDown() {
+        CMainFrame frame;
+        frame.show();
+        QVERIFY(frame.GetScrapView()->OpenFolder(m_strScrapB));
+        SetCurrentPenKind(0);
+        std::unique_ptr<QMenu> pMenu = frame.BuildPenMenu();
+        QVERIFY(dynamic_cast<CMenuEx*>(pMenu.get()));
+        QStringList texts;
+        for (QAction* pAction : pMenu->actions())
+            texts << pAction->text();
+        QCOMPARE(texts, (QStringList{"黒細ペン", "黒太ペン", "赤細ペン", "蛍光黄色", "蛍光緑",
+                                     "蛍光青", "蛍光ピンク", "消しゴム"}));
+        QVERIFY(pMenu->actions().first()->isChecked());
+        QVERIFY(pMenu->actions().first()->isEnabled());
+
+        QVERIFY(frame.SendCommand(ID_PEN_PINK));
+        QCOMPARE(frame.GetDocument()->GetCurImage()->m_nTool, int(TOOL_PEN));
+        QCOMPARE(frame.GetMainToolBar()->GetButtonImage(ID_TOOL_PEN), 29);
+        frame.GetRouter()->UpdateAll();
+        QVERIFY(frame.GetCommandTable()->Action(ID_TOOL_PEN)->isChecked());
+        pMenu = frame.BuildPenMenu();
+        for (QAction* pAction : pMenu->actions())
+            QCOMPARE(pAction->isChecked(), pAction->data().toInt() == ID_PEN_PINK);
+        // On the text tab the pens are disabled in the drop-down as well.
+        frame.GetDocument()->m_nCurTab = 2;
+        pMenu = frame.BuildPenMenu();
+        QVERIFY(!pMenu->actions().first()->isEnabled());
+    }
+
+    void zoomBoxTyped() {
+        CMainFrame frame;
+        frame.show();
+        QVERIFY(frame.GetScrapView()->OpenFolder(m_strScrapB));
+        CZoomBox* pBox = frame.GetMainToolBar()->GetZoomBox();
+        frame.GetRouter()->UpdateAll();
+        QVERIFY(pBox->isEnabled());
+        QCOMPARE(pBox->GetText(), QStringLiteral("100%"));
+        pBox->setFocus();
+        pBox->selectAll();
+        QTest::keyClicks(pBox, QStringLiteral("250"));
+        QTest::keyClick(pBox, Qt::Key_Return);
+        QTRY_COMPARE(frame.GetWholeView()->CurrentState().nZoom, 250);
+        QCOMPARE(pBox->GetText(), QStringLiteral("250%"));
+        frame.GetScrapView()->GetTabCtrl()->OnButton(IDC_TAB_ALL);
+        frame.GetDocument()->m_nCurTab = 3;
+        frame.GetRouter()->UpdateAll();
+        QVERIFY(!pBox->isEnabled());
+    }
+
+    void searchBoxAndTitle() {
+        CMainFrame frame;
+        QCOMPARE(frame.windowTitle(), QStringLiteral("モヴレル - "));
+        CDimEditCtrl* pBox = frame.GetSearchBox();
+        QCOMPARE(pBox->GetDimText(), QStringLiteral("検索"));
+        QCOMPARE(pBox->GetLimitText(), 128);
+        QCOMPARE(frame.GetMainToolBar()->ButtonFor(ID_FILE_SAVE)->size(), QSize(27, 26));
+    }
+
+    void helpMissing() {
+        if (QFileInfo::exists(CMainFrame::HelpFilePath()))
+            QSKIP("a help page lies beside the test program");
+        CMainFrame frame;
+        QVERIFY(frame.SendCommand(ID_HELP_FINDER));
+        QCOMPARE(CPrompt::Log(),
+                 QStringList{QStringLiteral("「モヴレルブック」のヘルプが見つかりません。")});
+    }
+
+    void homePageIsASetting() {
+        CUrlCatcher catcher;
+        QDesktopServices::setUrlHandler(QStringLiteral("https"), &catcher, "Open");
+        QDesktopServices::setUrlHandler(QStringLiteral("file"), &catcher, "Open");
+        Settings().setValue(QStringLiteral("SETTING/HomePage"),
+                            QStringLiteral("https://maker.example.jp/"));
+        CMainFrame frame;
+        QVERIFY(frame.SendCommand(ID_HOME_PAGE));
+        Settings().setValue(QStringLiteral("SETTING/HomePage"), QStringLiteral("file:///bin/sh"));
+        QVERIFY(frame.SendCommand(ID_HOME_PAGE));
+        QDesktopServices::unsetUrlHandler(QStringLiteral("https"));
+        QDesktopServices::unsetUrlHandler(QStringLiteral("file"));
+        QCOMPARE(catcher.m_urls, QList<QUrl>{QUrl(QStringLiteral("https://maker.example.jp/"))});
+    }
+
+    void toolBarsToggle() {
+        CMainFrame frame;
+        frame.show();
+        frame.GetRouter()->UpdateAll();
+        QAction* pToolBar = frame.GetCommandTable()->Action(ID_VIEW_TOOLBAR);
+        QVERIFY(pToolBar->isChecked());
+        pToolBar->trigger();
+        QVERIFY(frame.GetMainToolBar()->isHidden());
+        QVERIFY(!pToolBar->isChecked());
+        QVERIFY(frame.SendCommand(ID_VIEW_STATUS_BAR));
+        QVERIFY(frame.GetStatusBar()->isHidden());
+    }
+
+    void fullTextSearchDialog() {
+        CMainFrame frame;
+        QVERIFY(frame.SendCommand(ID_FULLTEXT_SEARCH));
+        QPointer<CFindDialog> pDialog = frame.GetFindDialog();
+        QVERIFY(pDialog);
+        QCOMPARE(pDialog->windowTitle(), QStringLiteral("テキストの全文検索"));
+        QVERIFY(frame.SendCommand(ID_FULLTEXT_SEARCH)); // one dialog at a time
+        QCOMPARE(frame.GetFindDialog(), pDialog.data());
+        QSignalSpy spy(&frame, &CMainFrame::fullTextFindNext);
+        pDialog->findChild<QLineEdit*>()->setText(QStringLiteral("語"));
+        pDialog->FindNext();
+        QCOMPARE(spy.size(), 1);
+        QCOMPARE(spy.first().at(0).toString(), QStringLiteral("語"));
+        QCOMPARE(spy.first().at(2).toBool(), true);
+        pDialog->close();
+        QTRY_VERIFY(!frame.GetFindDialog());
+    }
+};
+
+QTEST_MAIN(TestMainFrame)
+#include "tst_mainframe.moc"
