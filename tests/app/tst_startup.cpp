@@ -1,0 +1,340 @@
+#include "app/CMovrelApp.h"
+#include "app/CSingleInstance.h"
+#include "app/CommandLine.h"
+#include "dialogs/CAddFolderDlg.h"
+#include "store/ScrapStore.h"
+
+#include <QApplication>
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+#include <QImage>
+#include <QLineEdit>
+#include <QLocalServer>
+#include <QLocalSocket>
+#include <QLockFile>
+#include <QProcess>
+#include <QPushButton>
+#include <QSignalSpy>
+#include <QStandardPaths>
+#include <QTemporaryDir>
+#include <QTimer>
+#include <QtTest>
+
+namespace {
+
+bool WriteFile(const QString& strPath, const QByteArray& bytes) {
+    QDir().mkpath(QFileInfo(strPath).absolutePath());
+    QFile file(strPath);
+    return file.open(QIODevice::WriteOnly) && file.write(bytes) == bytes.size();
+}
+
+} // namespace
+
+class TestStartup : public QObject {
+    Q_OBJECT
+
+private:
+    QTemporaryDir m_dir;
+    QString m_strHome;
+    QString m_strRuntime;
+    QString m_strProgram;
+    std::vector<std::unique_ptr<QProcess>> m_processes;
+
+    // The program started as a user would, with its documents, settings and socket kept inside
+    // the test's own folder.
+    QProcess* StartProgram(const QStringList& arguments) {
+        auto pProcess = std::make_unique<QProcess>();
+        QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+        env.insert("HOME", m_strHome);
+        env.insert("XDG_CONFIG_HOME", m_strHome + "/.config");
+        env.insert("XDG_RUNTIME_DIR", m_strRuntime);
+        env.insert("QT_QPA_PLATFORM", "offscreen");
+        pProcess->setProcessEnvironment(env);
+        pProcess->setProcessChannelMode(QProcess::ForwardedErrorChannel);
+        pProcess->start(m_strProgram, arguments);
+        QProcess* pRaw = pProcess.get();
+        m_processes.push_back(std::move(pProcess));
+        return pRaw;
+    }
+
+    // Clicks a button of the modal add dialog once it is up (a test step may end before).
+    void AnswerAddDialog(const QString& strButton, const QString& strName = QString()) {
+        QTimer::singleShot(0, this, [this, strButton, strName] {
+            auto* pDlg = qobject_cast<CAddFolderDlg*>(QApplication::activeModalWidget());
+            if (!pDlg) {
+                AnswerAddDialog(strButton, strName);
+                return;
+            }
+            if (!strName.isNull())
+                pDlg->findChild<QLineEdit*>("1000")->setText(strName);
+            QTest::mouseClick(pDlg->findChild<QPushButton*>(strButton), Qt::LeftButton);
+        });
+    }
+
+private slots:
+    void initTestCase() {
+        QStandardPaths::setTestModeEnabled(true);
+        QVERIFY(m_dir.isValid());
+        m_strHome = m_dir.filePath("home");
+        m_strRuntime = m_dir.filePath("runtime");
+        QVERIFY(QDir().mkpath(m_strHome + "/Documents"));
+        QVERIFY(QDir().mkpath(m_strRuntime));
+        QVERIFY(QFile::setPermissions(m_strRuntime,
+                                      QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner));
+        // The user's real documents, settings and running instance stay out of reach.
+        qputenv("HOME", m_strHome.toUtf8());
+        qputenv("XDG_CONFIG_HOME", (m_strHome + "/.config").toUtf8());
+        qputenv("XDG_RUNTIME_DIR", m_strRuntime.toUtf8());
+        QVERIFY(CSingleInstance::SocketPath().startsWith(m_strRuntime + "/"));
+        QVERIFY(GetScrapbookRoot().startsWith(m_strHome + "/"));
+        m_strProgram = qEnvironmentVariable("MOVREL_PROGRAM");
+    }
+
+    void cleanup() {
+        for (auto& pProcess : m_processes) {
+            if (pProcess->state() != QProcess::NotRunning) {
+                pProcess->kill();
+                pProcess->waitForFinished(5000);
+            }
+        }
+        m_processes.clear();
+    }
+
+    void readHandOverSwitch_data() {
+        QTest::addColumn<QString>("commandLine");
+        QTest::addColumn<QString>("path");
+        QTest::newRow("quoted Windows path")
+            << R"(/FromIE "C:\Users\u\AppData\Local\Temp\モヴレル\Some page")"
+            << R"(C:\Users\u\AppData\Local\Temp\モヴレル\Some page)";
+        QTest::newRow("unquoted with blanks") << "/FromIE /tmp/モヴレル/a b"
+                                              << "/tmp/モヴレル/a b";
+        QTest::newRow("after other arguments") << "-x /FromIE \"/tmp/p\""
+                                               << "/tmp/p";
+        QTest::newRow("no switch") << "/tmp/p"
+                                   << "";
+        QTest::newRow("switch at the very end") << "/FromIE"
+                                                << "";
+        QTest::newRow("other letter case") << "/fromie /tmp/p"
+                                           << "";
+        // The quote trims come before the blank trims: these quotes stay.
+        QTest::newRow("blank after closing quote") << "/FromIE \"/tmp/p\" "
+                                                   << "/tmp/p\"";
+        QTest::newRow("two blanks before quote") << "/FromIE  \"/tmp/p\""
+                                                 << "\"/tmp/p";
+        QTest::newRow("first switch counts") << "/FromIE /a /FromIE /b"
+                                             << "/a /FromIE /b";
+    }
+
+    void readHandOverSwitch() {
+        QFETCH(QString, commandLine);
+        QFETCH(QString, path);
+        QCOMPARE(ReadHandOverSwitch(commandLine), path);
+    }
+
+    void joinCommandLine() {
+        QCOMPARE(JoinCommandLine({"/usr/bin/movrel", "/FromIE", "/tmp/モヴレル/a b"}),
+                 QString("/FromIE /tmp/モヴレル/a b"));
+        QCOMPARE(JoinCommandLine({"/usr/bin/movrel"}), QString());
+    }
+
+    void proposedScrapName_data() {
+        QTest::addColumn<QString>("path");
+        QTest::addColumn<bool>("isCapture");
+        QTest::addColumn<QString>("name");
+        QTest::newRow("Windows") << R"(C:\Temp\モヴレル\Some page)" << true << "Some page";
+        QTest::newRow("Linux") << "/tmp/モヴレル/Some page" << true << "Some page";
+        QTest::newRow("name is last") << "/tmp/モヴレル" << true << "";
+        QTest::newRow("first occurrence") << "/tmp/モヴレル/a/モヴレル/b" << true << "a/モヴレル/b";
+        QTest::newRow("no product name") << "/tmp/capture" << false << "";
+    }
+
+    void proposedScrapName() {
+        QFETCH(QString, path);
+        QFETCH(bool, isCapture);
+        QFETCH(QString, name);
+        QString strName;
+        QCOMPARE(GetProposedScrapName(path, strName), isCapture);
+        QCOMPARE(strName, name);
+    }
+
+    void longPathName() {
+        const QString strReal = m_dir.filePath("real folder");
+        QVERIFY(QDir().mkpath(strReal));
+        QVERIFY(QFile::link(strReal, m_dir.filePath("link")));
+        QVERIFY(WriteFile(m_dir.filePath("file"), "x"));
+        const QString strCanonical = QFileInfo(strReal).canonicalFilePath();
+        QCOMPARE(LongPathName(m_dir.filePath("link")), strCanonical);
+        QCOMPARE(LongPathName(m_dir.filePath("./real folder/")), strCanonical);
+        QCOMPARE(LongPathName(m_dir.filePath("missing")), QString());
+        QCOMPARE(LongPathName(m_dir.filePath("file")), QString());
+        QCOMPARE(LongPathName(strReal + "\""), QString());
+    }
+
+    void importThroughAddDialog() {
+        const QString strCapture = m_dir.filePath("import/モヴレル/Page");
+        QVERIFY(WriteFile(strCapture + "/Main.jpg", "JPEG"));
+        QVERIFY(WriteFile(strCapture + "/Images/a.png", "PNG"));
+        QString strPath = LongPathName(strCapture);
+
+        AnswerAddDialog("1");
+        QVERIFY(CMovrelApp::RunImport(strPath));
+        const QString strScrap = GetScrapbookRoot() + "/Page";
+        QCOMPARE(strPath, strScrap);
+        QVERIFY(QFileInfo(strScrap + "/Main.jpg").isFile());
+        QVERIFY(QFileInfo(strScrap + "/Images/a.png").isFile());
+        QVERIFY(!QFileInfo::exists(strCapture));
+    }
+
+    void cancelDiscardsCapture() {
+        const QString strCapture = m_dir.filePath("cancel/モヴレル/Page");
+        QVERIFY(WriteFile(strCapture + "/Main.jpg", "JPEG"));
+        QVERIFY(WriteFile(strCapture + "/Images/a.png", "PNG"));
+        const QStringList before = QDir(GetScrapbookRoot()).entryList(QDir::AllEntries);
+        QString strPath = LongPathName(strCapture);
+
+        AnswerAddDialog("2");
+        QVERIFY(!CMovrelApp::RunImport(strPath));
+        QVERIFY(!QFileInfo::exists(strCapture));
+        QCOMPARE(QDir(GetScrapbookRoot()).entryList(QDir::AllEntries), before);
+    }
+
+    // A folder of the scrapbook handed over is selected, never emptied as a capture would be.
+    void scrapbookFolderIsNoCapture() {
+        const QString strScrap = GetScrapbookRoot() + "/Kept";
+        QVERIFY(QDir().mkpath(strScrap));
+        QImage picture(8, 8, QImage::Format_RGB32);
+        picture.fill(Qt::white);
+        QVERIFY(picture.save(strScrap + "/Main.jpg", "JPG"));
+        QString strPath = LongPathName(strScrap);
+        bool bDialog = false;
+        QTimer::singleShot(0, this, [&bDialog] {
+            if (QWidget* pModal = QApplication::activeModalWidget()) {
+                bDialog = true;
+                pModal->close();
+            }
+        });
+        QVERIFY(CMovrelApp::RunImport(strPath));
+        QVERIFY(!bDialog);
+        QCOMPARE(strPath, LongPathName(strScrap));
+        QVERIFY(QFileInfo(strScrap + "/Main.jpg").isFile());
+        QString strRoot = LongPathName(GetScrapbookRoot());
+        QVERIFY(CMovrelApp::RunImport(strRoot));
+        QVERIFY(QFileInfo(strScrap + "/Main.jpg").isFile());
+    }
+
+    void secondStartHandsOverItsPath_data() {
+        QTest::addColumn<bool>("withPath");
+        QTest::newRow("with a path") << true;
+        QTest::newRow("without switch") << false;
+    }
+
+    void secondStartHandsOverItsPath() {
+        QFETCH(bool, withPath);
+        QVERIFY2(QFileInfo(m_strProgram).isExecutable(), "MOVREL_PROGRAM must name the program");
+        CSingleInstance instance;
+        QVERIFY(instance.Start());
+        QSignalSpy spy(&instance, &CSingleInstance::handOverReceived);
+
+        // A path without the product name is not imported, only handed over.
+        const QString strFolder = m_dir.filePath("hand over/page");
+        QVERIFY(QDir().mkpath(strFolder));
+        QProcess* pSecond =
+            StartProgram(withPath ? QStringList{"/FromIE", strFolder + "/"} : QStringList{});
+        QTRY_COMPARE_WITH_TIMEOUT(spy.count(), 1, 10000);
+        QCOMPARE(spy.at(0).at(0).toString(),
+                 withPath ? QFileInfo(strFolder).canonicalFilePath() : QString());
+        QTRY_COMPARE_WITH_TIMEOUT(pSecond->state(), QProcess::NotRunning, 10000);
+        QCOMPARE(pSecond->exitStatus(), QProcess::NormalExit);
+        QCOMPARE(pSecond->exitCode(), 0);
+        QVERIFY(!QFileInfo::exists(GetScrapbookRoot() + "/page"));
+    }
+
+    // The running instance does not answer: the second start ends without handing anything.
+    void silentInstanceGetsNothing() {
+        QVERIFY2(QFileInfo(m_strProgram).isExecutable(), "MOVREL_PROGRAM must name the program");
+        QLockFile lock(CSingleInstance::LockPath());
+        QVERIFY(lock.tryLock(0));
+        QLocalServer::removeServer(CSingleInstance::SocketPath());
+        QLocalServer server;
+        QVERIFY(server.listen(CSingleInstance::SocketPath()));
+        QByteArray received;
+        QList<QLocalSocket*> sockets;
+        connect(&server, &QLocalServer::newConnection, this, [&] {
+            while (QLocalSocket* pSocket = server.nextPendingConnection()) {
+                sockets << pSocket;
+                connect(pSocket, &QLocalSocket::readyRead, this,
+                        [&received, pSocket] { received += pSocket->readAll(); });
+            }
+        });
+
+        QProcess* pSecond = StartProgram({"/FromIE", m_dir.path()});
+        QTRY_COMPARE_WITH_TIMEOUT(pSecond->state(), QProcess::NotRunning, 10000);
+        QCOMPARE(pSecond->exitCode(), 0);
+        QTRY_COMPARE(sockets.size(), 1);
+        QCOMPARE(received, QByteArray());
+    }
+
+    // A crashed instance leaves its lock and socket behind; the next start runs as the first.
+    void staleInstanceDoesNotBlock() {
+        QVERIFY2(QFileInfo(m_strProgram).isExecutable(), "MOVREL_PROGRAM must name the program");
+        QProcess* pFirst = StartProgram({});
+        QTRY_VERIFY_WITH_TIMEOUT(QFileInfo::exists(CSingleInstance::SocketPath()), 10000);
+        pFirst->kill();
+        QVERIFY(pFirst->waitForFinished(5000));
+        QVERIFY(QFileInfo::exists(CSingleInstance::LockPath()));
+        QVERIFY(QFileInfo::exists(CSingleInstance::SocketPath()));
+
+        CSingleInstance instance;
+        QVERIFY(instance.Start());
+        QSignalSpy spy(&instance, &CSingleInstance::handOverReceived);
+        QProcess* pSecond = StartProgram({"/FromIE", m_dir.path()});
+        QTRY_COMPARE_WITH_TIMEOUT(spy.count(), 1, 10000);
+        QTRY_COMPARE_WITH_TIMEOUT(pSecond->state(), QProcess::NotRunning, 10000);
+    }
+
+    // Two starts at the same moment: exactly one stays.
+    void twoStartsAtOnceLeaveOne() {
+        QVERIFY2(QFileInfo(m_strProgram).isExecutable(), "MOVREL_PROGRAM must name the program");
+        QProcess* pA = StartProgram({});
+        QProcess* pB = StartProgram({});
+        QTRY_VERIFY_WITH_TIMEOUT(
+            pA->state() == QProcess::NotRunning || pB->state() == QProcess::NotRunning, 15000);
+        QProcess* pEnded = pA->state() == QProcess::NotRunning ? pA : pB;
+        QProcess* pRunning = pEnded == pA ? pB : pA;
+        QCOMPARE(pEnded->exitStatus(), QProcess::NormalExit);
+        QCOMPARE(pEnded->exitCode(), 0);
+        QVERIFY(!pRunning->waitForFinished(1000));
+        QCOMPARE(pRunning->state(), QProcess::Running);
+    }
+
+    // Only the same user reaches the socket, and a path that is not UTF-8 is not taken.
+    void socketIsPrivateAndChecksInput() {
+        CSingleInstance instance;
+        QVERIFY(instance.Start());
+        const QFileInfo socket(CSingleInstance::SocketPath());
+        QCOMPARE(socket.permissions() &
+                     (QFile::ReadOther | QFile::WriteOther | QFile::ReadGroup | QFile::WriteGroup),
+                 QFile::Permissions());
+        QSignalSpy spy(&instance, &CSingleInstance::handOverReceived);
+
+        QLocalSocket client;
+        client.connectToServer(CSingleInstance::SocketPath());
+        QVERIFY(client.waitForConnected(2000));
+        QByteArray message("\0\0\0\x03\xff\xfe/", 7);
+        client.write(message);
+        QTRY_COMPARE(spy.count(), 1);
+        QCOMPARE(spy.at(0).at(0).toString(), QString());
+
+        // An oversized length is refused without reading it.
+        QLocalSocket big;
+        big.connectToServer(CSingleInstance::SocketPath());
+        QVERIFY(big.waitForConnected(2000));
+        big.write(QByteArray("\x7f\xff\xff\xff", 4));
+        QTRY_COMPARE(big.state(), QLocalSocket::UnconnectedState);
+        QCOMPARE(spy.count(), 1);
+    }
+};
+
+QTEST_MAIN(TestStartup)
+#include "tst_startup.moc"
