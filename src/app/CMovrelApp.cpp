@@ -51,7 +51,9 @@ bool CMovrelApp::RunImport(QString& strHandOverPath) {
         return false;
     }
     ImportCapture(strHandOverPath, dlg.m_strPath);
-    strHandOverPath = dlg.m_strPath;
+    // In the same canonical form as the tree's root and as paths handed over by later starts.
+    const QString strScrap = LongPathName(dlg.m_strPath);
+    strHandOverPath = strScrap.isEmpty() ? dlg.m_strPath : strScrap;
     return true;
 }
 
@@ -85,8 +87,13 @@ bool CMovrelApp::InitInstance() {
     // 7-9. The main window, the scrapbook root and the folder tree.
     m_pMainFrame = std::make_unique<CMainFrame>();
     m_strRoot = ::GetScrapbookRoot();
-    if (!m_strRoot.isEmpty())
+    if (!m_strRoot.isEmpty()) {
         QDir().mkpath(m_strRoot);
+        // Handed-over paths are canonical; a linked documents folder must still match them.
+        const QString strCanonical = LongPathName(m_strRoot);
+        if (!strCanonical.isEmpty())
+            m_strRoot = strCanonical;
+    }
     if (!m_pMainFrame->InitFrame(m_strRoot, m_strHandOverPath))
         return false;
     connect(m_pInstance.get(), &CSingleInstance::handOverReceived, this,
