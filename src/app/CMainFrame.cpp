@@ -81,6 +81,7 @@ CMainFrame::CMainFrame(QWidget* pParent) : QMainWindow(pParent) {
 
     connect(m_pDoc, &CMovrelDoc::titleChanged, this, &CMainFrame::OnTitleChanged);
     connect(m_pDoc, &CMovrelDoc::modifiedChanged, this, [this] { RequestIdleUpdate(); });
+    connect(m_pDoc, &CMovrelDoc::exportRequested, this, &CMainFrame::OnExport);
     m_pDoc->OnNewDocument();
     RequestIdleUpdate();
 }

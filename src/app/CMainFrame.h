@@ -19,6 +19,7 @@ class CLeftView;
 class CMovrelDoc;
 class CMovrelView;
 class CPrintToolBar;
+class CSBImage;
 class CScrapStatusBar;
 class CTextView;
 class QMenu;
@@ -95,6 +96,8 @@ public:
     // The home page address (setting "HomePage", or the program's default).
     static QString HomePageAddress();
     static QString HelpFilePath();
+    // Writes the picture as saving would draw it into a PDF file, across the paper's width.
+    static bool ExportPdf(CSBImage* pImage, const QString& strPath);
 
 signals:
     // The full-text search dialog asked for the next hit.
@@ -115,6 +118,7 @@ private:
     void OnPictureDisplayMenu();
     void OnFullTextSearch();
     void OnHelp();
+    void OnExport(int nID);
     void OnHomePage();
     void FocusNextPane(bool bForward);
     bool OnUpdatePane(int nID, CCmdUI& cmdUI);

@@ -515,6 +515,28 @@ private slots:
         QVERIFY(frame.GetStatusBar()->isHidden());
     }
 
+    void pdfExportLeavesThePictureAlone() {
+        CMainFrame frame;
+        frame.show();
+        QVERIFY(frame.GetScrapView()->OpenFolder(m_strScrapA));
+        QFile main(m_strScrapA + QStringLiteral("/Main.jpg"));
+        QVERIFY(main.open(QIODevice::ReadOnly));
+        const QByteArray before = main.readAll();
+        main.close();
+        const QString strPdf = m_dir.filePath(QStringLiteral("page.pdf"));
+        QVERIFY(CMainFrame::ExportPdf(frame.GetDocument()->GetCurImage(), strPdf));
+        QFile pdf(strPdf);
+        QVERIFY(pdf.open(QIODevice::ReadOnly));
+        QVERIFY(pdf.read(5) == "%PDF-");
+        QVERIFY(main.open(QIODevice::ReadOnly));
+        QCOMPARE(main.readAll(), before);
+        QCOMPARE(frame.GetDocument()->GetCurImage()->m_strPath,
+                 m_strScrapA + QStringLiteral("/Main.jpg"));
+        CPrompt::ClearLog();
+        QVERIFY(frame.SendCommand(ID_FILE_PDF_SETTINGS));
+        QCOMPARE(CPrompt::Log().size(), 1);
+    }
+
     void fullTextSearchDialog() {
         CMainFrame frame;
         QVERIFY(frame.SendCommand(ID_FULLTEXT_SEARCH));
