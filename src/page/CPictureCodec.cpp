@@ -133,6 +133,14 @@ CPictureCodec::LoadResult LoadWithMagick(const QByteArray& bytes, const char* ps
         // ARGB32 rows are B, G, R, A bytes on little-endian machines and have no padding.
         picture.write(0, 0, size_t(nWidth), size_t(nHeight), "BGRA", Magick::CharPixel,
                       result.bits());
+        if (result.format() == QImage::Format_RGB32) {
+            // Some coders leave the alpha byte of opaque pictures undefined; RGB32 wants 0xFF.
+            for (int y = 0; y < nHeight; ++y) {
+                auto* pLine = reinterpret_cast<QRgb*>(result.scanLine(y));
+                for (int x = 0; x < nWidth; ++x)
+                    pLine[x] |= 0xFF000000u;
+            }
+        }
         image = std::move(result);
         return CPictureCodec::LOAD_OK;
     } catch (const Magick::Exception& e) {

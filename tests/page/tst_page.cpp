@@ -2,6 +2,7 @@
 #include "page/CPictureCodec.h"
 #include "page_fixture.h"
 
+#include <Magick++.h>
 #include <QBuffer>
 #include <QDir>
 #include <QFile>
@@ -83,6 +84,8 @@ private slots:
     void badFiles_data();
     void badFiles();
     void jpegCompleteness();
+    void codecFormats_data();
+    void codecFormats();
 
     void zoomLimits_data();
     void zoomLimits();
@@ -256,6 +259,60 @@ void TestPage::jpegCompleteness() {
                                           trailing.size()));
     for (qint64 n : {qint64(0), qint64(3), qint64(jpeg.size() / 2), qint64(jpeg.size() - 1)})
         QVERIFY2(!CPictureCodec::IsCompleteJpeg(p, n), qPrintable(QString::number(n)));
+}
+
+void TestPage::codecFormats_data() {
+    QTest::addColumn<int>("format");
+    QTest::addColumn<QString>("magick");
+    // Qt's readers, then the formats only ImageMagick reads.
+    QTest::newRow("png") << 4 << "PNG";
+    QTest::newRow("tiff") << 6 << "TIFF";
+    QTest::newRow("tga") << 7 << "TGA";
+    QTest::newRow("pnm") << 14 << "PPM";
+    QTest::newRow("pcx") << 8 << "PCX";
+    QTest::newRow("sun raster") << 15 << "SUN";
+    QTest::newRow("jpeg 2000") << 11 << "JP2";
+}
+
+void TestPage::codecFormats() {
+    QFETCH(int, format);
+    QFETCH(QString, magick);
+    const QImage picture = MakePatternPicture(37, 23);
+    // The file is written by ImageMagick, so the test does not lean on the reader's own writer.
+    const QString strPath = m_dir.filePath("codec." + magick.toLower());
+    {
+        const QImage rgb = picture.convertToFormat(QImage::Format_RGB32);
+        Magick::Image image(size_t(rgb.width()), size_t(rgb.height()), "BGRA", Magick::CharPixel,
+                            rgb.constBits());
+        image.matte(false);
+        image.magick(magick.toStdString());
+        if (magick == "JP2")
+            image.quality(100);
+        image.write(QFile::encodeName(strPath).toStdString());
+    }
+    QImage loaded;
+    QCOMPARE(CPictureCodec::Load(strPath, format, loaded), CPictureCodec::LOAD_OK);
+    QCOMPARE(loaded.size(), picture.size());
+    QSize size;
+    QVERIFY(CPictureCodec::ReadSize(strPath, format, size));
+    QCOMPARE(size, picture.size());
+    if (magick != "JP2") { // lossless formats give the pixels back
+        // Compared pixel by pixel: a PNG's gamma note travels along as a colour space, which
+        // QImage's comparison counts as a difference.
+        const QImage rgb = loaded.convertToFormat(QImage::Format_RGB32);
+        for (int y = 0; y < picture.height(); ++y)
+            QVERIFY2(memcmp(rgb.constScanLine(y), picture.constScanLine(y),
+                            size_t(picture.width()) * 4) == 0,
+                     qPrintable(QString("row %1: %2 vs %3")
+                                    .arg(y)
+                                    .arg(rgb.pixel(0, y), 8, 16)
+                                    .arg(picture.pixel(0, y), 8, 16)));
+    }
+    // A file that is not of the format is refused, not guessed at.
+    const QString strText = m_dir.filePath("not-a-picture.bin");
+    QVERIFY(WriteAll(strText, QByteArray(300, '\x11')));
+    QCOMPARE(CPictureCodec::Load(strText, format, loaded), CPictureCodec::LOAD_FAILED);
+    QVERIFY(loaded.isNull());
 }
 
 void TestPage::zoomLimits_data() {
