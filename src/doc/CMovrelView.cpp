@@ -25,6 +25,9 @@ void CMovrelView::OnUpdate(int nHint, QObject* pHint) {
     const QString strPath = pTree->GetItemPath(pTree->currentItem());
     if (strPath.isEmpty())
         return;
+    // Selecting the open, modified scrap again keeps it as it is.
+    if (m_pDoc && m_pDoc->IsModified() && strPath == m_pDoc->GetPathName())
+        return;
     if (!OpenFolder(strPath)) {
         // The scrap being left is still open: the tree shows it again.
         m_bReverting = true;

@@ -310,6 +310,32 @@ private slots:
         QCOMPARE(frame.GetCommandTable()->Action(ID_APP_EXIT)->text(), QStringLiteral("終了(&X)"));
     }
 
+    // Leaving a scrap whose changes cannot be saved keeps it open and selected in the tree.
+    void failedSaveKeepsTheScrapSelected() {
+        const QString strScrap = m_strRoot + QStringLiteral("/unsaved");
+        QDir(strScrap).removeRecursively();
+        QDir().mkpath(strScrap);
+        MakeJpeg(strScrap + QStringLiteral("/Main.jpg"), 200, 200);
+        WriteContent(strScrap, QStringLiteral("text"));
+        CMainFrame frame;
+        frame.show();
+        QVERIFY(frame.InitFrame(m_strRoot, strScrap));
+        QTRY_COMPARE(frame.GetDocument()->GetPathName(), strScrap);
+        frame.GetScrapView()->GetTabCtrl()->OnButton(IDC_TAB_TEXT);
+        QTest::keyClicks(frame.GetTextView(), QStringLiteral("x"));
+        QVERIFY(QFile::remove(strScrap + QStringLiteral("/Content.txt")));
+        QVERIFY(QDir().mkdir(strScrap + QStringLiteral("/Content.txt")));
+        AnswerAll(QMessageBox::Yes);
+        frame.GetTreeCtrl()->SelectPath(m_strScrapB);
+        QCOMPARE(frame.GetDocument()->GetPathName(), strScrap);
+        QVERIFY(frame.GetDocument()->IsModified());
+        QCOMPARE(frame.GetTreeCtrl()->GetSelectedPath(), strScrap);
+        AnswerAll(QMessageBox::No);
+        frame.GetTreeCtrl()->SelectPath(m_strScrapB);
+        QCOMPARE(frame.GetDocument()->GetPathName(), m_strScrapB);
+        QDir(strScrap).removeRecursively();
+    }
+
     void statusPanesOnTextTab() {
         CMainFrame frame;
         frame.show();
