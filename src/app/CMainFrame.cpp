@@ -264,6 +264,16 @@ void CMainFrame::resizeEvent(QResizeEvent* pEvent) {
         m_pStatusBar->ResizeFirstPane();
 }
 
+void CMainFrame::showEvent(QShowEvent* pEvent) {
+    QMainWindow::showEvent(pEvent);
+    if (m_bShownOnce)
+        return;
+    m_bShownOnce = true;
+    // The first showing comes in front of other windows, e.g. the browser that started us.
+    raise();
+    activateWindow();
+}
+
 // ---------------------------------------------------------------- services
 
 void CMainFrame::SetZoomText(int nPercent) {

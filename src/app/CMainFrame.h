@@ -106,6 +106,7 @@ signals:
 protected:
     void closeEvent(QCloseEvent* pEvent) override;
     void resizeEvent(QResizeEvent* pEvent) override;
+    void showEvent(QShowEvent* pEvent) override;
     QMenu* createPopupMenu() override { return nullptr; }
 
 private:
@@ -143,4 +144,5 @@ private:
     QMenu* m_pMenu134 = nullptr;
     QHash<int, QList<QMenu*>> m_menuBars;
     int m_nMenuId = 128;
+    bool m_bShownOnce = false;
 };

@@ -336,6 +336,37 @@ private slots:
         QDir(strScrap).removeRecursively();
     }
 
+    // Menu 134 marks the images tab's mode and the GIF filter as it opens.
+    void pictureDisplayMenuMarks() {
+        const QString strScrap = m_strRoot + QStringLiteral("/images");
+        QDir().mkpath(strScrap + QStringLiteral("/Images"));
+        MakeJpeg(strScrap + QStringLiteral("/Main.jpg"), 100, 100);
+        MakeJpeg(strScrap + QStringLiteral("/Images/a.jpg"), 10, 10);
+        CMainFrame frame;
+        frame.show();
+        QVERIFY(frame.GetScrapView()->OpenFolder(strScrap));
+        frame.GetDocument()->ViewMode = 1;
+        frame.GetDocument()->IsShowGif = false;
+        frame.GetScrapView()->GetTabCtrl()->OnButton(IDC_TAB_IMAGES);
+        QCOMPARE(frame.GetMenuId(), 138);
+        QMenu* pMenu = frame.PictureDisplayMenu();
+        emit pMenu->aboutToShow();
+        QStringList marked;
+        for (QAction* pAction : pMenu->actions())
+            if (pAction->isChecked())
+                marked << pAction->text();
+        QCOMPARE(marked, (QStringList{"写真表示", "GIFを表示しない"}));
+        frame.GetRouter()->UpdateAll();
+        QVERIFY(frame.GetCommandTable()->Action(ID_PICTURE_DISPLAY)->isEnabled());
+        // Choosing 詳細表示 goes to the images view and moves the mark.
+        frame.GetCommandTable()->Action(ID_IMAGES_DETAILS)->trigger();
+        QCOMPARE(frame.GetDocument()->ViewMode, 2);
+        QVERIFY(frame.SendCommand(ID_IMAGES_HIDE_GIF));
+        QVERIFY(frame.GetDocument()->IsShowGif);
+        QVERIFY(!frame.GetDocument()->IsModified());
+        QDir(strScrap).removeRecursively();
+    }
+
     void statusPanesOnTextTab() {
         CMainFrame frame;
         frame.show();
