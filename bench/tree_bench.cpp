@@ -25,7 +25,7 @@ namespace {
 
 constexpr int kFolders = 500;
 constexpr int kScrapsPerFolder = 40;
-constexpr int kRuns = 5;
+constexpr int kRuns = 3;
 
 bool WriteFile(const QString& strPath, const QByteArray& bytes) {
     QFile file(strPath);
@@ -53,8 +53,7 @@ bool BuildScrapbook(const QString& strRoot) {
                 !WriteFile(strScrap + "/Main.jpg", jpeg) ||
                 !WriteFile(strScrap + "/Content.txt", text) ||
                 !WriteFile(strScrap + "/Scrap.ini", IniBytes(1, s + 1)) ||
-                !WriteFile(strScrap + "/Images/image1.png", jpeg) ||
-                !WriteFile(strScrap + "/Images/image2.gif", jpeg))
+                !WriteFile(strScrap + "/Images/image1.png", jpeg))
                 return false;
         }
     }

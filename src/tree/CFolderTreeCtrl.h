@@ -73,6 +73,8 @@ public:
     bool ShareParent(QTreeWidgetItem* pItem) const;
     void MarkAllListed();
     QTreeWidgetItem* GetUndoItem() const { return m_pUndoItem; }
+    // A label edit box is open (renaming).
+    bool IsEditingLabel() const { return state() == QAbstractItemView::EditingState; }
 
     // Commands: the context menu's, the pane's buttons and move up/down.
     bool OnUpdate(int nID, CCmdUI& cmdUI) override;

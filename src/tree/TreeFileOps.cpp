@@ -4,6 +4,7 @@
 #include <QDirIterator>
 #include <QFile>
 #include <QFileInfo>
+#include <QStandardPaths>
 #include <QTemporaryDir>
 
 #include <cerrno>
@@ -147,7 +148,16 @@ FolderOpResult CopyFolderInto(const QString& strFrom, const QString& strTargetPa
 }
 
 bool TrashFolder(const QString& strPath) {
-    return QFile::moveToTrash(strPath);
+    // Qt falls back to a trash below the current directory when the user's data folder is
+    // missing: make sure it exists, and never accept a trash place that is not absolute.
+    QDir().mkpath(QStandardPaths::writableLocation(QStandardPaths::GenericDataLocation));
+    QString strInTrash;
+    if (!QFile::moveToTrash(strPath, &strInTrash))
+        return false;
+    if (QFileInfo(strInTrash).isAbsolute())
+        return true;
+    QFile::rename(strInTrash, strPath);
+    return false;
 }
 
 bool DeleteFolderForGood(const QString& strPath) {
