@@ -366,8 +366,11 @@ CPictureCodec::LoadResult CPictureCodec::Load(const QString& strPath, int nForma
             // Decoding into a buffer of the header's size and format: Qt's readers fill a
             // picture that already fits instead of allocating their own.
             QImage result;
-            if (size.isValid())
+            if (size.isValid()) {
                 result = AllocatePicture(size.width(), size.height(), reader.imageFormat());
+                if (result.isNull() && reader.imageFormat() != QImage::Format_Invalid)
+                    return LOAD_TOO_LARGE; // no memory for a picture of this size
+            }
             if (!reader.read(&result) || result.isNull()) {
                 SetError(pError, reader.errorString());
                 return LOAD_FAILED;

@@ -22,6 +22,9 @@ CSBImage::CSBImage() = default;
 
 CSBImage::~CSBImage() {
     ClearShapes();
+    // The view outlives its pictures; it must not paint from one that is gone.
+    if (m_pView && m_pView->m_pImage == this)
+        m_pView->SetImage(nullptr);
 }
 
 bool CSBImage::LoadPicture() {

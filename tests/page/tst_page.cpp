@@ -107,6 +107,7 @@ private slots:
     void saveFormats();
     void saveIntoReadOnlyFolderKeepsOldFile();
     void clearShapesEmptiesHistory();
+    void viewOutlivesPicture();
 
 private:
     QTemporaryDir m_dir;
@@ -737,6 +738,20 @@ void TestPage::clearShapesEmptiesHistory() {
             pair.pImage->m_history.empty());
     pair.pImage->Undo(); // nothing to do, nothing to crash on
     pair.pImage->Redo();
+}
+
+void TestPage::viewOutlivesPicture() {
+    const QString strPath = m_dir.filePath("outlive.bmp");
+    QVERIFY(WritePicture(MakePatternPicture(50, 40), strPath));
+    PagePair pair;
+    QVERIFY(pair.Load(strPath, QSize(100, 80)));
+    pair.pImage.reset(); // the document drops the picture; the view stays
+    QCOMPARE(pair.pView->m_pImage, nullptr);
+    QImage client;
+    pair.pView->RenderClient(client);
+    QCOMPARE(client.pixel(10, 10), qRgb(128, 128, 128));
+    pair.pView->SetZoom(200);
+    pair.pView->OnScroll(0x0101, 0);
 }
 
 QTEST_MAIN(TestPage)
