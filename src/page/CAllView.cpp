@@ -567,17 +567,59 @@ QCursor CAllView::CursorForPoint(const QPoint& ptWindow) const {
     if (!m_pImage->m_bAnnotate)
         return m_curDraw; // cut-out mode over the picture
     switch (m_pImage->m_nTool) {
+    case TOOL_SELECT:
+        // The first visible shape whose frame is under the point gives its move or resize
+        // cursor; frames are kept in window coordinates.
+        for (const auto& pEntry : m_pImage->m_shapes) {
+            const CRectTracker* pTracker = nullptr;
+            if (pEntry->nType == SHAPE_STROKE) {
+                const auto* pStroke = static_cast<const CStroke*>(pEntry->pShape);
+                pTracker = pStroke->m_bVisible ? &pStroke->m_tracker : nullptr;
+            } else if (pEntry->nType == SHAPE_ARROW) {
+                const auto* pArrow = static_cast<const CArrow*>(pEntry->pShape);
+                pTracker = pArrow->m_bVisible ? &pArrow->m_tracker : nullptr;
+            } else if (pEntry->nType == SHAPE_TEXTBOX) {
+                const auto* pBox = static_cast<const CTextBox*>(pEntry->pShape);
+                pTracker = pBox->m_bVisible ? &pBox->m_tracker : nullptr;
+            }
+            const int nHit = pTracker ? pTracker->HitTest(ptWindow) : CRectTracker::hitNothing;
+            if (nHit != CRectTracker::hitNothing)
+                return CursorForHit(nHit);
+        }
+        return QCursor(Qt::ArrowCursor);
     case TOOL_ARROW:
     case TOOL_TEXTBOX:
         return m_curDraw;
     case TOOL_RANGE: {
-        const QRect rc = m_pImage->m_selection.m_rect;
-        if (!rc.isEmpty() && rc.contains(pt))
-            return m_curMove;
-        return m_curDraw;
+        const CSelectionRect& sel = m_pImage->m_selection;
+        if (sel.IsEmpty())
+            return m_curDraw;
+        // The selection is kept in logical coordinates; hit-test it where it is on screen.
+        CRectTracker tracker(sel.m_rect.translated(-ScrollPosition()), sel.m_nStyle);
+        const int nHit = tracker.HitTest(ptWindow);
+        return nHit == CRectTracker::hitNothing ? m_curDraw : CursorForHit(nHit);
     }
     default:
         return QCursor(Qt::ArrowCursor);
+    }
+}
+
+QCursor CAllView::CursorForHit(int nHit) const {
+    switch (nHit) {
+    case CRectTracker::hitTopLeft:
+    case CRectTracker::hitBottomRight:
+        return m_curSizeNWSE;
+    case CRectTracker::hitTopRight:
+    case CRectTracker::hitBottomLeft:
+        return m_curSizeNESW;
+    case CRectTracker::hitTop:
+    case CRectTracker::hitBottom:
+        return m_curSizeNS;
+    case CRectTracker::hitRight:
+    case CRectTracker::hitLeft:
+        return m_curSizeWE;
+    default:
+        return m_curMove;
     }
 }
 

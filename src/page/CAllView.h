@@ -107,6 +107,8 @@ public:
     CTextBox* m_pActiveTextBox = nullptr;
     QPoint m_ptSavedScroll;
     std::unique_ptr<QImage> m_pPrintPicture;
+    // The cursors of the view (own pictures except the framework's four-way move cursor).
+    QCursor m_curDraw, m_curMove, m_curSizeWE, m_curSizeNS, m_curSizeNESW, m_curSizeNWSE;
 
 signals:
     // Status-bar panes 59143..59145 (the main frame connects them to its status bar).
@@ -141,11 +143,10 @@ private:
     void OnScrollBarAction(Qt::Orientation orientation, int nAction);
     void FreeBitmaps();
     void UpdateViewportCursor(const QPoint& ptWindow);
+    QCursor CursorForHit(int nHit) const;
 
     QSize m_sizeTotal{0, 0};
     QSize m_sizePage{0, 0};
     QSize m_sizeLine{0, 0};
     QImage m_imgBack; // off-screen picture of the client area, reused between paints
-    bool m_bInScrollAction = false;
-    QCursor m_curDraw, m_curMove, m_curSizeWE, m_curSizeNS, m_curSizeNESW, m_curSizeNWSE;
 };

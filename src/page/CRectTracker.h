@@ -32,6 +32,33 @@ public:
     CRectTracker(const QRect& rc, int nStyle) : m_rect(rc), m_nStyle(nStyle) {}
     virtual ~CRectTracker() = default;
 
+    // The rectangle with left <= right and top <= bottom (QRect keeps a signed size).
+    QRect NormalizedRect() const { return m_rect.normalized(); }
+    // Where the point lies: a handle 0..7 (only with resize handles), inside 8, else -1.
+    // The point is in the same coordinates as m_rect.
+    int HitTest(const QPoint& pt) const {
+        const QRect rc = NormalizedRect();
+        if (m_nStyle & (resizeInside | resizeOutside)) {
+            const int s = m_nHandleSize;
+            // Outside handles sit just beyond the corners and edge midpoints.
+            const QRect rcHandles = (m_nStyle & resizeOutside) ? rc.adjusted(-s, -s, s, s) : rc;
+            const int l = rcHandles.left(), t = rcHandles.top();
+            const int r = rcHandles.left() + rcHandles.width() - s;
+            const int b = rcHandles.top() + rcHandles.height() - s;
+            const int cx = rc.left() + rc.width() / 2 - s / 2;
+            const int cy = rc.top() + rc.height() / 2 - s / 2;
+            const QPoint corners[8] = {{l, t},  {r, t},  {r, b},  {l, b},
+                                       {cx, t}, {r, cy}, {cx, b}, {l, cy}};
+            for (int i = 0; i < 8; ++i)
+                if (QRect(corners[i], QSize(s, s)).contains(pt))
+                    return i;
+        }
+        if (pt.x() >= rc.left() && pt.x() < rc.left() + rc.width() && pt.y() >= rc.top() &&
+            pt.y() < rc.top() + rc.height())
+            return hitMiddle;
+        return hitNothing;
+    }
+
     QRect m_rect;
     int m_nStyle = 0;
     int m_nHandleSize = 7;

@@ -100,6 +100,8 @@ private slots:
     void wheelAndKeys();
     void scrollMovesShapeTrackers();
     void statusPanesAndZoomText();
+    void cursors_data();
+    void cursors();
 
     void saveWithoutShapesIsDisplayCutOut();
     void saveDrawsOnlyVisibleShapes();
@@ -587,6 +589,68 @@ void TestPage::statusPanesAndZoomText() {
     pair.pView->SetZoom(50);
     QCOMPARE(paneSpy.last(), (QList<QVariant>{59145, 160, 120}));
     QCOMPARE(zoomSpy.last().at(0).toInt(), 50);
+}
+
+void TestPage::cursors_data() {
+    QTest::addColumn<int>("tool");
+    QTest::addColumn<int>("annotate");
+    QTest::addColumn<QPoint>("point");
+    QTest::addColumn<QString>("cursor");
+    // A 300 x 200 picture; range selection (50, 50, 100 x 80) with handles outside (7 px);
+    // a stroke whose frame is (200, 20)-(260, 60).
+    QTest::newRow("no tool") << -1 << 1 << QPoint(10, 10) << "default";
+    QTest::newRow("pen") << 1 << 1 << QPoint(10, 10) << "default";
+    QTest::newRow("arrow tool") << 2 << 1 << QPoint(10, 10) << "draw";
+    QTest::newRow("text box tool") << 3 << 1 << QPoint(299, 199) << "draw";
+    QTest::newRow("edge counts") << 2 << 1 << QPoint(300, 200) << "draw";
+    QTest::newRow("beside the picture") << 2 << 1 << QPoint(301, 100) << "default";
+    QTest::newRow("cut-out mode") << -1 << 0 << QPoint(10, 10) << "draw";
+    QTest::newRow("cut-out mode outside") << -1 << 0 << QPoint(350, 10) << "default";
+    QTest::newRow("range inside") << 4 << 1 << QPoint(100, 90) << "move";
+    QTest::newRow("range top-left") << 4 << 1 << QPoint(46, 46) << "nwse";
+    QTest::newRow("range bottom-right") << 4 << 1 << QPoint(153, 133) << "nwse";
+    QTest::newRow("range top-right") << 4 << 1 << QPoint(153, 46) << "nesw";
+    QTest::newRow("range bottom-left") << 4 << 1 << QPoint(46, 133) << "nesw";
+    QTest::newRow("range top") << 4 << 1 << QPoint(100, 46) << "ns";
+    QTest::newRow("range bottom") << 4 << 1 << QPoint(100, 133) << "ns";
+    QTest::newRow("range left") << 4 << 1 << QPoint(46, 90) << "we";
+    QTest::newRow("range right") << 4 << 1 << QPoint(153, 90) << "we";
+    QTest::newRow("range elsewhere") << 4 << 1 << QPoint(250, 180) << "draw";
+    QTest::newRow("select on stroke") << 0 << 1 << QPoint(230, 40) << "move";
+    QTest::newRow("select elsewhere") << 0 << 1 << QPoint(100, 150) << "default";
+}
+
+void TestPage::cursors() {
+    QFETCH(int, tool);
+    QFETCH(int, annotate);
+    QFETCH(QPoint, point);
+    QFETCH(QString, cursor);
+    const QString strPath = m_dir.filePath("cursor.bmp");
+    QVERIFY(WritePicture(MakePatternPicture(300, 200), strPath));
+    PagePair pair;
+    QVERIFY(pair.Load(strPath, QSize(400, 300)));
+    CSBImage& image = *pair.pImage;
+    CAllView& view = *pair.pView;
+    image.m_nTool = tool;
+    image.m_bAnnotate = annotate;
+    image.m_selection.m_rect = QRect(50, 50, 100, 80);
+    AddStroke(image, 210, 30, 250, 50); // width 2: frame (208, 28)-(252, 52)
+    image.m_strokes.back()->m_tracker.m_rect = QRect(200, 20, 60, 40);
+    const QMap<QString, QCursor> cursors{{"default", QCursor(Qt::ArrowCursor)},
+                                         {"draw", view.m_curDraw},
+                                         {"move", view.m_curMove},
+                                         {"nwse", view.m_curSizeNWSE},
+                                         {"nesw", view.m_curSizeNESW},
+                                         {"ns", view.m_curSizeNS},
+                                         {"we", view.m_curSizeWE}};
+    const QCursor actual = view.CursorForPoint(point);
+    QString strActual;
+    for (auto it = cursors.cbegin(); it != cursors.cend(); ++it)
+        if (it->shape() == actual.shape() &&
+            (actual.shape() != Qt::BitmapCursor ||
+             it->pixmap().cacheKey() == actual.pixmap().cacheKey()))
+            strActual = it.key();
+    QCOMPARE(strActual, cursor);
 }
 
 void TestPage::saveWithoutShapesIsDisplayCutOut() {
