@@ -29,6 +29,7 @@
 #include <QDesktopServices>
 #include <QFileInfo>
 #include <QGuiApplication>
+#include <QKeyEvent>
 #include <QMenuBar>
 #include <QScreen>
 #include <QSettings>
@@ -158,6 +159,7 @@ void CMainFrame::CreateViews() {
     m_pDoc->SetViews(m_pWholeView, m_pCopyView, m_pTextView, m_pImagesView);
 
     for (CAllView* pView : {m_pWholeView, m_pCopyView}) {
+        pView->installEventFilter(this);
         connect(pView, &CAllView::showPaneValue, m_pStatusBar, &CScrapStatusBar::ShowPaneValue);
         connect(pView, &CAllView::clearPane, m_pStatusBar, &CScrapStatusBar::ClearPane);
         connect(pView, &CAllView::zoomTextChanged, this, &CMainFrame::SetZoomText);
@@ -272,6 +274,20 @@ void CMainFrame::showEvent(QShowEvent* pEvent) {
     // The first showing comes in front of other windows, e.g. the browser that started us.
     raise();
     activateWindow();
+}
+
+bool CMainFrame::eventFilter(QObject* pWatched, QEvent* pEvent) {
+    // F6 on a whole-page view steps to the next cut-out: the view takes the key before the
+    // next-pane accelerator does.
+    if (pEvent->type() == QEvent::ShortcutOverride &&
+        (pWatched == m_pWholeView || pWatched == m_pCopyView)) {
+        auto* pKey = static_cast<QKeyEvent*>(pEvent);
+        if (pKey->key() == Qt::Key_F6 && pKey->modifiers() == Qt::NoModifier) {
+            pEvent->accept();
+            return true;
+        }
+    }
+    return QMainWindow::eventFilter(pWatched, pEvent);
 }
 
 // ---------------------------------------------------------------- services

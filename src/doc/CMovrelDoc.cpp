@@ -12,6 +12,7 @@
 #include "tabs/CImagesView.h"
 #include "tabs/CTextView.h"
 
+#include <QApplication>
 #include <QDesktopServices>
 #include <QDir>
 #include <QFile>
@@ -136,7 +137,7 @@ int CMovrelDoc::AskSaveChanges(bool bCancel) {
     if (bCancel)
         buttons |= QMessageBox::Cancel;
     const QMessageBox::StandardButton answer =
-        CPrompt::Show(nullptr, strText, buttons, QMessageBox::Question);
+        CPrompt::Show(QApplication::activeWindow(), strText, buttons, QMessageBox::Question);
     if (answer == QMessageBox::Yes) {
         m_bSaveAll = true;
         const bool bSaved = DoSave();
@@ -300,7 +301,8 @@ bool CMovrelDoc::SaveText() {
     if (m_pTextView)
         m_strPageText = m_pTextView->GetText();
     if (!WriteContentText(m_strPath, m_strPageText)) {
-        CPrompt::Error(nullptr, QStringLiteral("テキストを保存することができません。"));
+        CPrompt::Error(QApplication::activeWindow(),
+                       QStringLiteral("テキストを保存することができません。"));
         return false;
     }
     if (m_pTextView)
@@ -328,7 +330,8 @@ bool CMovrelDoc::SaveImageViewSettings() {
                      CIniFile::WriteInt(m_strIniPath, QStringLiteral("IsShowGif"),
                                         QStringLiteral("IsShowGif"), IsShowGif ? 1 : 0);
     if (!bOk)
-        CPrompt::Error(nullptr, QStringLiteral("画像表示設定を保存することができません。"));
+        CPrompt::Error(QApplication::activeWindow(),
+                       QStringLiteral("画像表示設定を保存することができません。"));
     return bOk;
 }
 
@@ -358,7 +361,7 @@ void CMovrelDoc::OpenPageAddress() {
     const QString strScheme = url.scheme().toLower();
     if (!url.isValid() || url.host().isEmpty() ||
         (strScheme != QLatin1String("http") && strScheme != QLatin1String("https"))) {
-        CPrompt::Show(nullptr, QStringLiteral("URL情報がありません。"));
+        CPrompt::Show(QApplication::activeWindow(), QStringLiteral("URL情報がありません。"));
         return;
     }
     QDesktopServices::openUrl(url);

@@ -367,6 +367,24 @@ private slots:
         QDir(strScrap).removeRecursively();
     }
 
+    // F6 moves between the panes; on a whole-page view it is the view's own key.
+    void nextPaneKey() {
+        CMainFrame frame;
+        frame.show();
+        frame.activateWindow();
+        QVERIFY(QTest::qWaitForWindowActive(&frame));
+        QVERIFY(frame.GetScrapView()->OpenFolder(m_strScrapB));
+        frame.GetTreeCtrl()->setFocus();
+        QTRY_VERIFY(frame.GetTreeCtrl()->hasFocus());
+        QTest::keyClick(frame.GetTreeCtrl(), Qt::Key_F6);
+        QTRY_VERIFY(frame.GetWholeView()->hasFocus());
+        QTest::keyClick(frame.GetWholeView(), Qt::Key_F6);
+        QTest::qWait(20);
+        QVERIFY(frame.GetWholeView()->hasFocus());
+        QTest::keyClick(frame.GetWholeView(), Qt::Key_F6, Qt::ShiftModifier);
+        QTRY_VERIFY(frame.GetTreeCtrl()->hasFocus());
+    }
+
     void statusPanesOnTextTab() {
         CMainFrame frame;
         frame.show();
