@@ -544,6 +544,21 @@ private slots:
         QVERIFY(!pBox->isEnabled());
     }
 
+    // Enter in the search box searches the text view.
+    void searchBoxFindsInText() {
+        CMainFrame frame;
+        frame.show();
+        QVERIFY(frame.GetScrapView()->OpenFolder(m_strScrapA));
+        frame.GetScrapView()->GetTabCtrl()->OnButton(IDC_TAB_TEXT);
+        QVERIFY(!frame.GetSearchToolBar()->isHidden());
+        frame.GetSearchBox()->setText(QStringLiteral("example"));
+        emit frame.GetSearchBox()->returnPressedSearch();
+        QTRY_COMPARE(frame.GetTextView()->GetSelectedText(), QStringLiteral("example"));
+        frame.GetRouter()->UpdateAll();
+        QVERIFY(frame.GetCommandTable()->Action(ID_RANGE_COPY)->isEnabled());
+        QVERIFY(frame.GetCommandTable()->Action(ID_EDIT_COPY)->isEnabled());
+    }
+
     void searchBoxAndTitle() {
         CMainFrame frame;
         QCOMPARE(frame.windowTitle(), QStringLiteral("モヴレル - "));
