@@ -125,7 +125,7 @@ QImage Button(int w, int h, const QString& strLabel, int nPicture, State state) 
     p.drawPath(Plate(w, h));
     p.setRenderHint(QPainter::Antialiasing, false);
     const int nShift = state == PRESSED ? 1 : 0;
-    const int nX = 5 + nShift, nY = (h - 16) / 2 + nShift;
+    const int nX = 4 + nShift, nY = (h - 16) / 2 + nShift;
     QImage picture = Blank(16, 16);
     {
         QPainter q(&picture);
@@ -160,11 +160,11 @@ QImage Button(int w, int h, const QString& strLabel, int nPicture, State state) 
     }
     p.drawImage(nX, nY, picture);
     QFont font(QStringLiteral("IPAGothic"));
-    font.setPixelSize(12);
+    font.setPixelSize(11);
     font.setStyleStrategy(QFont::PreferAntialias);
     p.setFont(font);
     p.setPen(state == DISABLED ? QColor(150, 150, 150) : QColor(20, 25, 35));
-    p.drawText(QRect(nX + 18, nShift, w - nX - 20, h), Qt::AlignVCenter | Qt::AlignLeft, strLabel);
+    p.drawText(QRect(nX + 17, nShift, w - nX - 18, h), Qt::AlignVCenter | Qt::AlignLeft, strLabel);
     return image;
 }
 
@@ -228,7 +228,7 @@ int main(int argc, char** argv) {
         const char* name;
         int w, h;
         const char* label;
-    } const buttons[] = {{"newfolder", 89, 29, "新しいフォルダ"},
+    } const buttons[] = {{"newfolder", 89, 29, "フォルダ作成"},
                          {"delete", 67, 29, "削除"},
                          {"rename", 78, 29, "名前変更"}};
     const char* states[] = {"normal", "pressed", "hover", "disabled"};
