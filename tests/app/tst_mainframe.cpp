@@ -385,6 +385,25 @@ private slots:
         QTRY_VERIFY(frame.GetTreeCtrl()->hasFocus());
     }
 
+    // The position pane with the shape selection tool: over the picture it shows the picture
+    // coordinates, off the picture it is emptied.
+    void positionPane() {
+        CMainFrame frame;
+        frame.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&frame));
+        QVERIFY(frame.GetScrapView()->OpenFolder(m_strScrapB));
+        QVERIFY(frame.SendCommand(ID_TOOL_SELECT));
+        QWidget* pViewport = frame.GetWholeView()->viewport();
+        QCursor::setPos(pViewport->mapToGlobal(QPoint(12, 34)));
+        if (pViewport->mapFromGlobal(QCursor::pos()) != QPoint(12, 34))
+            QSKIP("the platform does not move the cursor");
+        frame.GetRouter()->UpdateAll();
+        QCOMPARE(frame.GetStatusBar()->GetPaneText(1), QStringLiteral("12, 34"));
+        QCursor::setPos(pViewport->mapToGlobal(QPoint(310, 20))); // right of the 300 px picture
+        frame.GetRouter()->UpdateAll();
+        QCOMPARE(frame.GetStatusBar()->GetPaneText(1), QString());
+    }
+
     void statusPanesOnTextTab() {
         CMainFrame frame;
         frame.show();
