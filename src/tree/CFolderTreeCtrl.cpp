@@ -121,6 +121,17 @@ CFolderTreeCtrl::~CFolderTreeCtrl() {
     m_pRootInfo = nullptr;
     for (int i = 0; i < topLevelItemCount(); ++i)
         static_cast<CFolderItem*>(topLevelItem(i))->m_pInfo = nullptr;
+    // The items go while this object is whole: no signal reaches a half-destroyed tree.
+    std::function<void(QTreeWidgetItem*)> detach = [&detach](QTreeWidgetItem* p) {
+        for (int i = 0; i < p->childCount(); ++i) {
+            static_cast<CFolderItem*>(p->child(i))->m_pInfo = nullptr;
+            detach(p->child(i));
+        }
+    };
+    for (int i = 0; i < topLevelItemCount(); ++i)
+        detach(topLevelItem(i));
+    clear();
+    disconnect(this, nullptr, this, nullptr);
 }
 
 void CFolderTreeCtrl::SetRootPath(const QString& strRoot) {

@@ -545,8 +545,6 @@ bool CFolderTreeCtrl::EndLabelEdit(QTreeWidgetItem* pItem, const QString& strTex
     }
     pItem->setText(0, strText);
     RecomputePaths(pItem);
-    if (pItem == currentItem())
-        emit selectionOpened(); // the open scrap now lives at the new path
     return true;
 }
 
