@@ -12,6 +12,7 @@
 #include <QPageSize>
 #include <QPainter>
 #include <QPdfWriter>
+#include <QSaveFile>
 #include <QStandardPaths>
 #include <QTemporaryDir>
 
@@ -71,8 +72,12 @@ bool CMainFrame::ExportPdf(CSBImage* pImage, const QString& strPath) {
     QImage image(strPicture);
     if (image.isNull())
         return false;
-    // The page picture across the paper's width, continued over as many sheets as it needs.
-    QPdfWriter writer(strPath);
+    // The page picture across the paper's width, continued over as many sheets as it needs;
+    // written beside the target and renamed over it only when complete.
+    QSaveFile file(strPath);
+    if (!file.open(QIODevice::WriteOnly))
+        return false;
+    QPdfWriter writer(&file);
     writer.setPageLayout(QPageLayout(QPageSize(QPageSize::A4), QPageLayout::Portrait,
                                      QMarginsF(10, 10, 10, 10), QPageLayout::Millimeter));
     writer.setResolution(150);
@@ -89,5 +94,7 @@ bool CMainFrame::ExportPdf(CSBImage* pImage, const QString& strPath) {
             image.copy(0, y, image.width(), qMin(nSliceHeight, image.height() - y));
         painter.drawImage(QRectF(0, 0, rcPage.width(), slice.height() * dScale), slice);
     }
-    return painter.end();
+    if (!painter.end())
+        return false;
+    return file.commit();
 }
