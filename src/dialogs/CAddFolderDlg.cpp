@@ -19,19 +19,26 @@ CAddFolderDlg::CAddFolderDlg(QWidget* pParent) : QDialog(pParent) {
     setWindowFlags((windowFlags() | Qt::MSWindowsFixedSizeDialogHint) &
                    ~Qt::WindowContextHelpButtonHint);
     setFont(CDialogUnits::DialogFont());
-    const CDialogUnits du(font());
+    const QString strTitle = QStringLiteral("スクラップブックへの追加");
+    const QString strIntro = QStringLiteral("Webページをスクラップブックに追加します。\n"
+                                            "名前と追加先を指定してくたさい。");
+    const QString strNameLabel = QStringLiteral("名前(&N):");
+    const QString strDestLabel = QStringLiteral("追加先(&R):");
+    CDialogUnits du(font());
+    du.FitText(strTitle, 173);
+    du.FitText(strIntro, 173);
+    du.FitText(strNameLabel, 25);
+    du.FitText(strDestLabel, 34);
     setFixedSize(du.MapSize(243, 99));
 
-    auto* pTitle = new QLabel(QStringLiteral("スクラップブックへの追加"), this);
+    auto* pTitle = new QLabel(strTitle, this);
     pTitle->setGeometry(du.Map(54, 7, 173, 8));
-    auto* pIntro = new QLabel(QStringLiteral("Webページをスクラップブックに追加します。\n"
-                                             "名前と追加先を指定してくたさい。"),
-                              this);
+    auto* pIntro = new QLabel(strIntro, this);
     pIntro->setGeometry(du.Map(54, 17, 173, 17));
     pIntro->setAlignment(Qt::AlignLeft | Qt::AlignTop);
-    auto* pNameLabel = new QLabel(QStringLiteral("名前(&N):"), this);
+    auto* pNameLabel = new QLabel(strNameLabel, this);
     pNameLabel->setGeometry(du.Map(16, 43, 25, 8));
-    auto* pDestLabel = new QLabel(QStringLiteral("追加先(&R):"), this);
+    auto* pDestLabel = new QLabel(strDestLabel, this);
     pDestLabel->setGeometry(du.Map(16, 61, 34, 8));
 
     m_pName = new QLineEdit(this);

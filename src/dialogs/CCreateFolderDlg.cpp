@@ -18,15 +18,19 @@ CCreateFolderDlg::CCreateFolderDlg(CAddFolderDlg* pParent) : QDialog(pParent), m
     setWindowFlags((windowFlags() | Qt::MSWindowsFixedSizeDialogHint) &
                    ~Qt::WindowContextHelpButtonHint);
     setFont(CDialogUnits::DialogFont());
-    const CDialogUnits du(font());
+    const QString strNameLabel = QStringLiteral("フォルダ名(&N):");
+    const QString strDestLabel = QStringLiteral("作成先(&R):");
+    CDialogUnits du(font());
+    du.FitText(strNameLabel, 39);
+    du.FitText(strDestLabel, 41);
     setFixedSize(du.MapSize(205, 65));
 
-    auto* pNameLabel = new QLabel(QStringLiteral("フォルダ名(&N):"), this);
+    auto* pNameLabel = new QLabel(strNameLabel, this);
     pNameLabel->setGeometry(du.Map(7, 10, 39, 8));
     m_pName = new QLineEdit(this);
     m_pName->setObjectName(QString::number(IDC_NAME));
     m_pName->setGeometry(du.Map(48, 7, 150, 14));
-    auto* pDestLabel = new QLabel(QStringLiteral("作成先(&R):"), this);
+    auto* pDestLabel = new QLabel(strDestLabel, this);
     pDestLabel->setGeometry(du.Map(7, 28, 41, 10));
     m_pBox = new CTreeComboBox(this);
     m_pBox->setObjectName(QString::number(IDC_DESTINATION));

@@ -1,14 +1,28 @@
 #include "CDialogUnits.h"
 
 #include <QFontMetrics>
+#include <QRegularExpression>
 #include <QStringList>
 
-CDialogUnits::CDialogUnits(const QFont& font) {
+CDialogUnits::CDialogUnits(const QFont& font) : m_font(font) {
     const QFontMetrics metrics(font);
     const int nWidth = metrics.horizontalAdvance(
         QStringLiteral("ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz"));
     m_nBaseX = qMax(1, (nWidth / 26 + 1) / 2);
     m_nBaseY = qMax(1, metrics.height());
+}
+
+void CDialogUnits::FitText(const QString& strText, int cx) {
+    if (cx <= 0)
+        return;
+    QString strShown = strText;
+    strShown.remove(QRegularExpression(QStringLiteral("&(?!&)")));
+    int nWidest = 0;
+    const QFontMetrics metrics(m_font);
+    for (const QString& strLine : strShown.split(u'\n'))
+        nWidest = qMax(nWidest, metrics.horizontalAdvance(strLine) + 2);
+    while (cx * m_nBaseX / 4 < nWidest)
+        ++m_nBaseX;
 }
 
 QRect CDialogUnits::Map(int x, int y, int cx, int cy) const {

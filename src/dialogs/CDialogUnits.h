@@ -10,6 +10,10 @@ class CDialogUnits {
 public:
     explicit CDialogUnits(const QFont& font);
 
+    // Widens the horizontal unit until a static text fits its width in dialog units: the
+    // Japanese faces found here run wider than the dialogs' own font.
+    void FitText(const QString& strText, int cx);
+
     QRect Map(int x, int y, int cx, int cy) const;
     QSize MapSize(int cx, int cy) const;
 
@@ -17,6 +21,7 @@ public:
     static QFont DialogFont();
 
 private:
+    QFont m_font;
     int m_nBaseX;
     int m_nBaseY;
 };

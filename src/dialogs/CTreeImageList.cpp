@@ -1,5 +1,6 @@
 #include "CTreeImageList.h"
 
+#include <QFile>
 #include <QPainter>
 #include <QPainterPath>
 
@@ -51,10 +52,19 @@ QPixmap DrawRoot() {
     return pixmap;
 }
 
+// The main folder tree's pictures, so both trees look alike; drawn here when they are missing.
+QIcon TreePicture(const QString& strResource, QPixmap (*fnDraw)()) {
+    if (QFile::exists(strResource))
+        return QIcon(strResource);
+    return QIcon(fnDraw());
+}
+
 } // namespace
 
 CTreeImageList::CTreeImageList()
-    : m_icons{QIcon(DrawFolder()), QIcon(DrawScrap()), QIcon(DrawRoot())} {}
+    : m_icons{TreePicture(QStringLiteral(":/tree/folder.png"), DrawFolder),
+              TreePicture(QStringLiteral(":/tree/scrap.png"), DrawScrap),
+              TreePicture(QStringLiteral(":/tree/root.png"), DrawRoot)} {}
 
 const QIcon& CTreeImageList::Icon(int nImage) const {
     if (nImage < 0 || nImage >= static_cast<int>(m_icons.size()))
