@@ -14,6 +14,7 @@
 #include <QDir>
 #include <QElapsedTimer>
 #include <QFile>
+#include <QFileInfo>
 #include <QProcess>
 #include <QStandardPaths>
 #include <QTemporaryDir>
@@ -91,11 +92,15 @@ int main(int argc, char** argv) {
     QApplication app(argc, argv);
     QStandardPaths::setTestModeEnabled(true); // the pane's setting stays out of the real one
 
+    // An optional folder argument keeps the scrapbook there for further runs (profiling).
     QTemporaryDir temp;
-    const QString strRoot = temp.path() + QStringLiteral("/モヴレル");
-    std::fprintf(stderr, "building %d scraps in %d folders...\n", kFolders * kScrapsPerFolder,
-                 kFolders);
-    if (!temp.isValid() || !BuildScrapbook(strRoot)) {
+    const QString strBase = argc > 1 ? QString::fromLocal8Bit(argv[1]) : temp.path();
+    const QString strRoot = strBase + QStringLiteral("/モヴレル");
+    const bool bBuild = !QFileInfo::exists(strRoot);
+    if (bBuild)
+        std::fprintf(stderr, "building %d scraps in %d folders...\n", kFolders * kScrapsPerFolder,
+                     kFolders);
+    if (!temp.isValid() || (bBuild && !BuildScrapbook(strRoot))) {
         std::fprintf(stderr, "cannot build the scrapbook\n");
         return 1;
     }
