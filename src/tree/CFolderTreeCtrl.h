@@ -156,7 +156,6 @@ private:
     void ShowContextMenuAtSelection();
     // Shift and Ctrl as they were when the command came (a key's own, else the keyboard's now).
     Qt::KeyboardModifiers CommandModifiers() const;
-    QTreeWidgetItem* itemBelowAll(QTreeWidgetItem* pItem) const;
 
     // Drag and drop.
     bool BeginDrag(const QPoint& pt);

@@ -14,6 +14,7 @@
 #include <QKeyEvent>
 #include <QMenu>
 #include <QScrollBar>
+#include <QSet>
 #include <utility>
 
 namespace {
@@ -589,35 +590,24 @@ void CFolderTreeCtrl::OnDelete() {
             failed.append(items[i]->text(0));
     }
     ClearMarks();
-    SetRedraw(false);
+    // An item below another deleted one goes with it: keep only the uppermost of each subtree.
+    const QSet<QTreeWidgetItem*> goneSet(gone.begin(), gone.end());
+    QList<QTreeWidgetItem*> uppermost;
     for (QTreeWidgetItem* pItem : gone) {
-        // An item below another deleted one went with it.
-        bool bAlive = false;
-        for (QTreeWidgetItem* p = GetRootItem(); p && !bAlive; p = itemBelowAll(p))
-            bAlive = p == pItem;
-        if (bAlive)
-            DeleteNodeItem(pItem);
+        bool bBelowOther = false;
+        for (QTreeWidgetItem* p = pItem->parent(); p && !bBelowOther; p = p->parent())
+            bBelowOther = goneSet.contains(p);
+        if (!bBelowOther)
+            uppermost.append(pItem);
     }
+    SetRedraw(false);
+    for (QTreeWidgetItem* pItem : uppermost)
+        DeleteNodeItem(pItem);
     SetRedraw(true);
     if (!failed.isEmpty())
         CPrompt::Error(
             this,
             QStringLiteral("次のフォルダを削除できませんでした。\n%1").arg(failed.join(u'\n')));
-}
-
-QTreeWidgetItem* CFolderTreeCtrl::itemBelowAll(QTreeWidgetItem* pItem) const {
-    // Pre-order walk over every item, expanded or not.
-    if (pItem->childCount())
-        return pItem->child(0);
-    for (QTreeWidgetItem* p = pItem; p; p = p->parent()) {
-        QTreeWidgetItem* pParent = p->parent();
-        if (!pParent)
-            return nullptr;
-        const int nIndex = pParent->indexOfChild(p);
-        if (nIndex + 1 < pParent->childCount())
-            return pParent->child(nIndex + 1);
-    }
-    return nullptr;
 }
 
 void CFolderTreeCtrl::OnMoveUp() {

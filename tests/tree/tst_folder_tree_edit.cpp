@@ -13,6 +13,7 @@
 #include <QDir>
 #include <QLineEdit>
 #include <QMenu>
+#include <QScrollBar>
 #include <QStandardPaths>
 #include <QTest>
 #include <QTimer>
@@ -76,6 +77,7 @@ private slots:
     void renameRefusals();
     void rootCannotBeRenamedOrDeleted();
     void deleteToTrashOrForGood();
+    void deleteFolderWithItsMarkedChild();
     void moveUpDown();
     void contextMenuRules();
     void dropIntoFolderMoves();
@@ -86,6 +88,7 @@ private slots:
     void dragCancels_data();
     void dragCancels();
     void dragRestingOnFolderExpandsIt();
+    void dragNearTopEdgeScrolls();
 };
 
 void TestFolderTreeEdit::marksByMouseAndKeys() {
@@ -281,6 +284,26 @@ void TestFolderTreeEdit::deleteToTrashOrForGood() {
     QVERIFY(CPrompt::Log().value(0).contains(QStringLiteral("完全に削除")));
     QVERIFY(!fx.Exists(QStringLiteral("A")));
     QCOMPARE(fx.ChildTexts(fx.Item(QString())), QStringList{"C"});
+}
+
+void TestFolderTreeEdit::deleteFolderWithItsMarkedChild() {
+    TreeFixture fx;
+    fx.MakeFolder(QStringLiteral("A/a1/deep"));
+    fx.MakeFolder(QStringLiteral("B"));
+    fx.WriteIni(QString(), 2, 0);
+    CFolderTreeCtrl* pTree = fx.Open();
+    pTree->ExpandAll();
+    QTreeWidgetItem* pA = fx.Item(QStringLiteral("A"));
+    Click(fx, pA);
+    QTest::keyClick(pTree, Qt::Key_Down);
+    QTest::keyClick(pTree, Qt::Key_Up);
+    QTest::keyClick(pTree, Qt::Key_Down, Qt::ShiftModifier);
+    QCOMPARE(pTree->GetMarks().size(), 2); // the folder and its child
+    QTest::keyClick(pTree, Qt::Key_Delete, Qt::ShiftModifier);
+    QVERIFY(!fx.Exists(QStringLiteral("A")));
+    QCOMPARE(fx.ChildTexts(fx.Item(QString())), QStringList{"B"});
+    QCOMPARE(pTree->currentItem(), fx.Item(QStringLiteral("B")));
+    QVERIFY(CPrompt::Log().value(0).contains(QStringLiteral("2 個")));
 }
 
 void TestFolderTreeEdit::moveUpDown() {
@@ -560,6 +583,33 @@ void TestFolderTreeEdit::dragRestingOnFolderExpandsIt() {
     QVERIFY(!pB->isExpanded());
     QTRY_VERIFY_WITH_TIMEOUT(pB->isExpanded(), 3000);
     QTest::keyClick(pTree, Qt::Key_Escape);
+}
+
+void TestFolderTreeEdit::dragNearTopEdgeScrolls() {
+    TreeFixture fx;
+    for (int i = 0; i < 60; ++i)
+        fx.MakeFolder(QStringLiteral("f%1").arg(i, 2, 10, QChar(u'0')));
+    fx.WriteIni(QString(), 2, 0);
+    CFolderTreeCtrl* pTree = fx.Open();
+    pTree->CollapseAll();
+    QScrollBar* pBar = pTree->verticalScrollBar();
+    QVERIFY(pBar->maximum() > 3);
+    pBar->setValue(pBar->maximum());
+    QWidget* pViewport = pTree->viewport();
+    QTreeWidgetItem* pLast = fx.Item(QStringLiteral("f59"));
+    const QPoint ptFrom = fx.LabelPoint(pLast);
+    QTest::mousePress(pViewport, Qt::LeftButton, {}, ptFrom);
+    QTest::mouseMove(pViewport, ptFrom - QPoint(0, 10));
+    QVERIFY(pTree->IsDragging());
+    const int nStart = pBar->value();
+    const int nRow = pTree->visualItemRect(pLast).height();
+    QTest::mouseMove(pViewport, QPoint(ptFrom.x(), nRow / 2));
+    // One line every 300 ms while the mouse rests there.
+    QTRY_VERIFY_WITH_TIMEOUT(pBar->value() <= nStart - 2, 2000);
+    QVERIFY(pTree->GetDropTarget());
+    QTest::keyClick(pTree, Qt::Key_Escape);
+    QVERIFY(!pTree->IsDragging());
+    QVERIFY(fx.Exists(QStringLiteral("f59")));
 }
 
 QTEST_MAIN(TestFolderTreeEdit)
