@@ -547,7 +547,9 @@ void CFolderTreeCtrl::RemoveChildItems(QTreeWidgetItem* pItem) {
     const QList<QTreeWidgetItem*> children = pItem->takeChildren();
     for (QTreeWidgetItem* pChild : children)
         static_cast<CFolderItem*>(pChild)->m_pInfo = nullptr;
-    qDeleteAll(children);
+    // Taken items belong to the caller.
+    for (QTreeWidgetItem* pChild : children)
+        std::unique_ptr<QTreeWidgetItem> owned(pChild);
 }
 
 void CFolderTreeCtrl::DeleteNodeItem(QTreeWidgetItem* pItem) {
@@ -576,7 +578,7 @@ void CFolderTreeCtrl::DeleteNodeItem(QTreeWidgetItem* pItem) {
         }
     };
     detach(pItem);
-    delete pParent->takeChild(pParent->indexOfChild(pItem));
+    std::unique_ptr<QTreeWidgetItem> owned(pParent->takeChild(pParent->indexOfChild(pItem)));
 }
 
 void CFolderTreeCtrl::RecomputePaths(QTreeWidgetItem* pItem) {

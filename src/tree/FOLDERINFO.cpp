@@ -5,6 +5,7 @@
 #include <QDateTime>
 #include <QFile>
 #include <QFileInfo>
+#include <memory>
 
 namespace {
 
@@ -103,11 +104,12 @@ void DiscardChildInfos(FOLDERINFO* pInfo) {
 void DiscardFolderInfo(FOLDERINFO* pInfo) {
     if (!pInfo)
         return;
+    // The chain owned the record; from here this function does.
+    const std::unique_ptr<FOLDERINFO> owned(pInfo);
     UnlinkFolderInfo(pInfo);
     DiscardChildInfos(pInfo);
     const bool bUnchanged = pInfo->bStoredAsIs && pInfo->nSortType == pInfo->nStoredSortType &&
                             pInfo->nCustomSortID == pInfo->nStoredCustomSortID;
     if (!bUnchanged)
         SaveSortSettings(pInfo->strPath, pInfo->nSortType, pInfo->nCustomSortID);
-    delete pInfo;
 }
