@@ -1,6 +1,6 @@
 #!/usr/bin/env bash
 # Installs what is missing (Debian 12), builds, then starts the program or runs every test.
-#   ./movrel.sh         build and start モヴレル
+#   ./movrel.sh [args]  build and start モヴレル with the arguments
 #   ./movrel.sh test    build and run every test
 #   ./movrel.sh bench   build and run the benchmarks
 set -euo pipefail
@@ -27,7 +27,7 @@ BUILD_DIR=${BUILD_DIR:-build}
 cmake -S . -B "$BUILD_DIR" -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo
 cmake --build "$BUILD_DIR" -j "$(nproc)"
 
-case "${1:-run}" in
+case "${1:-}" in
     test)
         cd "$BUILD_DIR"
         QT_QPA_PLATFORM=offscreen ctest --output-on-failure -j "$(nproc)"
@@ -38,12 +38,9 @@ case "${1:-run}" in
             QT_QPA_PLATFORM=offscreen "$b"
         done
         ;;
-    run)
-        shift || true
-        exec "$BUILD_DIR/movrel" "$@"
-        ;;
     *)
-        echo "usage: $0 [run [args...]|test|bench]" >&2
-        exit 2
+        # Anything else goes to the program, e.g. ./movrel.sh /FromIE <capture folder>
+        [ "${1:-}" = "run" ] && shift
+        exec "$BUILD_DIR/movrel" "$@"
         ;;
 esac
