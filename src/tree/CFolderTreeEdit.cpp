@@ -552,7 +552,10 @@ bool CFolderTreeCtrl::EndLabelEdit(QTreeWidgetItem* pItem, const QString& strTex
 void CFolderTreeCtrl::OnDelete() {
     QList<QTreeWidgetItem*> items;
     QStringList paths;
-    for (QTreeWidgetItem* pItem : m_marks) {
+    // Keys that move the caret clear the marks: then the caret's item is the one meant.
+    const QList<QTreeWidgetItem*> marks =
+        m_marks.isEmpty() && currentItem() ? QList<QTreeWidgetItem*>{currentItem()} : m_marks;
+    for (QTreeWidgetItem* pItem : marks) {
         if (!pItem || !pItem->parent() || IsRootPath(GetItemPath(pItem)))
             continue;
         items.append(pItem);

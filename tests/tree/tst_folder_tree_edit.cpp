@@ -284,6 +284,15 @@ void TestFolderTreeEdit::deleteToTrashOrForGood() {
     QVERIFY(CPrompt::Log().value(0).contains(QStringLiteral("完全に削除")));
     QVERIFY(!fx.Exists(QStringLiteral("A")));
     QCOMPARE(fx.ChildTexts(fx.Item(QString())), QStringList{"C"});
+
+    // After moving with the keys (which clears the marks) Delete takes the caret's item.
+    pTree->setCurrentItem(fx.Item(QString()));
+    QTest::keyClick(pTree, Qt::Key_Down);
+    QCOMPARE(pTree->currentItem(), fx.Item(QStringLiteral("C")));
+    QVERIFY(pTree->GetMarks().isEmpty());
+    QTest::keyClick(pTree, Qt::Key_Delete, Qt::ShiftModifier);
+    QVERIFY(!fx.Exists(QStringLiteral("C")));
+    QCOMPARE(fx.Item(QString())->childCount(), 0);
 }
 
 void TestFolderTreeEdit::deleteFolderWithItsMarkedChild() {
