@@ -576,6 +576,11 @@ private slots:
         frame.GetRouter()->UpdateAll();
         QVERIFY(frame.GetCommandTable()->Action(ID_RANGE_COPY)->isEnabled());
         QVERIFY(frame.GetCommandTable()->Action(ID_EDIT_COPY)->isEnabled());
+        // The text view is in the chain only while its tab is shown.
+        frame.GetScrapView()->GetTabCtrl()->OnButton(IDC_TAB_ALL);
+        frame.GetRouter()->UpdateAll();
+        QVERIFY(!frame.GetCommandTable()->Action(ID_EDIT_COPY)->isEnabled());
+        QVERIFY(!frame.SendCommand(ID_EDIT_SELECT_ALL));
     }
 
     void searchBoxAndTitle() {
