@@ -507,7 +507,11 @@ void CFolderTreeCtrl::OnNewFolder() {
         MakeUniqueFolderPath(GetItemPath(pItem), QStringLiteral("新しいフォルダ"));
     QDir().mkdir(strPath);
     QTreeWidgetItem* pNew = InsertNode(strPath, pItem, INSERT_LAST);
+    // The new folder is what a following Delete or drag should take, not older marks.
+    ClearMarks();
     setCurrentItem(pNew);
+    MarkOnly(pNew);
+    m_pLastItem = pNew;
     EnsureVisibleKeepScroll(pNew);
     OnRename();
 }

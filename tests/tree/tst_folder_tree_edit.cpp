@@ -162,6 +162,7 @@ void TestFolderTreeEdit::newFolder() {
     QTreeWidgetItem* pNew = pTree->currentItem();
     QCOMPARE(pTree->GetItemPath(pNew), fx.Path(QStringLiteral("F/新しいフォルダ_2")));
     QCOMPARE(pNew->parent(), fx.Item(QStringLiteral("F")));
+    QCOMPARE(pTree->GetMarks(), QList<QTreeWidgetItem*>{pNew});
     QVERIFY(pTree->IsEditingLabel()); // straight into renaming
     TypeLabel(pTree, QStringLiteral("記事"));
     QVERIFY(fx.Exists(QStringLiteral("F/記事")));
