@@ -107,6 +107,10 @@ void CMainFrame::CreateToolBars() {
     m_pSearchBar = new QToolBar(QStringLiteral("検索"), this);
     m_pSearchBar->setObjectName(QString::number(IDC_SEARCH_TOOLBAR));
     m_pSearchBar->setIconSize(QSize(22, 21));
+    // A spacer keeps the box and its button at the right end of the tool bar row.
+    auto* pSpacer = new QWidget(m_pSearchBar);
+    pSpacer->setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Preferred);
+    m_pSearchBar->addWidget(pSpacer);
     m_pSearchBox = new CDimEditCtrl(m_pSearchBar);
     m_pSearchBox->setObjectName(QString::number(IDC_SEARCH_BOX));
     m_pSearchBox->setFont(GetSharedUiFont());
