@@ -67,8 +67,10 @@ void CCommandRouter::Apply(int nID, const CCmdUI& cmdUI, bool bOwned) {
     if (!pAction)
         return;
     pAction->setEnabled(bOwned && cmdUI.m_bEnabled);
-    if (pAction->isCheckable()) {
+    if (m_pTable->Flags(nID) & (CMDF_CHECKABLE | CMDF_RADIO)) {
         const bool bCheck = bOwned && cmdUI.m_nCheck != 0;
+        if (pAction->isCheckable() != bCheck)
+            pAction->setCheckable(bCheck);
         if (pAction->isChecked() != bCheck)
             pAction->setChecked(bCheck);
     }

@@ -161,13 +161,15 @@ CCommandTable::CCommandTable(QObject* pParent) : QObject(pParent) {
         pAction->setObjectName(QString::number(info.nID));
         pAction->setStatusTip(Prompt(info.nID));
         pAction->setToolTip(ToolTip(info.nID));
-        pAction->setCheckable((info.nFlags & (CMDF_CHECKABLE | CMDF_RADIO)) != 0);
+        // Checkable commands become checkable while their rule checks them, so that menus show a
+        // mark only then.
         if (info.nID == ID_IMAGES_THUMBNAILS || info.nID == ID_IMAGES_PHOTO ||
             info.nID == ID_IMAGES_DETAILS)
             m_pImagesModeGroup->addAction(pAction);
         const int nID = info.nID;
         connect(pAction, &QAction::triggered, this, [this, nID] { emit commandTriggered(nID); });
         m_actions.insert(info.nID, pAction);
+        m_flags.insert(info.nID, info.nFlags);
         m_ids.append(info.nID);
     }
     for (const Accel& accel : s_accels) {

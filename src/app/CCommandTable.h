@@ -34,6 +34,8 @@ public:
 
     // The action of a command id, or nullptr when the id is not a command of the program.
     QAction* Action(int nID) const { return m_actions.value(nID, nullptr); }
+    // The CMDF_ flags of a command.
+    int Flags(int nID) const { return m_flags.value(nID, CMDF_NONE); }
     // Every id in table order.
     const QList<int>& Ids() const { return m_ids; }
     static const QList<CommandInfo>& Infos();
@@ -50,6 +52,7 @@ signals:
 
 private:
     QHash<int, QAction*> m_actions;
+    QHash<int, int> m_flags;
     QList<int> m_ids;
     QActionGroup* m_pImagesModeGroup = nullptr;
 };
