@@ -665,6 +665,11 @@ private slots:
         QCOMPARE(spy.size(), 1);
         QCOMPARE(spy.first().at(0).toString(), QStringLiteral("語"));
         QCOMPARE(spy.first().at(2).toBool(), true);
+        // A hand-over while the dialog is open selects the scrap and leaves the dialog open.
+        QVERIFY(frame.InitFrame(m_strRoot, QString()));
+        frame.OnHandOver(m_strScrapB);
+        QTRY_COMPARE(frame.GetDocument()->GetPathName(), m_strScrapB);
+        QCOMPARE(frame.GetFindDialog(), pDialog.data());
         pDialog->close();
         QTRY_VERIFY(!frame.GetFindDialog());
     }
