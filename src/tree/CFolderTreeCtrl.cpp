@@ -628,3 +628,42 @@ void CFolderTreeCtrl::paintEvent(QPaintEvent* pEvent) {
     const int nY = m_bInsertAfter ? rc.bottom() : rc.top();
     painter.drawLine(rc.left(), nY, viewport()->width() - 2, nY);
 }
+
+void CFolderTreeCtrl::drawBranches(QPainter* pPainter, const QRect& rect,
+                                   const QModelIndex& index) const {
+    QTreeWidgetItem* pItem = itemFromIndex(index);
+    if (!pItem || !pItem->parent())
+        return; // no lines at the root
+    const int nIndent = indentation();
+    const int nRight = rect.right() + 1;
+    const int nMidY = rect.top() + rect.height() / 2;
+    pPainter->save();
+    QPen pen(QColor(160, 160, 160), 1, Qt::DotLine);
+    pPainter->setPen(pen);
+    auto hasNextSibling = [](QTreeWidgetItem* p) {
+        QTreeWidgetItem* pParent = p->parent();
+        return pParent && pParent->indexOfChild(p) < pParent->childCount() - 1;
+    };
+    // The item's own column: a line from its parent down to it, and across to its icon.
+    const int nX = nRight - nIndent / 2;
+    pPainter->drawLine(nX, rect.top(), nX, hasNextSibling(pItem) ? rect.bottom() : nMidY);
+    pPainter->drawLine(nX, nMidY, nRight - 2, nMidY);
+    // The columns of its ancestors: a line where an ancestor has siblings still to come.
+    int nColumn = nX - nIndent;
+    for (QTreeWidgetItem* p = pItem->parent(); p && p->parent(); p = p->parent()) {
+        if (hasNextSibling(p))
+            pPainter->drawLine(nColumn, rect.top(), nColumn, rect.bottom());
+        nColumn -= nIndent;
+    }
+    if (pItem->childCount() > 0) {
+        const QRect rcBox(nX - 4, nMidY - 4, 8, 8);
+        pPainter->setPen(QColor(120, 120, 120));
+        pPainter->fillRect(rcBox, Qt::white);
+        pPainter->drawRect(rcBox);
+        pPainter->setPen(Qt::black);
+        pPainter->drawLine(nX - 2, nMidY, nX + 2, nMidY);
+        if (!pItem->isExpanded())
+            pPainter->drawLine(nX, nMidY - 2, nX, nMidY + 2);
+    }
+    pPainter->restore();
+}

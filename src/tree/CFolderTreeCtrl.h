@@ -112,6 +112,9 @@ protected:
     void leaveEvent(QEvent* pEvent) override;
     void timerEvent(QTimerEvent* pEvent) override;
     void paintEvent(QPaintEvent* pEvent) override;
+    // Dotted lines between parents and children, and plus/minus buttons.
+    void drawBranches(QPainter* pPainter, const QRect& rect,
+                      const QModelIndex& index) const override;
     bool event(QEvent* pEvent) override;
 
 private:
