@@ -10,8 +10,16 @@
 
 #include <QDir>
 #include <QFileInfo>
+#include <QLibraryInfo>
+#include <QTranslator>
 
-CMovrelApp::CMovrelApp(int& argc, char** argv) : QApplication(argc, argv) {}
+CMovrelApp::CMovrelApp(int& argc, char** argv) : QApplication(argc, argv) {
+    // The interface is Japanese whatever the locale: Qt's own dialogs and buttons too.
+    auto* pTranslator = new QTranslator(this);
+    if (pTranslator->load(QStringLiteral("qtbase_ja"),
+                          QLibraryInfo::path(QLibraryInfo::TranslationsPath)))
+        installTranslator(pTranslator);
+}
 
 CMovrelApp::~CMovrelApp() {
     // The window goes before the application object it lives in.

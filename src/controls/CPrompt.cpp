@@ -1,5 +1,8 @@
 #include "CPrompt.h"
 
+#include <QAbstractButton>
+#include <utility>
+
 namespace {
 CPrompt::Answerer& answerer() {
     static CPrompt::Answerer s_answerer;
@@ -18,6 +21,16 @@ QMessageBox::StandardButton CPrompt::Show(QWidget* pParent, const QString& strTe
     if (answerer())
         return answerer()(strText, buttons);
     QMessageBox box(icon, QStringLiteral("モヴレル"), strText, buttons, pParent);
+    // Japanese buttons even where Qt's translations are not installed.
+    const std::pair<QMessageBox::StandardButton, const char*> texts[] = {
+        {QMessageBox::Yes, "はい(&Y)"},
+        {QMessageBox::No, "いいえ(&N)"},
+        {QMessageBox::Cancel, "キャンセル"},
+        {QMessageBox::Ok, "OK"}};
+    for (const auto& [button, pText] : texts) {
+        if (QAbstractButton* pButton = box.button(button))
+            pButton->setText(QString::fromUtf8(pText));
+    }
     return static_cast<QMessageBox::StandardButton>(box.exec());
 }
 
