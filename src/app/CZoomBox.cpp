@@ -3,6 +3,7 @@
 #include "controls/CommandIds.h"
 #include "controls/SharedFont.h"
 
+#include <QScrollBar>
 #include <QTextOption>
 
 CZoomBox::CZoomBox(QWidget* pParent) : QPlainTextEdit(pParent) {
@@ -25,6 +26,8 @@ void CZoomBox::SetZoomText(int nPercent) {
     const QString strText = nPercent == 0 ? QString() : QStringLiteral("%1%").arg(nPercent);
     if (toPlainText() != strText)
         setPlainText(strText);
+    // After Enter the box was scrolled to the empty second line; the box is one line tall.
+    verticalScrollBar()->setValue(0);
 }
 
 QSize CZoomBox::sizeHint() const {

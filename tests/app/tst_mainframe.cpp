@@ -25,6 +25,7 @@
 #include <QImage>
 #include <QMenu>
 #include <QMenuBar>
+#include <QScrollBar>
 #include <QSet>
 #include <QSettings>
 #include <QSignalSpy>
@@ -557,6 +558,8 @@ private slots:
         QTest::keyClick(pBox, Qt::Key_Return);
         QTRY_COMPARE(frame.GetWholeView()->CurrentState().nZoom, 250);
         QCOMPARE(pBox->GetText(), QStringLiteral("250%"));
+        // The new percent is on show, not scrolled away with the typed line break.
+        QCOMPARE(pBox->verticalScrollBar()->value(), 0);
         frame.GetScrapView()->GetTabCtrl()->OnButton(IDC_TAB_ALL);
         frame.GetDocument()->m_nCurTab = 3;
         frame.GetRouter()->UpdateAll();
