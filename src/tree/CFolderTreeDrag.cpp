@@ -297,8 +297,9 @@ void CFolderTreeCtrl::EndDrag(const QPoint& pt, bool bCancel) {
 
 QTreeWidgetItem* CFolderTreeCtrl::FindChildByText(QTreeWidgetItem* pParent,
                                                   const QString& strText) const {
+    // Names differing only in case are different folders here.
     for (int i = 0; i < pParent->childCount(); ++i)
-        if (CompareNoCase(pParent->child(i)->text(0), strText) == 0)
+        if (pParent->child(i)->text(0) == strText)
             return pParent->child(i);
     return nullptr;
 }
