@@ -178,9 +178,13 @@ void CMainFrame::CreateViews() {
         m_pScrapView->OnUpdate(CMovrelDoc::HINT_TREE_SELECTION, pTree);
         RequestIdleUpdate();
     });
-    // Deleting the open scrap must not lead to a question about saving it.
-    connect(pTree, &CFolderTreeCtrl::deletingItems, this,
-            [this] { m_pDoc->SetModifiedFlag(false); });
+    // Deleting the open scrap must not lead to a question about saving it; deleting another
+    // folder keeps the open scrap's unsaved changes.
+    connect(pTree, &CFolderTreeCtrl::deletingItems, this, [this](const QStringList& paths) {
+        if (m_pDoc->IsAtOrBelowAny(paths))
+            m_pDoc->SetModifiedFlag(false);
+    });
+    connect(pTree, &CFolderTreeCtrl::folderMoved, m_pDoc, &CMovrelDoc::OnFolderMoved);
 }
 
 bool CMainFrame::InitFrame(const QString& strRoot, const QString& strSelectPath) {

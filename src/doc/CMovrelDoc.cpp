@@ -741,3 +741,36 @@ bool CMovrelDoc::OnCommand(int nID) {
     }
     return false;
 }
+
+namespace {
+bool IsAtOrBelow(const QString& strPath, const QString& strFolder) {
+    return !strFolder.isEmpty() &&
+           (strPath == strFolder || strPath.startsWith(strFolder + QLatin1Char('/')));
+}
+} // namespace
+
+bool CMovrelDoc::IsAtOrBelowAny(const QStringList& folders) const {
+    for (const QString& strFolder : folders) {
+        if (IsAtOrBelow(m_strPath, QDir::cleanPath(strFolder)))
+            return true;
+    }
+    return false;
+}
+
+void CMovrelDoc::OnFolderMoved(const QString& strFrom, const QString& strTo) {
+    const QString strOld = QDir::cleanPath(strFrom);
+    if (m_strPath.isEmpty() || !IsAtOrBelow(m_strPath, strOld))
+        return;
+    // Unsaved changes must still be saved into the scrap's new place.
+    const QString strFolder = QDir::cleanPath(strTo) + m_strPath.mid(strOld.size());
+    m_strPath = strFolder;
+    SetTitle(strFolder.mid(strFolder.lastIndexOf(QLatin1Char('/')) + 1));
+    if (m_pWholeImage)
+        m_pWholeImage->m_strPath = strFolder + QLatin1Char('/') + ScrapFiles::Main;
+    if (m_pCopyImage)
+        m_pCopyImage->m_strPath = strFolder + QLatin1Char('/') + ScrapFiles::MainCopy;
+    m_strTextPath = strFolder + QLatin1Char('/') + ScrapFiles::Content;
+    m_strIniPath = strFolder + QLatin1Char('/') + ScrapFiles::ImageViewIni;
+    if (m_pImagesView)
+        m_bHasImages = m_pImagesView->SetImageFolder(strFolder);
+}

@@ -63,6 +63,10 @@ public:
     // Members, named as the rest of the program knows them.
     const QString& GetTitle() const { return m_strTitle; }
     const QString& GetPathName() const { return m_strPath; }
+    // True when the open scrap is one of the folders or lies below one.
+    bool IsAtOrBelowAny(const QStringList& folders) const;
+    // A folder was renamed or moved: the open scrap's paths follow when it is at or below it.
+    void OnFolderMoved(const QString& strFrom, const QString& strTo);
     CSBImage* GetWholeImage() const { return m_pWholeImage.get(); }
     CSBImage* GetCopyImage() const { return m_pCopyImage.get(); }
     CSBImage* GetCurImage() const { return m_pCurImage; }

@@ -98,8 +98,11 @@ signals:
     // The caret moved onto a new item: the pane enables its delete and rename buttons when
     // bEditable (the item is not the root).
     void itemEditableChanged(bool bEditable);
-    // The marked folders are about to be deleted: the document forgets unsaved changes.
-    void deletingItems();
+    // The user confirmed deleting these folders: the document forgets unsaved changes of a
+    // scrap among them (or below one).
+    void deletingItems(const QStringList& paths);
+    // A folder was renamed or moved on disk: an open scrap at or below it follows.
+    void folderMoved(const QString& strFrom, const QString& strTo);
 
 protected:
     void mousePressEvent(QMouseEvent* pEvent) override;

@@ -335,6 +335,7 @@ void CFolderTreeCtrl::DropIntoFolder(QTreeWidgetItem* pTarget) {
         QTreeWidgetItem* pNew = nullptr;
         QTreeWidgetItem* pExisting = FindChildByText(pTarget, strName);
         if (!bCopy) {
+            emit folderMoved(GetItemPath(pItem), strNewPath);
             FOLDERINFO* pInfo = GetItemInfo(pItem);
             pInfo->strPath = strNewPath;
             UnlinkFolderInfo(pInfo);

@@ -550,6 +550,7 @@ bool CFolderTreeCtrl::EndLabelEdit(QTreeWidgetItem* pItem, const QString& strTex
     }
     pItem->setText(0, strText);
     RecomputePaths(pItem);
+    emit folderMoved(strFrom, strTo);
     return true;
 }
 
@@ -585,7 +586,7 @@ void CFolderTreeCtrl::OnDelete() {
         ClearMarks();
         return;
     }
-    emit deletingItems();
+    emit deletingItems(paths);
     QStringList failed;
     QList<QTreeWidgetItem*> gone;
     for (int i = 0; i < items.size(); ++i) {

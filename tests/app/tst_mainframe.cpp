@@ -23,6 +23,7 @@
 #include <QDir>
 #include <QFile>
 #include <QImage>
+#include <QLineEdit>
 #include <QMenu>
 #include <QMenuBar>
 #include <QScrollBar>
@@ -335,6 +336,56 @@ private slots:
         frame.GetTreeCtrl()->SelectPath(m_strScrapB);
         QCOMPARE(frame.GetDocument()->GetPathName(), m_strScrapB);
         QDir(strScrap).removeRecursively();
+    }
+
+    // Deleting another folder keeps the open scrap's unsaved changes; deleting the scrap itself
+    // or a folder above it drops them without a question.
+    void deletingOtherFoldersKeepsChanges() {
+        CMainFrame frame;
+        frame.show();
+        QVERIFY(frame.InitFrame(m_strRoot, m_strScrapA));
+        QTRY_COMPARE(frame.GetDocument()->GetPathName(), m_strScrapA);
+        frame.GetScrapView()->GetTabCtrl()->OnButton(IDC_TAB_TEXT);
+        QTest::keyClicks(frame.GetTextView(), QStringLiteral("x"));
+        QVERIFY(frame.GetDocument()->IsModified());
+        CFolderTreeCtrl* pTree = frame.GetTreeCtrl();
+        emit pTree->deletingItems({m_strScrapB, m_strScrapA.chopped(1)});
+        QVERIFY(frame.GetDocument()->IsModified());
+        emit pTree->deletingItems({m_strScrapB, m_strRoot});
+        QVERIFY(!frame.GetDocument()->IsModified());
+    }
+
+    // Renaming the open scrap in the tree: its unsaved text is saved into the renamed folder.
+    void renamedOpenScrapSavesInItsNewPlace() {
+        const QString strBefore = m_strRoot + QStringLiteral("/改名前");
+        const QString strAfter = m_strRoot + QStringLiteral("/改名後");
+        QDir(strBefore).removeRecursively();
+        QDir(strAfter).removeRecursively();
+        QDir().mkpath(strBefore);
+        MakeJpeg(strBefore + QStringLiteral("/Main.jpg"), 200, 200);
+        WriteContent(strBefore, QStringLiteral("text"));
+        CMainFrame frame;
+        frame.show();
+        QVERIFY(frame.InitFrame(m_strRoot, strBefore));
+        QTRY_COMPARE(frame.GetDocument()->GetPathName(), strBefore);
+        frame.GetScrapView()->GetTabCtrl()->OnButton(IDC_TAB_TEXT);
+        QTest::keyClicks(frame.GetTextView(), QStringLiteral("appended"));
+        CFolderTreeCtrl* pTree = frame.GetTreeCtrl();
+        pTree->OnCommand(ID_TREE_RENAME);
+        auto* pEdit = pTree->viewport()->findChild<QLineEdit*>();
+        QVERIFY(pEdit);
+        pEdit->setText(QStringLiteral("改名後"));
+        QTest::keyClick(pEdit, Qt::Key_Return);
+        QTRY_COMPARE(frame.GetDocument()->GetPathName(), strAfter);
+        QVERIFY(QFileInfo::exists(strAfter + QStringLiteral("/Main.jpg")));
+        QVERIFY(frame.GetDocument()->IsModified());
+        QVERIFY(frame.GetRouter()->Execute(ID_FILE_SAVE));
+        QVERIFY(!frame.GetDocument()->IsModified());
+        QString strText;
+        QVERIFY(ReadContentText(strAfter, strText));
+        QVERIFY(strText.contains(QStringLiteral("appended")));
+        QVERIFY(!QFileInfo::exists(strBefore));
+        QDir(strAfter).removeRecursively();
     }
 
     // Menu 134 marks the images tab's mode and the GIF filter as it opens.
