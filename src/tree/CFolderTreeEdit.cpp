@@ -3,7 +3,7 @@
 #include "CFolderItem.h"
 #include "CFolderTreeCtrl.h"
 #include "FOLDERINFO.h"
-#include "TreeFileOps.h"
+#include "store/FolderOps.h"
 #include "controls/CPrompt.h"
 #include "controls/CommandIds.h"
 #include "store/ScrapStore.h"

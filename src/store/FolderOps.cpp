@@ -1,4 +1,4 @@
-#include "TreeFileOps.h"
+#include "FolderOps.h"
 
 #include <QDir>
 #include <QDirIterator>
