@@ -351,7 +351,9 @@ bool CMainFrame::OnUpdatePane(int nID, CCmdUI& cmdUI) {
     const int nTab = m_pDoc->m_nCurTab;
     const bool bTab01 = nTab == 0 || nTab == 1;
     if (nID != ID_INDICATOR_FIRST) {
-        if (!bTab01)
+        // On the picture tabs the view keeps these panes; with no picture on show (a folder, a
+        // picture that did not load) nothing would take the last scrap's numbers away.
+        if (!bTab01 || !m_pDoc->IsLoaded())
             m_pStatusBar->ClearPane(nID);
         return true;
     }

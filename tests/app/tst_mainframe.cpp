@@ -473,6 +473,44 @@ private slots:
         }
     }
 
+    // Opening a folder, or a scrap whose picture does not load, leaves no picture on show: the
+    // size panes of the scrap before are emptied; the next picture fills them again.
+    void statusPanesWithoutPicture_data() {
+        QTest::addColumn<QString>("mainFile");
+        QTest::newRow("folder") << QString();
+        QTest::newRow("broken picture") << QStringLiteral("not a picture");
+    }
+    void statusPanesWithoutPicture() {
+        QFETCH(QString, mainFile);
+        const QString strFolder = m_strRoot + QStringLiteral("/nopicture");
+        QDir(strFolder).removeRecursively();
+        QDir().mkpath(strFolder);
+        if (!mainFile.isEmpty()) {
+            QFile file(strFolder + QStringLiteral("/Main.jpg"));
+            QVERIFY(file.open(QIODevice::WriteOnly));
+            file.write(mainFile.toUtf8());
+        }
+        CMainFrame frame;
+        frame.show();
+        CScrapStatusBar* pBar = frame.GetStatusBar();
+        QVERIFY(frame.GetScrapView()->OpenFolder(m_strScrapB));
+        frame.GetRouter()->UpdateAll();
+        QCOMPARE(pBar->GetPaneText(3), QStringLiteral("300 X 200"));
+        pBar->ShowPaneValue(59144, 5, 6); // a range being selected
+        QVERIFY(frame.GetScrapView()->OpenFolder(strFolder));
+        QCOMPARE(frame.GetDocument()->m_nCurTab, 0);
+        frame.GetRouter()->UpdateAll();
+        for (int nPane = 2; nPane <= 3; ++nPane) {
+            QCOMPARE(pBar->GetPaneText(nPane), QString());
+            QVERIFY(!pBar->IsPaneIconShown(nPane));
+        }
+        QVERIFY(frame.GetScrapView()->OpenFolder(m_strScrapB));
+        frame.GetRouter()->UpdateAll();
+        QCOMPARE(pBar->GetPaneText(3), QStringLiteral("300 X 200"));
+        QVERIFY(pBar->IsPaneIconShown(3));
+        QDir(strFolder).removeRecursively();
+    }
+
     void settingsWrittenOnClose() {
         {
             CMainFrame frame; // first run: the defaults
