@@ -181,12 +181,15 @@ QTreeWidgetItem* CComboTree::ChoosePath(const QString& strPath) {
             return nullptr;
         strRest = strRest.mid(m_strRoot.size() + 1);
     }
-    if (strRest.isEmpty())
-        return nullptr;
-
     QTreeWidgetItem* pFound = GetRootItem();
     if (!pFound)
         return nullptr;
+    // The root itself is chosen too: leaving the old selection would put a new folder meant for
+    // the root into whatever folder was chosen before.
+    if (strRest.isEmpty()) {
+        SelectItem(pFound);
+        return pFound;
+    }
     const QStringList parts = strRest.split(u'/');
     for (const QString& strPart : parts) {
         QTreeWidgetItem* pNext = nullptr;

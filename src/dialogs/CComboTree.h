@@ -40,8 +40,8 @@ public:
 
     // The selected folder's path; the root path when nothing is selected.
     QString GetChosenPath() const;
-    // Selects the folder of strPath (below the root, walking existing items only); the last
-    // item found, or none when strPath is not inside the root or names the root alone.
+    // Selects the folder of strPath (the root or below it, walking existing items only); the
+    // last item found, or none when strPath is not inside the root.
     QTreeWidgetItem* ChoosePath(const QString& strPath);
     // Creates a uniquely named folder strName below the selected folder, adds and selects it.
     // None (and nothing created) when the name could leave the folder or creation fails.

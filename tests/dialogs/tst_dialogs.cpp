@@ -414,7 +414,7 @@ private slots:
         QTest::newRow("missing tail stops") << "/a/nothing/deeper"
                                             << "a";
         QTest::newRow("root alone") << ""
-                                    << "";
+                                    << "モヴレル";
         QTest::newRow("sibling sharing the prefix") << "X/a"
                                                     << "";
         QTest::newRow("scrap is not listed") << "/B/page"
@@ -428,10 +428,34 @@ private slots:
         CAddFolderDlg dlg;
         OpenAdd(dlg, "x");
         CComboTree* pTree = Child<CTreeComboBox>(&dlg, "1002")->GetDropDown();
+        QTreeWidgetItem* pBefore = pTree->ChoosePath(m_strRoot + "/B/c");
+        QVERIFY(pBefore);
         QTreeWidgetItem* pItem = pTree->ChoosePath(m_strRoot + path);
         QCOMPARE(pItem ? pItem->text(0) : QString(), chosen);
-        if (chosen.isEmpty())
-            QCOMPARE(pTree->GetSelectedItem(), pTree->GetRootItem());
+        QCOMPARE(pTree->GetSelectedItem(), pItem ? pItem : pBefore);
+    }
+
+    // The add dialog's destination is a sub-folder; the new folder is meant for the root.
+    void newFolderInRootFromSubFolder() {
+        CAddFolderDlg dlg;
+        OpenAdd(dlg, "Page");
+        auto* pBox = Child<CTreeComboBox>(&dlg, "1002");
+        QVERIFY(pBox->GetDropDown()->ChoosePath(m_strRoot + "/a/sub"));
+        pBox->ShowChosen();
+        WhenModal<CCreateFolderDlg>([](CCreateFolderDlg* pCreate) {
+            auto* pCreateBox = Child<CTreeComboBox>(pCreate, "1003");
+            QTest::mouseClick(pCreateBox, Qt::LeftButton);
+            CComboTree* pTree = pCreateBox->GetDropDown();
+            QTest::mouseClick(pTree->viewport(), Qt::LeftButton, {},
+                              ItemCenter(pTree, pTree->GetRootItem()));
+            QCOMPARE(pCreateBox->GetShownText(), QString("モヴレル"));
+            TypeText(Child<QLineEdit>(pCreate, "1004"), "新規");
+            QTest::mouseClick(Child<QPushButton>(pCreate, "1"), Qt::LeftButton);
+        });
+        QTest::mouseClick(Child<QPushButton>(&dlg, "1001"), Qt::LeftButton);
+        QCOMPARE(pBox->GetDropDown()->GetChosenPath(), m_strRoot + "/新規");
+        QVERIFY(QFileInfo(m_strRoot + "/新規").isDir());
+        QVERIFY(!QFileInfo::exists(m_strRoot + "/a/sub/新規"));
     }
 };
 
