@@ -266,7 +266,10 @@ void CFolderTreeCtrl::FillNextLevel(QTreeWidgetItem* pItem) {
         return;
     for (int i = 0; i < pItem->childCount(); ++i) {
         QTreeWidgetItem* pChild = pItem->child(i);
-        FillChildren(GetItemPath(pChild), pChild);
+        // A child dropped or copied here before this level was read came with its children
+        // already; reading them again would show each twice.
+        if (pChild->childCount() == 0)
+            FillChildren(GetItemPath(pChild), pChild);
     }
     pInfo->nFilled = 1;
 }

@@ -82,6 +82,8 @@ private slots:
     void contextMenuRules();
     void dropIntoFolderMoves();
     void dropWithCtrlCopies();
+    void dropIntoUnreadFolder_data();
+    void dropIntoUnreadFolder();
     void dropRefusals_data();
     void dropRefusals();
     void reorderByDrag();
@@ -444,6 +446,35 @@ void TestFolderTreeEdit::dropWithCtrlCopies() {
     QCOMPARE(QDir(fx.Path(QStringLiteral("B")))
                  .entryList(QDir::AllEntries | QDir::Hidden | QDir::NoDotAndDotDot),
              QStringList{"copy"});
+}
+
+void TestFolderTreeEdit::dropIntoUnreadFolder_data() {
+    QTest::addColumn<bool>("copy");
+    QTest::newRow("move") << false;
+    QTest::newRow("copy") << true;
+}
+
+void TestFolderTreeEdit::dropIntoUnreadFolder() {
+    // A collapsed folder whose children's children were never read: expanding it after the
+    // drop reads them, and the dropped folder's own children, read at the drop, stay single.
+    QFETCH(bool, copy);
+    TreeFixture fx;
+    fx.MakeScrap(QStringLiteral("A/s"));
+    fx.MakeFolder(QStringLiteral("A/s/inner"));
+    fx.MakeFolder(QStringLiteral("B/x/y"));
+    fx.WriteIni(QString(), 2, 0);
+    CFolderTreeCtrl* pTree = fx.Open();
+    pTree->CollapseAll();
+    fx.Item(QStringLiteral("A"))->setExpanded(true);
+    QTreeWidgetItem* pB = fx.Item(QStringLiteral("B"));
+    QVERIFY(!pB->isExpanded());
+    QCOMPARE(fx.Item(QStringLiteral("B/x"))->childCount(), 0); // not read yet
+    Drag(fx, fx.Item(QStringLiteral("A/s")), pB, copy ? Qt::ControlModifier : Qt::NoModifier);
+    QVERIFY(fx.Exists(QStringLiteral("B/s/inner")));
+    pB->setExpanded(true);
+    QCOMPARE(fx.ChildTexts(pB), (QStringList{"x", "s"}));
+    QCOMPARE(fx.ChildTexts(fx.Item(QStringLiteral("B/s"))), QStringList{"inner"});
+    QCOMPARE(fx.ChildTexts(fx.Item(QStringLiteral("B/x"))), QStringList{"y"});
 }
 
 void TestFolderTreeEdit::dropRefusals_data() {
