@@ -1,14 +1,16 @@
 #include "CAppCommands.h"
 
+#include "CMainFrame.h"
+#include "CMovrelApp.h"
 #include "controls/CommandIds.h"
+#include "doc/CMovrelDoc.h"
 
 #include <QApplication>
 #include <QDialog>
 #include <QDialogButtonBox>
 #include <QHBoxLayout>
 #include <QLabel>
-#include <QPageLayout>
-#include <QPageSetupDialog>
+#include <QPrinter>
 #include <QStyle>
 #include <QVBoxLayout>
 
@@ -26,19 +28,20 @@ bool CAppCommands::OnCommand(int nID) {
         return true;
     }
     if (nID == ID_FILE_PRINT_SETUP) {
-        QPrinter& printer = Printer();
-        printer.setPageOrientation(m_bPortrait ? QPageLayout::Portrait : QPageLayout::Landscape);
-        QPageSetupDialog dialog(&printer, m_pOwner);
-        dialog.exec();
+        OnFilePrintSetup();
         return true;
     }
     return false;
 }
 
-QPrinter& CAppCommands::Printer() {
-    if (!m_pPrinter)
-        m_pPrinter = std::make_unique<QPrinter>(QPrinter::HighResolution);
-    return *m_pPrinter;
+void CAppCommands::OnFilePrintSetup() {
+    if (auto* pFrame = qobject_cast<CMainFrame*>(m_pOwner)) {
+        if (const CMovrelDoc* pDoc = pFrame->GetDocument())
+            CMovrelApp::m_bPortrait = pDoc->m_printSettings.Orientation == 0;
+    }
+    // A fresh printer each time: only the printer chosen is carried to the next printing.
+    QPrinter printer(QPrinter::HighResolution);
+    CMovrelApp::ShowPrinterDialog(printer, true, m_pOwner);
 }
 
 void CAppCommands::ShowAbout() {

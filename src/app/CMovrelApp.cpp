@@ -8,10 +8,26 @@
 #include "store/CaptureImport.h"
 #include "store/ScrapStore.h"
 
+#include <QDialogButtonBox>
 #include <QDir>
 #include <QFileInfo>
 #include <QLibraryInfo>
+#include <QPageLayout>
+#include <QPrintDialog>
+#include <QPrinter>
+#include <QPrinterInfo>
+#include <QPushButton>
 #include <QTranslator>
+
+namespace {
+
+// Kept in memory only, for the life of the process.
+QString& RememberedPrinter() {
+    static QString s_strName;
+    return s_strName;
+}
+
+} // namespace
 
 CMovrelApp::CMovrelApp(int& argc, char** argv) : QApplication(argc, argv) {
     // The interface is Japanese whatever the locale: Qt's own dialogs and buttons too.
@@ -123,4 +139,51 @@ void CMovrelApp::OnHandOverReceived(const QString& strPath) {
         return;
     m_strHandOverPath = strPath;
     m_pMainFrame->OnHandOver(strPath);
+}
+
+void CMovrelApp::SelectRememberedPrinter(QPrinter& printer, bool bPortrait) {
+    const QString strName = RememberedPrinter();
+    const QPrinterInfo info =
+        strName.isEmpty() ? QPrinterInfo() : QPrinterInfo::printerInfo(strName);
+    // A printer that is gone leaves the selection as it was; only the orientation is forced.
+    if (!info.isNull()) {
+        printer.setPrinterName(info.printerName());
+        const QPageSize pageSize = info.defaultPageSize();
+        if (pageSize.isValid())
+            printer.setPageSize(pageSize);
+        printer.setDuplex(info.defaultDuplexMode());
+        printer.setColorMode(info.defaultColorMode());
+    }
+    printer.setPageOrientation(bPortrait ? QPageLayout::Portrait : QPageLayout::Landscape);
+}
+
+bool CMovrelApp::GetRememberedPrinterDefaults(QPrinter& printer) {
+    SelectRememberedPrinter(printer, m_bPortrait);
+    return true;
+}
+
+int CMovrelApp::ShowPrinterDialog(QPrinter& printer, bool bSetup, QWidget* pParent) {
+    // The dialog reads the printer when it is made: the remembered one goes in first.
+    SelectRememberedPrinter(printer, m_bPortrait);
+    QPrintDialog dialog(&printer, pParent);
+    if (bSetup) {
+        // Set-up only: no page numbers, no selection, no printing to a file.
+        dialog.setOptions(QAbstractPrintDialog::PrintShowPageSize);
+        dialog.setWindowTitle(QStringLiteral("プリンタの設定"));
+        // Its OK button sets the printer up; it must not read as if it printed.
+        if (auto* pButtons = dialog.findChild<QDialogButtonBox*>()) {
+            if (QPushButton* pOK = pButtons->button(QDialogButtonBox::Ok))
+                pOK->setText(QStringLiteral("OK"));
+        }
+    }
+    const int nResult = dialog.exec();
+    if (nResult == QDialog::Accepted) {
+        RememberedPrinter() =
+            printer.outputFormat() == QPrinter::NativeFormat ? printer.printerName() : QString();
+    }
+    return nResult;
+}
+
+QString CMovrelApp::GetRememberedPrinter() {
+    return RememberedPrinter();
 }

@@ -6,6 +6,7 @@
 
 class CMainFrame;
 class CSingleInstance;
+class QPrinter;
 
 // The application object: everything before the main window is shown (the hand-over of a
 // capture, the single-instance check, the settings root, the main window and the scrapbook
@@ -35,8 +36,24 @@ public:
     const QString& GetRootPath() const { return m_strRoot; }
     CMainFrame* GetMainFrame() const { return m_pMainFrame.get(); }
 
-    // Orientation to force on the printer: true portrait, false landscape.
-    bool m_bPortrait = false;
+    // Orientation to force on the printer: true portrait, false landscape. Printing sets it from
+    // the open scrap's print settings before it asks for the remembered printer.
+    static inline bool m_bPortrait = false;
+
+    // The printer last chosen in a print or printer set-up dialog is remembered for the rest of
+    // the process, by name only: every printing starts from that printer's own defaults.
+    //
+    // Puts the remembered printer (when it still exists) with its default paper, duplex and
+    // colour into printer, then forces the orientation.
+    static void SelectRememberedPrinter(QPrinter& printer, bool bPortrait);
+    // SelectRememberedPrinter with m_bPortrait; always true.
+    static bool GetRememberedPrinterDefaults(QPrinter& printer);
+    // The print dialog (bSetup: the printer set-up dialog, which chooses a printer and its paper
+    // but prints nothing) on printer, started on the remembered printer; after OK the printer
+    // chosen is remembered. The dialog's result.
+    static int ShowPrinterDialog(QPrinter& printer, bool bSetup, QWidget* pParent);
+    // The remembered printer's name; empty when none was chosen (or output went to a file).
+    static QString GetRememberedPrinter();
 
 private:
     void OnHandOverReceived(const QString& strPath);

@@ -1,10 +1,15 @@
+#include "app/CAppCommands.h"
+#include "app/CMainFrame.h"
 #include "app/CMovrelApp.h"
 #include "app/CSingleInstance.h"
 #include "app/CommandLine.h"
+#include "controls/CommandIds.h"
 #include "dialogs/CAddFolderDlg.h"
+#include "doc/CMovrelDoc.h"
 #include "store/ScrapStore.h"
 
 #include <QApplication>
+#include <QDialogButtonBox>
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
@@ -13,6 +18,9 @@
 #include <QLocalServer>
 #include <QLocalSocket>
 #include <QLockFile>
+#include <QPageLayout>
+#include <QPrintDialog>
+#include <QPrinter>
 #include <QProcess>
 #include <QPushButton>
 #include <QSignalSpy>
@@ -20,6 +28,7 @@
 #include <QTemporaryDir>
 #include <QTimer>
 #include <QtTest>
+#include <functional>
 
 namespace {
 
@@ -69,6 +78,19 @@ private:
             if (!strName.isNull())
                 pDlg->findChild<QLineEdit*>("1000")->setText(strName);
             QTest::mouseClick(pDlg->findChild<QPushButton*>(strButton), Qt::LeftButton);
+        });
+    }
+
+    // Runs fnStep on the modal dialog once it is up, then cancels the dialog.
+    void WhenModal(std::function<void(QWidget*)> fnStep) {
+        QTimer::singleShot(0, this, [this, fnStep] {
+            QWidget* pModal = QApplication::activeModalWidget();
+            if (!pModal) {
+                WhenModal(fnStep);
+                return;
+            }
+            const auto closeIt = qScopeGuard([pModal] { pModal->close(); });
+            fnStep(pModal);
         });
     }
 
@@ -333,6 +355,57 @@ private slots:
         big.write(QByteArray("\x7f\xff\xff\xff", 4));
         QTRY_COMPARE(big.state(), QLocalSocket::UnconnectedState);
         QCOMPARE(spy.count(), 1);
+    }
+
+    void rememberedPrinterForcesOrientation_data() {
+        QTest::addColumn<bool>("portrait");
+        QTest::newRow("portrait") << true;
+        QTest::newRow("landscape") << false;
+    }
+
+    void rememberedPrinterForcesOrientation() {
+        QFETCH(bool, portrait);
+        QPrinter printer;
+        printer.setPageOrientation(portrait ? QPageLayout::Landscape : QPageLayout::Portrait);
+        CMovrelApp::m_bPortrait = portrait;
+        QVERIFY(CMovrelApp::GetRememberedPrinterDefaults(printer));
+        QCOMPARE(printer.pageLayout().orientation(),
+                 portrait ? QPageLayout::Portrait : QPageLayout::Landscape);
+    }
+
+    // The set-up command starts on the open scrap's orientation, sets up without printing, and a
+    // cancelled dialog remembers nothing.
+    void printerSetUpFollowsScrap_data() {
+        QTest::addColumn<int>("orientation");
+        QTest::addColumn<int>("expected");
+        QTest::newRow("portrait") << 0 << int(QPageLayout::Portrait);
+        QTest::newRow("landscape") << 1 << int(QPageLayout::Landscape);
+    }
+
+    void printerSetUpFollowsScrap() {
+        QFETCH(int, orientation);
+        QFETCH(int, expected);
+        CMainFrame frame;
+        frame.GetDocument()->m_printSettings.Orientation = orientation;
+        CMovrelApp::m_bPortrait = orientation != 0;
+        const QString strBefore = CMovrelApp::GetRememberedPrinter();
+        bool bChecked = false;
+        WhenModal([&bChecked, expected](QWidget* pModal) {
+            auto* pDlg = qobject_cast<QPrintDialog*>(pModal);
+            QVERIFY(pDlg);
+            QCOMPARE(pDlg->windowTitle(), QString("プリンタの設定"));
+            QCOMPARE(int(pDlg->printer()->pageLayout().orientation()), expected);
+            QVERIFY(!pDlg->testOption(QAbstractPrintDialog::PrintToFile));
+            QVERIFY(!pDlg->testOption(QAbstractPrintDialog::PrintPageRange));
+            auto* pButtons = pDlg->findChild<QDialogButtonBox*>();
+            QVERIFY(pButtons);
+            QCOMPARE(pButtons->button(QDialogButtonBox::Ok)->text(), QString("OK"));
+            bChecked = true;
+        });
+        QVERIFY(frame.GetAppCommands()->OnCommand(ID_FILE_PRINT_SETUP));
+        QVERIFY(bChecked);
+        QCOMPARE(CMovrelApp::m_bPortrait, orientation == 0);
+        QCOMPARE(CMovrelApp::GetRememberedPrinter(), strBefore);
     }
 };
 
