@@ -9,9 +9,14 @@
 #include <QImageReader>
 #include <QImageWriter>
 #include <QSaveFile>
+#include <csetjmp>
+#include <cstdio>
 #include <cstring>
 #include <mutex>
 #include <sys/mman.h>
+
+#include <jerror.h>
+#include <jpeglib.h>
 
 namespace {
 
@@ -215,9 +220,19 @@ bool CPictureCodec::IsTooLarge(qint64 nWidth, qint64 nHeight) {
     return nWidth * nHeight > (qint64(1) << 31) / 24;
 }
 
-bool CPictureCodec::IsCompleteJpeg(const uchar* p, qint64 n) {
+CPictureCodec::JpegEnd CPictureCodec::JpegStreamEnd(const uchar* p, qint64 n) {
     if (n < 4 || p[0] != 0xFF || p[1] != 0xD8)
-        return false;
+        return JPEG_CUT;
+    // Components of the frame and those that a scan has carried: a sequential picture whose
+    // file stops before the scan of a component is not whole, however the last scan ends.
+    bool bFrame = false, bProgressive = false;
+    bool abInFrame[256] = {}, abScanned[256] = {};
+    const auto allScanned = [&abInFrame, &abScanned] {
+        for (int i = 0; i < 256; ++i)
+            if (abInFrame[i] && !abScanned[i])
+                return false;
+        return true;
+    };
     qint64 pos = 2;
     for (;;) {
         // The next marker; stray bytes between segments are skipped as the decoder does.
@@ -226,29 +241,47 @@ bool CPictureCodec::IsCompleteJpeg(const uchar* p, qint64 n) {
         while (pos < n && p[pos] == 0xFF)
             ++pos;
         if (pos >= n)
-            return false;
+            return JPEG_CUT;
         const uchar marker = p[pos++];
         if (marker == 0xD9)
-            return true;
+            return JPEG_COMPLETE;
         if (marker == 0x01 || (marker >= 0xD0 && marker <= 0xD7))
             continue;
         if (pos + 2 > n)
-            return false;
+            return JPEG_CUT;
         const qint64 nLength = (qint64(p[pos]) << 8) | p[pos + 1];
         if (nLength < 2 || pos + nLength > n)
-            return false;
+            return JPEG_CUT;
+        const uchar* pSegment = p + pos + 2;
+        const qint64 nSegment = nLength - 2;
         pos += nLength;
+        const bool bSof =
+            marker >= 0xC0 && marker <= 0xCF && marker != 0xC4 && marker != 0xC8 && marker != 0xCC;
+        if (bSof && nSegment >= 6) {
+            bFrame = true;
+            bProgressive = marker == 0xC2 || marker == 0xC6 || marker == 0xCA || marker == 0xCE;
+            const int nComponents = pSegment[5];
+            for (int i = 0; i < nComponents && 6 + 3 * i < nSegment; ++i)
+                abInFrame[pSegment[6 + 3 * i]] = true;
+        }
         if (marker != 0xDA)
             continue;
+        if (nSegment >= 1) {
+            const int nComponents = pSegment[0];
+            for (int i = 0; i < nComponents && 1 + 2 * i < nSegment; ++i)
+                abScanned[pSegment[1 + 2 * i]] = true;
+        }
         // Entropy-coded data: 0xFF is followed by a stuffed zero or a restart marker inside it;
         // anything else is the next marker.
         for (;;) {
             const void* pFF = std::memchr(p + pos, 0xFF, size_t(n - pos));
-            if (!pFF)
-                return false;
-            const qint64 q = static_cast<const uchar*>(pFF) - p;
-            if (q + 1 >= n)
-                return false;
+            const qint64 q = pFF ? static_cast<const uchar*>(pFF) - p : n;
+            if (q + 1 >= n) {
+                // The file ends in this scan's data (a lone 0xFF at the end is fill).
+                if (!bFrame)
+                    return JPEG_CUT;
+                return (bProgressive || allScanned()) ? JPEG_ENDS_IN_SCAN : JPEG_CUT;
+            }
             const uchar next = p[q + 1];
             if (next == 0x00 || (next >= 0xD0 && next <= 0xD7)) {
                 pos = q + 2;
@@ -260,6 +293,120 @@ bool CPictureCodec::IsCompleteJpeg(const uchar* p, qint64 n) {
             }
         }
     }
+}
+
+namespace {
+
+// Decoding state of DecodeJpegWithoutEnd; plain data only, as the decoder leaves its
+// functions with longjmp.
+struct JpegErrorManager {
+    jpeg_error_mgr pub;
+    jmp_buf jump;
+    bool bDataShort;
+    char szMessage[JMSG_LENGTH_MAX];
+};
+
+void JpegErrorExit(j_common_ptr pInfo) {
+    auto* pManager = reinterpret_cast<JpegErrorManager*>(pInfo->err);
+    (*pInfo->err->format_message)(pInfo, pManager->szMessage);
+    longjmp(pManager->jump, 1);
+}
+
+void JpegEmitMessage(j_common_ptr pInfo, int nLevel) {
+    if (nLevel >= 0)
+        return; // trace messages
+    // A scan that runs out of data goes on with zero bits (grey rows); stop there instead.
+    const int nCode = pInfo->err->msg_code;
+    if (nCode == JWRN_HIT_MARKER || nCode == JWRN_MUST_RESYNC) {
+        auto* pManager = reinterpret_cast<JpegErrorManager*>(pInfo->err);
+        pManager->bDataShort = true;
+        (*pInfo->err->format_message)(pInfo, pManager->szMessage);
+        longjmp(pManager->jump, 1);
+    }
+}
+
+// The decoded picture, kept by the caller so that nothing with a destructor lives in the
+// frame the decoder jumps back to.
+struct JpegTarget {
+    QImage image;
+};
+
+// 0 decoded, 1 decoder error or data cut short, 2 too large or no memory.
+int DecodeJpegData(const uchar* pData, unsigned long nSize, JpegTarget* pTarget,
+                   JpegErrorManager* pManager) {
+    jpeg_decompress_struct info;
+    info.err = jpeg_std_error(&pManager->pub);
+    pManager->pub.error_exit = JpegErrorExit;
+    pManager->pub.emit_message = JpegEmitMessage;
+    pManager->bDataShort = false;
+    pManager->szMessage[0] = '\0';
+    jpeg_create_decompress(&info);
+    if (setjmp(pManager->jump)) {
+        jpeg_destroy_decompress(&info);
+        return 1;
+    }
+    jpeg_mem_src(&info, pData, nSize);
+    jpeg_read_header(&info, TRUE);
+    if (info.num_components != 1 && info.num_components != 3) {
+        std::strcpy(pManager->szMessage, "Unsupported JPEG color space");
+        jpeg_destroy_decompress(&info);
+        return 1;
+    }
+    if (CPictureCodec::IsTooLarge(info.image_width, info.image_height)) {
+        jpeg_destroy_decompress(&info);
+        return 2;
+    }
+    pTarget->image = CPictureCodec::AllocatePicture(int(info.image_width), int(info.image_height),
+                                                    QImage::Format_RGB32);
+    if (pTarget->image.isNull()) {
+        jpeg_destroy_decompress(&info);
+        return 2;
+    }
+    // QImage's RGB32 is B, G, R, 0xFF in memory on little-endian machines.
+    info.out_color_space =
+        QSysInfo::ByteOrder == QSysInfo::LittleEndian ? JCS_EXT_BGRX : JCS_EXT_XRGB;
+    jpeg_start_decompress(&info);
+    uchar* pBits = pTarget->image.bits();
+    const qsizetype nStride = pTarget->image.bytesPerLine();
+    while (info.output_scanline < info.output_height) {
+        JSAMPROW pRow = pBits + qsizetype(info.output_scanline) * nStride;
+        jpeg_read_scanlines(&info, &pRow, 1);
+    }
+    if (info.progressive_mode) {
+        // Every bit of every coefficient must have come: a file cut between two scans ends
+        // cleanly, but in a picture short of detail.
+        for (int c = 0; c < info.num_components; ++c)
+            for (int k = 0; k < DCTSIZE2; ++k)
+                if (info.coef_bits[c][k] != 0) {
+                    pManager->bDataShort = true;
+                    std::strcpy(pManager->szMessage, "Premature end of JPEG file");
+                    jpeg_destroy_decompress(&info);
+                    return 1;
+                }
+    }
+    jpeg_finish_decompress(&info);
+    jpeg_destroy_decompress(&info);
+    return 0;
+}
+
+} // namespace
+
+CPictureCodec::LoadResult CPictureCodec::DecodeJpegWithoutEnd(const uchar* pData, qint64 nSize,
+                                                              QImage& image, QString* pError) {
+    image = QImage();
+    if (nSize <= 0)
+        return LOAD_FAILED;
+    JpegTarget target;
+    JpegErrorManager manager;
+    const int nResult = DecodeJpegData(pData, (unsigned long)(nSize), &target, &manager);
+    if (nResult == 2)
+        return LOAD_TOO_LARGE;
+    if (nResult != 0) {
+        SetError(pError, QString::fromLocal8Bit(manager.szMessage));
+        return LOAD_FAILED;
+    }
+    image = std::move(target.image);
+    return LOAD_OK;
 }
 
 bool CPictureCodec::IsCompleteBmp(const uchar* p, qint64 n) {
@@ -346,10 +493,16 @@ CPictureCodec::LoadResult CPictureCodec::Load(const QString& strPath, int nForma
 
     const QByteArray format = QtFormatName(nFormat);
     if (!format.isEmpty() && QImageReader::supportedImageFormats().contains(format)) {
-        // A cut-off JPEG decodes without an error (the missing rows turn grey); refuse it.
-        if (nSize >= 2 && pData[0] == 0xFF && pData[1] == 0xD8 && !IsCompleteJpeg(pData, nSize)) {
-            SetError(pError, QStringLiteral("Premature end of JPEG file"));
-            return LOAD_FAILED;
+        // A cut-off JPEG decodes without an error (the missing rows turn grey); refuse it. A
+        // file that merely lacks its end marker goes to a decoder that tells the two apart.
+        if (nSize >= 2 && pData[0] == 0xFF && pData[1] == 0xD8) {
+            const JpegEnd end = JpegStreamEnd(pData, nSize);
+            if (end == JPEG_CUT) {
+                SetError(pError, QStringLiteral("Premature end of JPEG file"));
+                return LOAD_FAILED;
+            }
+            if (end == JPEG_ENDS_IN_SCAN)
+                return DecodeJpegWithoutEnd(pData, nSize, image, pError);
         }
         if (nFormat == PICTURE_BMP && !IsCompleteBmp(pData, nSize)) {
             SetError(pError, QStringLiteral("Premature end of BMP file"));

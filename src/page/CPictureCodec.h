@@ -33,9 +33,19 @@ public:
     static bool ReadSize(const QString& strPath, int nFormat, QSize& size);
     // A 24-bit picture of this size exceeds 2^31 bits (or a dimension is not positive).
     static bool IsTooLarge(qint64 nWidth, qint64 nHeight);
-    // Whether a whole JPEG stream is present: segments and entropy-coded data up to the
-    // end-of-image marker (a cut-off file decodes "successfully" with grey rows otherwise).
-    static bool IsCompleteJpeg(const uchar* pData, qint64 nSize);
+    // How a JPEG stream ends. Qt's reader decodes a cut-off file "successfully" with grey
+    // rows, so the end is looked at before decoding.
+    enum JpegEnd {
+        JPEG_COMPLETE,     // up to the end-of-image marker
+        JPEG_ENDS_IN_SCAN, // every segment whole, the file ends in the last scan's data
+        JPEG_CUT,          // cut inside a segment, before any scan, or not a JPEG at all
+    };
+    static JpegEnd JpegStreamEnd(const uchar* pData, qint64 nSize);
+    // Decodes a JPEG whose file ends in its scan data (many tools leave out the end-of-image
+    // marker). It loads only when the scan data is all there: a scan that runs out of data,
+    // or a progressive picture whose coefficients are not all delivered, is refused.
+    static LoadResult DecodeJpegWithoutEnd(const uchar* pData, qint64 nSize, QImage& image,
+                                           QString* pError = nullptr);
     // Whether an uncompressed BMP holds all the rows its header announces (Qt's reader leaves
     // the missing rows of a cut-off file as they happen to be in memory). Compressed BMPs and
     // other formats pass.

@@ -31,12 +31,13 @@ bool WriteAll(const QString& strPath, const QByteArray& bytes) {
     return file.open(QIODevice::WriteOnly) && file.write(bytes) == bytes.size();
 }
 
-QByteArray JpegBytes(const QImage& image) {
+QByteArray JpegBytes(const QImage& image, bool bProgressive = false) {
     QByteArray bytes;
     QBuffer buffer(&bytes);
     buffer.open(QIODevice::WriteOnly);
     QImageWriter writer(&buffer, "jpeg");
     writer.setQuality(90);
+    writer.setProgressiveScanWrite(bProgressive);
     writer.write(image);
     return bytes;
 }
@@ -83,7 +84,8 @@ private slots:
     void loadEmptyPathShowsNothing();
     void badFiles_data();
     void badFiles();
-    void jpegCompleteness();
+    void jpegWithoutEndMarker_data();
+    void jpegWithoutEndMarker();
     void codecFormats_data();
     void codecFormats();
 
@@ -252,16 +254,71 @@ void TestPage::badFiles() {
     QCOMPARE(ReadAll(strPath), bytes);
 }
 
-void TestPage::jpegCompleteness() {
-    const QByteArray jpeg = JpegBytes(MakePatternPicture(120, 90));
-    const auto* p = reinterpret_cast<const uchar*>(jpeg.constData());
-    QVERIFY(CPictureCodec::IsCompleteJpeg(p, jpeg.size()));
-    // Trailing bytes after the end marker are harmless.
-    const QByteArray trailing = jpeg + QByteArray(100, 'x');
-    QVERIFY(CPictureCodec::IsCompleteJpeg(reinterpret_cast<const uchar*>(trailing.constData()),
-                                          trailing.size()));
-    for (qint64 n : {qint64(0), qint64(3), qint64(jpeg.size() / 2), qint64(jpeg.size() - 1)})
-        QVERIFY2(!CPictureCodec::IsCompleteJpeg(p, n), qPrintable(QString::number(n)));
+void TestPage::jpegWithoutEndMarker_data() {
+    QTest::addColumn<QByteArray>("bytes");
+    QTest::addColumn<QByteArray>("whole");
+    QTest::addColumn<int>("end");
+    QTest::addColumn<bool>("loads");
+    const QImage picture = MakePatternPicture(160, 120);
+    const QByteArray baseline = JpegBytes(picture);
+    const QByteArray progressive = JpegBytes(picture, true);
+    const QByteArray grey = JpegBytes(picture.convertToFormat(QImage::Format_Grayscale8));
+    const int ok = CPictureCodec::JPEG_COMPLETE, inScan = CPictureCodec::JPEG_ENDS_IN_SCAN,
+              cut = CPictureCodec::JPEG_CUT;
+    QTest::newRow("whole") << baseline << baseline << ok << true;
+    QTest::newRow("bytes after the end")
+        << baseline + QByteArray(100, 'x') << baseline << ok << true;
+    // Written without the end-of-image marker, as many browsers and tools do.
+    QTest::newRow("no end marker") << baseline.chopped(2) << baseline << inScan << true;
+    QTest::newRow("no end marker, progressive")
+        << progressive.chopped(2) << progressive << inScan << true;
+    QTest::newRow("no end marker, grey") << grey.chopped(2) << grey << inScan << true;
+    // Scan data cut short.
+    QTest::newRow("cut in the scan")
+        << baseline.left(baseline.size() * 3 / 5) << baseline << inScan << false;
+    QTest::newRow("cut in the last byte of the scan")
+        << baseline.chopped(3) << baseline << inScan << false;
+    QTest::newRow("cut in a progressive scan")
+        << progressive.left(progressive.size() * 3 / 5) << progressive << inScan << false;
+    // Cut just before the tables and header of its last scan: what is there ends cleanly.
+    const QByteArray sos("\xFF\xDA", 2), dht("\xFF\xC4", 2);
+    const int nLastSos = progressive.lastIndexOf(sos);
+    const int nLastDht = progressive.lastIndexOf(dht, nLastSos);
+    const int nBetween =
+        nLastDht > progressive.lastIndexOf(sos, nLastSos - 1) ? nLastDht : nLastSos;
+    QTest::newRow("progressive cut between scans")
+        << progressive.left(nBetween) << progressive << inScan << false;
+    // Cut before any scan data or inside a segment.
+    const int nSos = baseline.indexOf(QByteArray("\xFF\xDA", 2));
+    QTest::newRow("headers only") << baseline.left(nSos) << baseline << cut << false;
+    QTest::newRow("cut in the scan header") << baseline.left(nSos + 5) << baseline << cut << false;
+    QTest::newRow("cut in a table")
+        << baseline.left(baseline.indexOf(QByteArray("\xFF\xC4", 2)) + 10) << baseline << cut
+        << false;
+    QTest::newRow("start marker only") << baseline.left(3) << baseline << cut << false;
+}
+
+void TestPage::jpegWithoutEndMarker() {
+    QFETCH(QByteArray, bytes);
+    QFETCH(QByteArray, whole);
+    QFETCH(int, end);
+    QFETCH(bool, loads);
+    QCOMPARE(int(CPictureCodec::JpegStreamEnd(reinterpret_cast<const uchar*>(bytes.constData()),
+                                              bytes.size())),
+             end);
+    QTemporaryDir dir;
+    const QString strPath = dir.filePath("Main.jpg");
+    QVERIFY(WriteAll(strPath, bytes));
+    PagePair pair;
+    QCOMPARE(pair.Load(strPath), loads);
+    QCOMPARE(pair.pImage->m_bReady, loads ? 1 : 0);
+    QVERIFY(CPrompt::Log().isEmpty());
+    if (!loads)
+        return;
+    // The same pixels as the file with its end marker.
+    const QImage expected = QImage::fromData(whole, "jpeg").convertToFormat(QImage::Format_RGB32);
+    QCOMPARE(pair.pImage->m_pPicture->convertToFormat(QImage::Format_RGB32), expected);
+    QCOMPARE(pair.pView->m_sizeExtent, QSize(160, 120));
 }
 
 void TestPage::codecFormats_data() {
