@@ -279,6 +279,10 @@ void CMainFrame::showEvent(QShowEvent* pEvent) {
     if (m_bShownOnce)
         return;
     m_bShownOnce = true;
+    // The keys go to the folder tree first; otherwise the first control of the tool bar, the zoom
+    // box, would take them.
+    if (CFolderTreeCtrl* pTree = GetTreeCtrl())
+        pTree->setFocus(Qt::ActiveWindowFocusReason);
     // The first showing comes in front of other windows, e.g. the browser that started us.
     raise();
     activateWindow();

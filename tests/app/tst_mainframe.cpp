@@ -419,12 +419,16 @@ private slots:
         QDir(strScrap).removeRecursively();
     }
 
-    // F6 moves between the panes; on a whole-page view it is the view's own key.
+    // The tree has the focus at first; F6 moves between the panes; on a whole-page view it is the
+    // view's own key.
     void nextPaneKey() {
         CMainFrame frame;
+        QVERIFY(frame.InitFrame(m_strRoot, m_strScrapB)); // as at start-up: before showing
         frame.show();
         frame.activateWindow();
         QVERIFY(QTest::qWaitForWindowActive(&frame));
+        // The folder tree has the keys first, not the zoom box on the tool bar.
+        QTRY_VERIFY(frame.GetTreeCtrl()->hasFocus());
         QVERIFY(frame.GetScrapView()->OpenFolder(m_strScrapB));
         frame.GetTreeCtrl()->setFocus();
         QTRY_VERIFY(frame.GetTreeCtrl()->hasFocus());
