@@ -31,6 +31,8 @@ CLeftView::CLeftView(QWidget* pParent)
     m_pNewFolder->move(3, 3);
     m_pDelete->move(97, 3);
     m_pRename->move(169, 3);
+    // The pane draws the frame around the white area; the tree itself has none.
+    m_pTree->setFrameShape(QFrame::NoFrame);
     setAttribute(Qt::WA_OpaquePaintEvent);
     setMinimumWidth(60);
 

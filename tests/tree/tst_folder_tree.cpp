@@ -38,6 +38,7 @@ private slots:
     void rootToggle();
     void selectionChangeOpensAndEnablesButtons();
     void hotItemIsBold();
+    void paneLook();
 };
 
 void TestFolderTree::populationIsOneLevelAhead() {
@@ -430,6 +431,34 @@ void TestFolderTree::hotItemIsBold() {
     QVERIFY(pB->font(0).bold());
     QTest::mouseMove(pTree->viewport(), QPoint(20, pTree->viewport()->height() - 3));
     QTRY_COMPARE(pTree->GetHotItem(), nullptr);
+}
+
+void TestFolderTree::paneLook() {
+    TreeFixture fx;
+    fx.Open();
+    CLeftView* pView = fx.View();
+    QCOMPARE(pView->GetNewFolderButton()->geometry(), QRect(3, 3, 89, 29));
+    QCOMPARE(pView->GetDeleteButton()->geometry(), QRect(97, 3, 67, 29));
+    QCOMPARE(pView->GetRenameButton()->geometry(), QRect(169, 3, 78, 29));
+    QCOMPARE(fx.Tree()->geometry(), QRect(5, 40, pView->width() - 10, pView->height() - 40));
+    const QImage image = pView->grab().toImage();
+    const int nW = image.width(), nH = image.height();
+    const QRgb gray = qRgb(128, 128, 128), frame = qRgb(164, 164, 164), white = qRgb(255, 255, 255);
+    struct {
+        int x, y;
+        QRgb rgb;
+    } const probes[] = {
+        {1, 1, gray},         {95, 20, gray},          {nW - 1, 35, gray},      // the band
+        {0, 36, frame},       {nW - 1, nH - 1, frame}, {2, nH - 1, frame},      // its frame
+        {2, 38, white},       {4, 100, white},         {nW - 3, nH - 2, white}, // white inside
+        {5, 40 + 200, white}, {nW - 6, 40, white}, // the tree: no frame
+    };
+    for (const auto& probe : probes)
+        QVERIFY2(image.pixel(probe.x, probe.y) == probe.rgb,
+                 qPrintable(QStringLiteral("(%1,%2) is %3")
+                                .arg(probe.x)
+                                .arg(probe.y)
+                                .arg(image.pixel(probe.x, probe.y), 8, 16)));
 }
 
 QTEST_MAIN(TestFolderTree)
