@@ -10,6 +10,7 @@
 
 #include <QDir>
 #include <QFont>
+#include <QFontMetrics>
 #include <QGuiApplication>
 #include <QImage>
 #include <QPainter>
@@ -125,7 +126,21 @@ QImage Button(int w, int h, const QString& strLabel, int nPicture, State state) 
     p.drawPath(Plate(w, h));
     p.setRenderHint(QPainter::Antialiasing, false);
     const int nShift = state == PRESSED ? 1 : 0;
-    const int nX = 4 + nShift, nY = (h - 16) / 2 + nShift;
+    // The picture and the label stand together in the middle of the plate, at least 4 pixels
+    // from its edges; a label too long for that is set a little tighter rather than cut.
+    QFont font(QStringLiteral("IPAGothic"));
+    font.setPixelSize(11);
+    font.setStyleStrategy(QFont::PreferAntialias);
+    const int nGap = 2, nMargin = 4;
+    const int nRoom = w - 2 * nMargin - 16 - nGap;
+    int nTextWidth = QFontMetrics(font).horizontalAdvance(strLabel);
+    if (nTextWidth > nRoom && strLabel.size() > 1) {
+        font.setLetterSpacing(QFont::AbsoluteSpacing,
+                              -double(nTextWidth - nRoom) / double(strLabel.size() - 1));
+        nTextWidth = QFontMetrics(font).horizontalAdvance(strLabel);
+    }
+    const int nGroup = 16 + nGap + qMin(nTextWidth, nRoom);
+    const int nX = (w - nGroup) / 2 + nShift, nY = (h - 16) / 2 + nShift;
     QImage picture = Blank(16, 16);
     {
         QPainter q(&picture);
@@ -159,12 +174,10 @@ QImage Button(int w, int h, const QString& strLabel, int nPicture, State state) 
             }
     }
     p.drawImage(nX, nY, picture);
-    QFont font(QStringLiteral("IPAGothic"));
-    font.setPixelSize(11);
-    font.setStyleStrategy(QFont::PreferAntialias);
     p.setFont(font);
     p.setPen(state == DISABLED ? QColor(150, 150, 150) : QColor(20, 25, 35));
-    p.drawText(QRect(nX + 17, nShift, w - nX - 18, h), Qt::AlignVCenter | Qt::AlignLeft, strLabel);
+    p.drawText(QRect(nX + 16 + nGap, nShift, nRoom + 1, h), Qt::AlignVCenter | Qt::AlignLeft,
+               strLabel);
     return image;
 }
 
