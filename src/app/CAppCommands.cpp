@@ -3,6 +3,7 @@
 #include "CMainFrame.h"
 #include "CMovrelApp.h"
 #include "controls/CommandIds.h"
+#include "dialogs/CDialogUnits.h"
 #include "doc/CMovrelDoc.h"
 
 #include <QApplication>
@@ -11,6 +12,7 @@
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QPrinter>
+#include <QPushButton>
 #include <QStyle>
 #include <QVBoxLayout>
 
@@ -46,7 +48,9 @@ void CAppCommands::OnFilePrintSetup() {
 
 void CAppCommands::ShowAbout() {
     QDialog dialog(m_pOwner);
+    dialog.setObjectName(QStringLiteral("100"));
     dialog.setWindowTitle(QStringLiteral("モヴレルのバージョン情報"));
+    dialog.setFont(CDialogUnits::DialogFont());
     auto* pIcon = new QLabel(&dialog);
     const QIcon icon = qApp->windowIcon().isNull()
                            ? qApp->style()->standardIcon(QStyle::SP_MessageBoxInformation)
@@ -54,6 +58,7 @@ void CAppCommands::ShowAbout() {
     pIcon->setPixmap(icon.pixmap(32, 32));
     auto* pText = new QLabel(QStringLiteral("モヴレル バージョン 1.5"), &dialog);
     auto* pButtons = new QDialogButtonBox(QDialogButtonBox::Ok, &dialog);
+    pButtons->button(QDialogButtonBox::Ok)->setObjectName(QStringLiteral("1"));
     QObject::connect(pButtons, &QDialogButtonBox::accepted, &dialog, &QDialog::accept);
     auto* pRow = new QHBoxLayout;
     pRow->addWidget(pIcon);

@@ -5,6 +5,7 @@
 #include "CommandLine.h"
 #include "controls/SharedFont.h"
 #include "dialogs/CAddFolderDlg.h"
+#include "dialogs/CTreeImageList.h"
 #include "store/CaptureImport.h"
 #include "store/ScrapStore.h"
 
@@ -35,6 +36,8 @@ CMovrelApp::CMovrelApp(int& argc, char** argv) : QApplication(argc, argv) {
     if (pTranslator->load(QStringLiteral("qtbase_ja"),
                           QLibraryInfo::path(QLibraryInfo::TranslationsPath)))
         installTranslator(pTranslator);
+    // The program's icon: the scrapbook emblem of the add dialog.
+    setWindowIcon(QIcon(CTreeImageList::Emblem()));
 }
 
 CMovrelApp::~CMovrelApp() {

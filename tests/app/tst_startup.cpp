@@ -14,6 +14,7 @@
 #include <QFile>
 #include <QFileInfo>
 #include <QImage>
+#include <QLabel>
 #include <QLineEdit>
 #include <QLocalServer>
 #include <QLocalSocket>
@@ -406,6 +407,23 @@ private slots:
         QVERIFY(bChecked);
         QCOMPARE(CMovrelApp::m_bPortrait, orientation == 0);
         QCOMPARE(CMovrelApp::GetRememberedPrinter(), strBefore);
+    }
+
+    void versionDialog() {
+        CMainFrame frame;
+        bool bChecked = false;
+        WhenModal([&bChecked](QWidget* pModal) {
+            QCOMPARE(pModal->objectName(), QString("100"));
+            QCOMPARE(pModal->windowTitle(), QString("モヴレルのバージョン情報"));
+            QStringList texts;
+            for (QLabel* pLabel : pModal->findChildren<QLabel*>())
+                texts << pLabel->text();
+            QVERIFY(texts.contains("モヴレル バージョン 1.5"));
+            QVERIFY(pModal->findChild<QPushButton*>("1"));
+            bChecked = true;
+        });
+        QVERIFY(frame.GetAppCommands()->OnCommand(ID_APP_ABOUT));
+        QVERIFY(bChecked);
     }
 };
 
