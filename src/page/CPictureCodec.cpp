@@ -225,7 +225,7 @@ CPictureCodec::JpegEnd CPictureCodec::JpegStreamEnd(const uchar* p, qint64 n) {
         return JPEG_CUT;
     // Components of the frame and those that a scan has carried: a sequential picture whose
     // file stops before the scan of a component is not whole, however the last scan ends.
-    bool bFrame = false, bProgressive = false;
+    bool bFrame = false, bProgressive = false, bArithmetic = false;
     bool abInFrame[256] = {}, abScanned[256] = {};
     const auto allScanned = [&abInFrame, &abScanned] {
         for (int i = 0; i < 256; ++i)
@@ -260,6 +260,7 @@ CPictureCodec::JpegEnd CPictureCodec::JpegStreamEnd(const uchar* p, qint64 n) {
         if (bSof && nSegment >= 6) {
             bFrame = true;
             bProgressive = marker == 0xC2 || marker == 0xC6 || marker == 0xCA || marker == 0xCE;
+            bArithmetic = marker >= 0xC9;
             const int nComponents = pSegment[5];
             for (int i = 0; i < nComponents && 6 + 3 * i < nSegment; ++i)
                 abInFrame[pSegment[6 + 3 * i]] = true;
@@ -277,8 +278,10 @@ CPictureCodec::JpegEnd CPictureCodec::JpegStreamEnd(const uchar* p, qint64 n) {
             const void* pFF = std::memchr(p + pos, 0xFF, size_t(n - pos));
             const qint64 q = pFF ? static_cast<const uchar*>(pFF) - p : n;
             if (q + 1 >= n) {
-                // The file ends in this scan's data (a lone 0xFF at the end is fill).
-                if (!bFrame)
+                // The file ends in this scan's data (a lone 0xFF at the end is fill). An
+                // arithmetic decoder reads zeros past the end without a word, so whether such a
+                // scan is whole cannot be told: refused.
+                if (!bFrame || bArithmetic)
                     return JPEG_CUT;
                 return (bProgressive || allScanned()) ? JPEG_ENDS_IN_SCAN : JPEG_CUT;
             }

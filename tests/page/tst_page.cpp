@@ -288,6 +288,10 @@ void TestPage::jpegWithoutEndMarker_data() {
         nLastDht > progressive.lastIndexOf(sos, nLastSos - 1) ? nLastDht : nLastSos;
     QTest::newRow("progressive cut between scans")
         << progressive.left(nBetween) << progressive << inScan << false;
+    // An arithmetic decoder reads zeros past the end without a word: not to be trusted.
+    QByteArray arithmetic = baseline.chopped(2);
+    arithmetic[arithmetic.indexOf(QByteArray("\xFF\xC0", 2)) + 1] = char(0xC9);
+    QTest::newRow("no end marker, arithmetic") << arithmetic << baseline << cut << false;
     // Cut before any scan data or inside a segment.
     const int nSos = baseline.indexOf(QByteArray("\xFF\xDA", 2));
     QTest::newRow("headers only") << baseline.left(nSos) << baseline << cut << false;
