@@ -11,6 +11,7 @@
 
 #include <QApplication>
 #include <QDir>
+#include <QFileInfo>
 #include <QLineEdit>
 #include <QMenu>
 #include <QScrollBar>
@@ -316,6 +317,18 @@ void TestFolderTreeEdit::deleteFolderWithItsMarkedChild() {
     QCOMPARE(fx.ChildTexts(fx.Item(QString())), QStringList{"B"});
     QCOMPARE(pTree->currentItem(), fx.Item(QStringLiteral("B")));
     QVERIFY(CPrompt::Log().value(0).contains(QStringLiteral("2 個")));
+
+    // With the root among the marks only the other marked folder goes.
+    Click(fx, fx.Item(QStringLiteral("B")));
+    QTest::keyClick(pTree, Qt::Key_Up); // the caret on the root, the marks cleared
+    QTest::keyClick(pTree, Qt::Key_Down);
+    QTest::keyClick(pTree, Qt::Key_Up, Qt::ShiftModifier);
+    QCOMPARE(pTree->GetMarks(), (QList<QTreeWidgetItem*>{fx.Item(QString()), fx.Item("B")}));
+    QTest::keyClick(pTree, Qt::Key_Delete, Qt::ShiftModifier);
+    QVERIFY(!fx.Exists(QStringLiteral("B")));
+    QVERIFY(QFileInfo::exists(fx.Root()));
+    QCOMPARE(fx.Item(QString())->childCount(), 0);
+    QCOMPARE(pTree->currentItem(), fx.Item(QString()));
 }
 
 void TestFolderTreeEdit::moveUpDown() {
