@@ -1,6 +1,8 @@
 #include "CPrompt.h"
 
 #include <QAbstractButton>
+#include <QCloseEvent>
+#include <QKeyEvent>
 #include <utility>
 
 namespace {
@@ -12,6 +14,33 @@ QStringList& log() {
     static QStringList s_log;
     return s_log;
 }
+
+// A Yes/No question is answered with its buttons only. Qt would take Escape or closing the box
+// for No, and for the save question No drops the changes.
+class CNeedsAnswer : public QObject {
+public:
+    explicit CNeedsAnswer(QMessageBox* pBox) : QObject(pBox), m_pBox(pBox) {
+        pBox->setWindowFlag(Qt::WindowCloseButtonHint, false);
+        pBox->installEventFilter(this);
+    }
+
+protected:
+    bool eventFilter(QObject* pWatched, QEvent* pEvent) override {
+        if (pWatched != m_pBox)
+            return false;
+        if (pEvent->type() == QEvent::KeyPress &&
+            static_cast<QKeyEvent*>(pEvent)->key() == Qt::Key_Escape)
+            return true;
+        if (pEvent->type() == QEvent::Close && !m_pBox->clickedButton()) {
+            pEvent->ignore();
+            return true;
+        }
+        return false;
+    }
+
+private:
+    QMessageBox* m_pBox;
+};
 } // namespace
 
 QMessageBox::StandardButton CPrompt::Show(QWidget* pParent, const QString& strText,
@@ -21,6 +50,8 @@ QMessageBox::StandardButton CPrompt::Show(QWidget* pParent, const QString& strTe
     if (answerer())
         return answerer()(strText, buttons);
     QMessageBox box(icon, QStringLiteral("モヴレル"), strText, buttons, pParent);
+    if (buttons == (QMessageBox::Yes | QMessageBox::No))
+        new CNeedsAnswer(&box);
     // Japanese buttons even where Qt's translations are not installed.
     const std::pair<QMessageBox::StandardButton, const char*> texts[] = {
         {QMessageBox::Yes, "はい(&Y)"},

@@ -3,8 +3,11 @@
 #include "app/CMenuEx.h"
 #include "app/CScrapStatusBar.h"
 #include "controls/CDimEditCtrl.h"
+#include "controls/CPrompt.h"
 
+#include <QAbstractButton>
 #include <QMainWindow>
+#include <QMessageBox>
 #include <QSignalSpy>
 #include <QStatusTipEvent>
 #include <QtTest>
@@ -64,6 +67,9 @@ private slots:
     void menuRadioAndPictures();
     void menuDrawsCheckHighlightAndSeparator();
     void menuReportsChosenCommand();
+
+    void yesNoQuestionNeedsAnAnswer_data();
+    void yesNoQuestionNeedsAnAnswer();
 };
 
 void TestWidgets::statusBarStartsEmpty() {
@@ -390,3 +396,39 @@ void TestWidgets::menuReportsChosenCommand() {
 
 QTEST_MAIN(TestWidgets)
 #include "tst_widgets.moc"
+
+void TestWidgets::yesNoQuestionNeedsAnAnswer_data() {
+    QTest::addColumn<bool>("close");
+    QTest::addColumn<int>("buttons");
+    QTest::addColumn<int>("expected");
+    const int yesNo = int(QMessageBox::Yes | QMessageBox::No);
+    const int yesNoCancel = int(QMessageBox::Yes | QMessageBox::No | QMessageBox::Cancel);
+    QTest::newRow("escape, yes/no") << false << yesNo << int(QMessageBox::Yes);
+    QTest::newRow("close, yes/no") << true << yesNo << int(QMessageBox::Yes);
+    QTest::newRow("escape, yes/no/cancel") << false << yesNoCancel << int(QMessageBox::Cancel);
+}
+
+// A Yes/No question has no way out but its buttons: Escape or closing the box must not count
+// as No (for the save question that would drop the changes). With Cancel, Escape is Cancel.
+void TestWidgets::yesNoQuestionNeedsAnAnswer() {
+    QFETCH(bool, close);
+    QFETCH(int, buttons);
+    QFETCH(int, expected);
+    bool bStayed = false;
+    QTimer::singleShot(0, this, [&] {
+        auto* pBox = qobject_cast<QMessageBox*>(QApplication::activeModalWidget());
+        QVERIFY(pBox);
+        if (close)
+            pBox->close();
+        else
+            QTest::keyClick(pBox, Qt::Key_Escape);
+        bStayed = pBox->isVisible();
+        if (bStayed)
+            pBox->button(QMessageBox::Yes)->click();
+    });
+    const QMessageBox::StandardButton answer =
+        CPrompt::Show(nullptr, QStringLiteral("変更を保存しますか？"),
+                      QMessageBox::StandardButtons(buttons), QMessageBox::Question);
+    QCOMPARE(int(answer), expected);
+    QCOMPARE(bStayed, expected == int(QMessageBox::Yes));
+}
