@@ -298,8 +298,12 @@ bool CMovrelDoc::SaveText() {
     // may still hold an earlier scrap's text.
     if (!m_bHasText)
         return true;
-    if (m_pTextView)
+    if (m_pTextView) {
+        // The edit box breaks lines with LF alone; the file keeps the CR LF it was captured with.
         m_strPageText = m_pTextView->GetText();
+        m_strPageText.replace(QStringLiteral("\r\n"), QStringLiteral("\n"));
+        m_strPageText.replace(QLatin1Char('\n'), QStringLiteral("\r\n"));
+    }
     if (!WriteContentText(m_strPath, m_strPageText)) {
         CPrompt::Error(QApplication::activeWindow(),
                        QStringLiteral("テキストを保存することができません。"));

@@ -332,6 +332,22 @@ private slots:
         QVERIFY(ReadBytes(strPath + QStringLiteral("/Content.txt")).startsWith("\xFF\xFE"));
     }
 
+    // Content.txt keeps its CR LF line breaks when the edited text is written back.
+    void savedTextKeepsLineBreaks() {
+        CDocHarness h;
+        const QString strPath = Scrap("M");
+        QVERIFY(WriteContent(strPath, QStringLiteral("一行目\r\n二行目\r\n")));
+        QVERIFY(h.Open(strPath));
+        h.m_pView->GetTabCtrl()->OnButton(IDC_TAB_TEXT);
+        h.m_pTextView->moveCursor(QTextCursor::End);
+        QTest::keyClicks(h.m_pTextView, QStringLiteral("3"));
+        QTest::keyClick(h.m_pTextView, Qt::Key_Return);
+        QVERIFY(h.Run(ID_FILE_SAVE));
+        QString strText;
+        QVERIFY(ReadContentText(strPath, strText));
+        QCOMPARE(strText, QStringLiteral("一行目\r\n二行目\r\n3\r\n"));
+    }
+
     // Saving one tab leaves another tab's changes marked.
     void saveOneTabKeepsOtherChanges() {
         CDocHarness h;
