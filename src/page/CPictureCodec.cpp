@@ -305,7 +305,6 @@ namespace {
 struct JpegErrorManager {
     jpeg_error_mgr pub;
     jmp_buf jump;
-    bool bDataShort;
     char szMessage[JMSG_LENGTH_MAX];
 };
 
@@ -322,7 +321,6 @@ void JpegEmitMessage(j_common_ptr pInfo, int nLevel) {
     const int nCode = pInfo->err->msg_code;
     if (nCode == JWRN_HIT_MARKER || nCode == JWRN_MUST_RESYNC) {
         auto* pManager = reinterpret_cast<JpegErrorManager*>(pInfo->err);
-        pManager->bDataShort = true;
         (*pInfo->err->format_message)(pInfo, pManager->szMessage);
         longjmp(pManager->jump, 1);
     }
@@ -341,7 +339,6 @@ int DecodeJpegData(const uchar* pData, unsigned long nSize, JpegTarget* pTarget,
     info.err = jpeg_std_error(&pManager->pub);
     pManager->pub.error_exit = JpegErrorExit;
     pManager->pub.emit_message = JpegEmitMessage;
-    pManager->bDataShort = false;
     pManager->szMessage[0] = '\0';
     jpeg_create_decompress(&info);
     if (setjmp(pManager->jump)) {
@@ -381,7 +378,6 @@ int DecodeJpegData(const uchar* pData, unsigned long nSize, JpegTarget* pTarget,
         for (int c = 0; c < info.num_components; ++c)
             for (int k = 0; k < DCTSIZE2; ++k)
                 if (info.coef_bits[c][k] != 0) {
-                    pManager->bDataShort = true;
                     std::strcpy(pManager->szMessage, "Premature end of JPEG file");
                     jpeg_destroy_decompress(&info);
                     return 1;
