@@ -271,6 +271,28 @@ private slots:
         QCOMPARE(h.m_frame.m_strZoom, text);
     }
 
+    // Zoom in stops at 1000 %, zoom out at 1 %.
+    void zoomLimits_data() {
+        QTest::addColumn<int>("zoom");
+        QTest::addColumn<bool>("zoomIn");
+        QTest::addColumn<bool>("zoomOut");
+        QTest::newRow("1000") << 1000 << false << true;
+        QTest::newRow("999") << 999 << true << true;
+        QTest::newRow("2") << 2 << true << true;
+        QTest::newRow("1") << 1 << true << false;
+    }
+    void zoomLimits() {
+        QFETCH(int, zoom);
+        QFETCH(bool, zoomIn);
+        QFETCH(bool, zoomOut);
+        CDocHarness h;
+        QVERIFY(h.Open(Scrap("M")));
+        h.m_pWholeView->SetZoom(zoom);
+        QCOMPARE(h.m_pWholeView->CurrentState().nZoom, zoom);
+        QCOMPARE(h.Enabled(ID_ZOOM_IN), zoomIn);
+        QCOMPARE(h.Enabled(ID_ZOOM_OUT), zoomOut);
+    }
+
     void fitZoomShowsPercent() {
         CDocHarness h;
         QVERIFY(h.Open(Scrap("M")));
