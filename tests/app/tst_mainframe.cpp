@@ -568,18 +568,28 @@ private slots:
         QTest::addColumn<int>("answer");
         QTest::addColumn<bool>("closed");
         QTest::addColumn<bool>("saved");
-        QTest::newRow("cancel") << int(QMessageBox::Cancel) << false << false;
-        QTest::newRow("no") << int(QMessageBox::No) << true << false;
-        QTest::newRow("yes") << int(QMessageBox::Yes) << true << true;
+        QTest::addColumn<bool>("picture");
+        QTest::newRow("cancel") << int(QMessageBox::Cancel) << false << false << true;
+        QTest::newRow("no") << int(QMessageBox::No) << true << false << true;
+        QTest::newRow("yes") << int(QMessageBox::Yes) << true << true << true;
+        // Without a picture the save command is disabled; Yes must still save the text.
+        QTest::newRow("yes, broken picture") << int(QMessageBox::Yes) << true << true << false;
     }
     void closingAsks() {
         QFETCH(int, answer);
         QFETCH(bool, closed);
         QFETCH(bool, saved);
+        QFETCH(bool, picture);
         const QString strScrap = m_strRoot + QStringLiteral("/closing");
         QDir(strScrap).removeRecursively();
         QDir().mkpath(strScrap);
-        MakeJpeg(strScrap + QStringLiteral("/Main.jpg"), 200, 200);
+        if (picture) {
+            MakeJpeg(strScrap + QStringLiteral("/Main.jpg"), 200, 200);
+        } else {
+            QFile file(strScrap + QStringLiteral("/Main.jpg"));
+            QVERIFY(file.open(QIODevice::WriteOnly));
+            file.write("no picture");
+        }
         WriteContent(strScrap, QStringLiteral("text"));
         CMainFrame frame;
         frame.show();
