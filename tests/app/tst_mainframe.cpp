@@ -778,6 +778,13 @@ private slots:
         QCOMPARE(frame.GetFindDialog(), pDialog.data());
         pDialog->close();
         QTRY_VERIFY(!frame.GetFindDialog());
+        // Escape closes it as well, and the command opens a new one afterwards.
+        QVERIFY(frame.SendCommand(ID_FULLTEXT_SEARCH));
+        QVERIFY(frame.GetFindDialog());
+        QTest::keyClick(frame.GetFindDialog(), Qt::Key_Escape);
+        QTRY_VERIFY(!frame.GetFindDialog());
+        QVERIFY(frame.SendCommand(ID_FULLTEXT_SEARCH));
+        QVERIFY(frame.GetFindDialog());
     }
 };
 
