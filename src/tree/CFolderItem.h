@@ -22,12 +22,15 @@ public:
 // Compares two sibling records by a SortType: negative when a comes first.
 int CompareFolderInfos(int nSortType, const FOLDERINFO* a, const FOLDERINFO* b);
 
-// The label edit box: the typed name goes to the tree, which renames on disk first and sets the
-// text only when that worked.
+// Draws the items and runs the label edit box. The typed name goes to the tree, which renames on
+// disk first and sets the text only when that worked.
 class CFolderTreeDelegate : public QStyledItemDelegate {
     Q_OBJECT
 public:
     explicit CFolderTreeDelegate(CFolderTreeCtrl* pTree);
+    // A marked item shows its label highlighted, as wide as its text; the picture stays as is.
+    void paint(QPainter* pPainter, const QStyleOptionViewItem& option,
+               const QModelIndex& index) const override;
     void setModelData(QWidget* pEditor, QAbstractItemModel* pModel,
                       const QModelIndex& index) const override;
 

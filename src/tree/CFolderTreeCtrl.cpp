@@ -5,6 +5,7 @@
 #include "controls/CommandIds.h"
 #include "store/ScrapStore.h"
 
+#include <QApplication>
 #include <QDir>
 #include <QDirIterator>
 #include <QFileInfo>
@@ -47,6 +48,33 @@ bool CFolderItem::operator<(const QTreeWidgetItem& other) const {
 
 CFolderTreeDelegate::CFolderTreeDelegate(CFolderTreeCtrl* pTree)
     : QStyledItemDelegate(pTree), m_pTree(pTree) {}
+
+void CFolderTreeDelegate::paint(QPainter* pPainter, const QStyleOptionViewItem& option,
+                                const QModelIndex& index) const {
+    QStyleOptionViewItem opt(option);
+    initStyleOption(&opt, index);
+    const bool bSelected = opt.state & QStyle::State_Selected;
+    opt.state &= ~(QStyle::State_Selected | QStyle::State_HasFocus);
+    const QStyle* pStyle = opt.widget ? opt.widget->style() : QApplication::style();
+    const QRect rcIcon =
+        pStyle->subElementRect(QStyle::SE_ItemViewItemDecoration, &opt, opt.widget);
+    const QRect rcText = pStyle->subElementRect(QStyle::SE_ItemViewItemText, &opt, opt.widget);
+    opt.icon.paint(pPainter, rcIcon, opt.decorationAlignment, QIcon::Normal, QIcon::Off);
+    const int nTextWidth = QFontMetrics(opt.font).horizontalAdvance(opt.text);
+    const QRect rcLabel = QRect(rcText.left(), rcText.top(), nTextWidth + 4, rcText.height())
+                              .intersected(option.rect);
+    const QPalette::ColorGroup group =
+        (option.state & QStyle::State_Active) ? QPalette::Active : QPalette::Inactive;
+    pPainter->save();
+    if (bSelected)
+        pPainter->fillRect(rcLabel, opt.palette.brush(group, QPalette::Highlight));
+    pPainter->setFont(opt.font);
+    pPainter->setPen(
+        opt.palette.color(group, bSelected ? QPalette::HighlightedText : QPalette::Text));
+    pPainter->drawText(rcLabel.adjusted(2, 0, 0, 0),
+                       Qt::AlignLeft | Qt::AlignVCenter | Qt::TextSingleLine, opt.text);
+    pPainter->restore();
+}
 
 void CFolderTreeDelegate::setModelData(QWidget* pEditor, QAbstractItemModel* pModel,
                                        const QModelIndex& index) const {
@@ -634,6 +662,8 @@ void CFolderTreeCtrl::paintEvent(QPaintEvent* pEvent) {
 
 void CFolderTreeCtrl::drawBranches(QPainter* pPainter, const QRect& rect,
                                    const QModelIndex& index) const {
+    // Only the label shows the mark, not the indent in front of it.
+    pPainter->fillRect(rect, palette().brush(QPalette::Base));
     QTreeWidgetItem* pItem = itemFromIndex(index);
     if (!pItem || !pItem->parent())
         return; // no lines at the root

@@ -9,6 +9,7 @@
 #include "tree/CPictureButton.h"
 #include "tree/FOLDERINFO.h"
 
+#include <QApplication>
 #include <QDir>
 #include <QSettings>
 #include <QSignalSpy>
@@ -39,6 +40,7 @@ private slots:
     void selectionChangeOpensAndEnablesButtons();
     void hotItemIsBold();
     void paneLook();
+    void markShowsOnTheLabelOnly();
 };
 
 void TestFolderTree::populationIsOneLevelAhead() {
@@ -459,6 +461,29 @@ void TestFolderTree::paneLook() {
                                 .arg(probe.x)
                                 .arg(probe.y)
                                 .arg(image.pixel(probe.x, probe.y), 8, 16)));
+}
+
+void TestFolderTree::markShowsOnTheLabelOnly() {
+    TreeFixture fx;
+    fx.MakeFolder(QStringLiteral("F/a"));
+    fx.MakeFolder(QStringLiteral("F/a long name that widens the column"));
+    CFolderTreeCtrl* pTree = fx.Open(fx.Path(QStringLiteral("F/a")));
+    QTreeWidgetItem* pItem = pTree->currentItem();
+    QCOMPARE(pTree->GetItemPath(pItem), fx.Path(QStringLiteral("F/a")));
+    QVERIFY(pItem->isSelected());
+    QApplication::processEvents();
+    const QImage image = pTree->viewport()->grab().toImage();
+    const QRect rc = pTree->visualItemRect(pItem);
+    const QRgb active = pTree->palette().color(QPalette::Active, QPalette::Highlight).rgb();
+    const QRgb inactive = pTree->palette().color(QPalette::Inactive, QPalette::Highlight).rgb();
+    const QRgb base = pTree->palette().color(QPalette::Base).rgb();
+    const int nY = rc.top() + 2; // above the text's glyphs
+    const int nLabelLeft = rc.left() + pTree->iconSize().width() + 8;
+    const QRgb label = image.pixel(nLabelLeft, nY);
+    QVERIFY(label == active || label == inactive);
+    QCOMPARE(image.pixel(rc.left() - 2, nY), base);  // the indent
+    QCOMPARE(image.pixel(rc.left() + 2, nY), base);  // the picture's margin
+    QCOMPARE(image.pixel(rc.right() - 4, nY), base); // right of the short label
 }
 
 QTEST_MAIN(TestFolderTree)
