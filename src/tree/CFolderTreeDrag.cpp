@@ -3,8 +3,8 @@
 #include "CFolderItem.h"
 #include "CFolderTreeCtrl.h"
 #include "FOLDERINFO.h"
-#include "store/FolderOps.h"
 #include "controls/CPrompt.h"
+#include "store/FolderOps.h"
 #include "store/ScrapStore.h"
 
 #include <QApplication>

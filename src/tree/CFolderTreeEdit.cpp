@@ -3,9 +3,9 @@
 #include "CFolderItem.h"
 #include "CFolderTreeCtrl.h"
 #include "FOLDERINFO.h"
-#include "store/FolderOps.h"
 #include "controls/CPrompt.h"
 #include "controls/CommandIds.h"
+#include "store/FolderOps.h"
 #include "store/ScrapStore.h"
 
 #include <QApplication>
