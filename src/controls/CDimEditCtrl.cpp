@@ -9,11 +9,17 @@
 
 namespace {
 
-// Refuses an edit that makes the text longer than the limit in CP932 bytes.
+// Keeps the text within the limit in CP932 bytes: what was just typed or pasted (the characters
+// before the caret) is cut to what still fits, the text that was there stays.
 class CAnsiLengthValidator : public QValidator {
 public:
     CAnsiLengthValidator(int nBytes, QObject* pParent) : QValidator(pParent), m_nBytes(nBytes) {}
-    State validate(QString& strInput, int&) const override {
+    State validate(QString& strInput, int& nPos) const override {
+        while (nPos > 0 && ToAnsiBytes(strInput).size() > m_nBytes) {
+            const int nLen = nPos >= 2 && strInput.at(nPos - 1).isLowSurrogate() ? 2 : 1;
+            strInput.remove(nPos - nLen, nLen);
+            nPos -= nLen;
+        }
         return ToAnsiBytes(strInput).size() <= m_nBytes ? Acceptable : Invalid;
     }
 

@@ -6,6 +6,7 @@
 #include "controls/CPrompt.h"
 
 #include <QAbstractButton>
+#include <QClipboard>
 #include <QMainWindow>
 #include <QMessageBox>
 #include <QSignalSpy>
@@ -320,6 +321,15 @@ void TestWidgets::limitTextCountsAnsiBytes() {
         QTest::sendKeyEvent(QTest::Click, &edit, Qt::Key_unknown, QStringLiteral("検"),
                             Qt::NoModifier);
     QCOMPARE(edit.text(), QStringLiteral("検").repeated(64));
+    // A pasted text is cut to what still fits, as typed characters are; the text already in the
+    // box stays.
+    edit.setText(QStringLiteral("ab"));
+    edit.setCursorPosition(1);
+    QApplication::clipboard()->setText(QStringLiteral("索").repeated(100));
+    edit.paste();
+    QCOMPARE(edit.text(),
+             QStringLiteral("a") + QStringLiteral("索").repeated(63) + QStringLiteral("b"));
+    QCOMPARE(edit.cursorPosition(), 64);
 }
 
 void TestWidgets::menuRadioAndPictures() {
