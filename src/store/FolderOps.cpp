@@ -1,5 +1,7 @@
 #include "FolderOps.h"
 
+#include "ScrapStore.h"
+
 #include <QDir>
 #include <QDirIterator>
 #include <QFile>
@@ -86,7 +88,7 @@ bool CopyTree(const QString& strFrom, const QString& strTo) {
 // A complete copy of strFrom as the new entry strTarget, or nothing at all.
 FolderOpResult CopyComplete(const QString& strFrom, const QString& strTarget) {
     const QString strParent = QFileInfo(strTarget).path();
-    QTemporaryDir temp(strParent + QStringLiteral("/.movrel-copy-XXXXXX"));
+    QTemporaryDir temp(strParent + u'/' + ScrapFiles::PartialCopyPrefix + QStringLiteral("XXXXXX"));
     if (!temp.isValid())
         return FolderOpResult::Failed;
     if (!CopyTree(strFrom, temp.path()))

@@ -87,7 +87,8 @@ QStringList ListChildNodes(const QString& strPath) {
     QDirIterator it(strPath, QDir::Dirs | QDir::Hidden | QDir::NoDotAndDotDot | QDir::NoSymLinks);
     while (it.hasNext()) {
         it.next();
-        if (IsAsciiNoCase(it.fileName(), QLatin1String("images")))
+        if (IsAsciiNoCase(it.fileName(), QLatin1String("images")) ||
+            it.fileName().startsWith(ScrapFiles::PartialCopyPrefix))
             continue;
         children.append(it.filePath());
     }

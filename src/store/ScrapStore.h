@@ -64,4 +64,7 @@ inline const QString ImageViewIni = QStringLiteral("ImageView.ini");
 inline const QString Images = QStringLiteral("Images");
 inline const QString ScrapIni = QStringLiteral("Scrap.ini");
 inline const QString ProductName = QStringLiteral("モヴレル");
+// A folder copy is built under this name beside its target and renamed into place when whole;
+// one left behind by a crash is never a tree node.
+inline const QString PartialCopyPrefix = QStringLiteral(".movrel-copy-");
 } // namespace ScrapFiles

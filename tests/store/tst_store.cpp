@@ -81,7 +81,7 @@ void TestStore::scrapFolderTest() {
 void TestStore::childNodes() {
     QTemporaryDir tmp;
     const QString r = tmp.path();
-    MakeDirs(r, {"images", "IMAGES2", "f1", "f1/Images/sub", "f2"});
+    MakeDirs(r, {"images", "IMAGES2", "f1", "f1/Images/sub", "f2", ".movrel-copy-a1B2c3"});
     WriteBytes(r + "/file.txt", "x");
     QVERIFY(QFile::link(r + "/f1", r + "/link"));
     QStringList nodes = ListChildNodes(r);
