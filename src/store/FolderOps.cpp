@@ -113,17 +113,29 @@ FolderOpResult RenameFolder(const QString& strFrom, const QString& strTo) {
     return FromErrno(RenameNoReplace(strFrom, strTo));
 }
 
-FolderOpResult MoveFolderInto(const QString& strFrom, const QString& strTargetParent,
-                              QString* pstrNewPath) {
+namespace {
+
+// The checks a move and a copy share; Ok when strFrom may go into strTargetParent as strTarget.
+FolderOpResult CheckInto(const QString& strFrom, const QString& strTargetParent, QString& strTarget,
+                         QString* pstrNewPath) {
     if (!EntryExists(strFrom))
         return FolderOpResult::SourceMissing;
     if (IsInside(strTargetParent, strFrom))
         return FolderOpResult::IntoItself;
-    const QString strTarget = strTargetParent + u'/' + QFileInfo(strFrom).fileName();
+    strTarget = strTargetParent + u'/' + QFileInfo(strFrom).fileName();
     if (pstrNewPath)
         *pstrNewPath = strTarget;
-    if (EntryExists(strTarget))
-        return FolderOpResult::TargetExists;
+    return EntryExists(strTarget) ? FolderOpResult::TargetExists : FolderOpResult::Ok;
+}
+
+} // namespace
+
+FolderOpResult MoveFolderInto(const QString& strFrom, const QString& strTargetParent,
+                              QString* pstrNewPath) {
+    QString strTarget;
+    const FolderOpResult check = CheckInto(strFrom, strTargetParent, strTarget, pstrNewPath);
+    if (check != FolderOpResult::Ok)
+        return check;
     const int nErr = RenameNoReplace(strFrom, strTarget);
     if (nErr != EXDEV)
         return FromErrno(nErr);
@@ -137,15 +149,10 @@ FolderOpResult MoveFolderInto(const QString& strFrom, const QString& strTargetPa
 
 FolderOpResult CopyFolderInto(const QString& strFrom, const QString& strTargetParent,
                               QString* pstrNewPath) {
-    if (!EntryExists(strFrom))
-        return FolderOpResult::SourceMissing;
-    if (IsInside(strTargetParent, strFrom))
-        return FolderOpResult::IntoItself;
-    const QString strTarget = strTargetParent + u'/' + QFileInfo(strFrom).fileName();
-    if (pstrNewPath)
-        *pstrNewPath = strTarget;
-    if (EntryExists(strTarget))
-        return FolderOpResult::TargetExists;
+    QString strTarget;
+    const FolderOpResult check = CheckInto(strFrom, strTargetParent, strTarget, pstrNewPath);
+    if (check != FolderOpResult::Ok)
+        return check;
     return CopyComplete(strFrom, strTarget);
 }
 
