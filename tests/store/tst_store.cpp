@@ -240,8 +240,10 @@ void TestStore::iniUnreadableOrGoneIsNotWritten() {
     QVERIFY(!SaveSortSettings(tmp.path() + "/gone", 2, 0));
     QVERIFY(!QFileInfo::exists(tmp.path() + "/gone"));
     // Junk is read as defaults and never crashes.
-    WriteBytes(tmp.path() + "/Scrap.ini", QByteArray("\x00\xff[[[=\n\r=\n[SortType\nSortType", 30));
+    static const char junk[] = "\x00\xff[[[=\n\r=\n[SortType\nSortType";
+    WriteBytes(tmp.path() + "/Scrap.ini", QByteArray(junk, sizeof(junk) - 1));
     SortSettings s = LoadSortSettings(tmp.path());
+    QCOMPARE(s.nSortType, 1);
     QCOMPARE(s.nCustomSortID, 0);
 }
 
