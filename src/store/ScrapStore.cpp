@@ -170,11 +170,55 @@ bool IsUsableFolderName(const QString& strName) {
     return !strName.contains(u'/') && !strName.contains(QChar(0));
 }
 
+namespace {
+
+QByteArray FreshIniBytes(int nSortType, int nCustomSortID) {
+    return QByteArray("[SortType]\r\nSortType=") + QByteArray::number(nSortType) +
+           "\r\n[CustomSortID]\r\nCustomSortID=" + QByteArray::number(nCustomSortID) + "\r\n";
+}
+
+// Reads the file as this program writes it ("[SortType]", "SortType=%d", "[CustomSortID]",
+// "CustomSortID=%d", CR LF each) without the general INI reader. False for anything else, and
+// for values longer than the 9 characters the reader would take.
+bool ParseFreshIni(const QByteArray& bytes, int& nSortType, int& nCustomSortID) {
+    static const QByteArray head = "[SortType]\r\nSortType=";
+    static const QByteArray middle = "\r\n[CustomSortID]\r\nCustomSortID=";
+    if (!bytes.startsWith(head) || !bytes.endsWith("\r\n"))
+        return false;
+    const int nMiddle = bytes.indexOf(middle, head.size());
+    if (nMiddle < 0)
+        return false;
+    const QByteArray first = bytes.mid(head.size(), nMiddle - head.size());
+    const int nSecond = nMiddle + middle.size();
+    const QByteArray second = bytes.mid(nSecond, bytes.size() - 2 - nSecond);
+    if (first.size() > 9 || second.size() > 9)
+        return false;
+    bool bOk1 = false;
+    bool bOk2 = false;
+    nSortType = first.toInt(&bOk1);
+    nCustomSortID = second.toInt(&bOk2);
+    return bOk1 && bOk2 && bytes == FreshIniBytes(nSortType, nCustomSortID);
+}
+
+} // namespace
+
 SortSettings LoadSortSettings(const QString& strNodePath) {
     SortSettings settings;
     if (strNodePath.isEmpty())
         return settings;
     const QString strIni = ScrapIniPath(strNodePath);
+    // Most folders have no Scrap.ini (one failed open answers) or one as written here (one read
+    // answers); only other files go through the INI reader. Trees of thousands of folders read
+    // one per folder.
+    QFile ini(strIni);
+    if (!ini.open(QIODevice::ReadOnly))
+        return settings;
+    const QByteArray bytes = ini.read(256);
+    ini.close();
+    if (ParseFreshIni(bytes, settings.nSortType, settings.nCustomSortID)) {
+        settings.bWrittenAsIs = true;
+        return settings;
+    }
     settings.nSortType =
         CIniFile::GetInt(strIni, QStringLiteral("SortType"), QStringLiteral("SortType"), 1, 10);
     settings.nCustomSortID = CIniFile::GetInt(strIni, QStringLiteral("CustomSortID"),

@@ -33,6 +33,9 @@ bool IsUsableFolderName(const QString& strName);
 struct SortSettings {
     int nSortType = 1;
     int nCustomSortID = 0;
+    // The file holds exactly what SaveSortSettings writes for these values: writing them
+    // back would change nothing.
+    bool bWrittenAsIs = false;
 };
 
 // "Scrap.ini" of a node, with the defaults SortType 1 and CustomSortID 0.

@@ -7,15 +7,6 @@
 #include <QFileInfo>
 #include <memory>
 
-namespace {
-
-QByteArray FreshIniBytes(int nSortType, int nCustomSortID) {
-    return QByteArray("[SortType]\r\nSortType=") + QByteArray::number(nSortType) +
-           "\r\n[CustomSortID]\r\nCustomSortID=" + QByteArray::number(nCustomSortID) + "\r\n";
-}
-
-} // namespace
-
 qint64 FolderCreationTime(const QString& strPath) {
     const QFileInfo info(strPath);
     QDateTime time = info.birthTime();
@@ -24,49 +15,13 @@ qint64 FolderCreationTime(const QString& strPath) {
     return time.isValid() ? time.toSecsSinceEpoch() : 0;
 }
 
-namespace {
-
-// Reads the file as the program writes it ("[SortType]", "SortType=%d", "[CustomSortID]",
-// "CustomSortID=%d", CR LF each) without the general INI reader. False for anything else,
-// and for values longer than the 9 characters the reader would take.
-bool ParseFreshIni(const QByteArray& bytes, int& nSortType, int& nCustomSortID) {
-    static const QByteArray head = "[SortType]\r\nSortType=";
-    static const QByteArray middle = "\r\n[CustomSortID]\r\nCustomSortID=";
-    if (!bytes.startsWith(head) || !bytes.endsWith("\r\n"))
-        return false;
-    const int nMiddle = bytes.indexOf(middle, head.size());
-    if (nMiddle < 0)
-        return false;
-    const QByteArray first = bytes.mid(head.size(), nMiddle - head.size());
-    const int nSecond = nMiddle + middle.size();
-    const QByteArray second = bytes.mid(nSecond, bytes.size() - 2 - nSecond);
-    bool bOk1 = false, bOk2 = false;
-    if (first.size() > 9 || second.size() > 9)
-        return false;
-    nSortType = first.toInt(&bOk1);
-    nCustomSortID = second.toInt(&bOk2);
-    return bOk1 && bOk2 && bytes == FreshIniBytes(nSortType, nCustomSortID);
-}
-
-} // namespace
-
 FOLDERINFO* NewFolderInfo(const QString& strPath) {
     auto* pInfo = new FOLDERINFO;
     pInfo->strPath = strPath;
-    // Most folders carry no Scrap.ini (one failed open answers for them) or one as written here
-    // (one read answers); anything else goes through the INI reader.
-    QFile ini(strPath + u'/' + ScrapFiles::ScrapIni);
-    if (!strPath.isEmpty() && ini.open(QIODevice::ReadOnly)) {
-        const QByteArray bytes = ini.read(256);
-        ini.close();
-        if (ParseFreshIni(bytes, pInfo->nSortType, pInfo->nCustomSortID)) {
-            pInfo->bStoredAsIs = true;
-        } else {
-            const SortSettings settings = LoadSortSettings(strPath);
-            pInfo->nSortType = settings.nSortType;
-            pInfo->nCustomSortID = settings.nCustomSortID;
-        }
-    }
+    const SortSettings settings = LoadSortSettings(strPath);
+    pInfo->nSortType = settings.nSortType;
+    pInfo->nCustomSortID = settings.nCustomSortID;
+    pInfo->bStoredAsIs = settings.bWrittenAsIs;
     pInfo->nStoredSortType = pInfo->nSortType;
     pInfo->nStoredCustomSortID = pInfo->nCustomSortID;
     pInfo->nCreated = FolderCreationTime(strPath);

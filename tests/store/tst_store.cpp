@@ -186,6 +186,11 @@ void TestStore::sortSettingsFromScratch() {
     QVERIFY(SaveSortSettings(tmp.path(), 3, 12));
     QCOMPARE(ReadBytes(tmp.path() + "/Scrap.ini"),
              QByteArray("[SortType]\r\nSortType=3\r\n[CustomSortID]\r\nCustomSortID=12\r\n"));
+    const SortSettings read = LoadSortSettings(tmp.path());
+    QCOMPARE(read.nSortType, 3);
+    QCOMPARE(read.nCustomSortID, 12);
+    QVERIFY(read.bWrittenAsIs);
+    QVERIFY(!none.bWrittenAsIs);
     QVERIFY(!SaveSortSettings(QString(), 1, 0));
 }
 
@@ -199,6 +204,7 @@ void TestStore::sortSettingsFromOriginalPlatform() {
     SortSettings s = LoadSortSettings(tmp.path());
     QCOMPARE(s.nSortType, 7);
     QCOMPARE(s.nCustomSortID, 4);
+    QVERIFY(!s.bWrittenAsIs);
     QCOMPARE(CIniFile::GetString(tmp.path() + "/Scrap.ini", "name", "TITLE"),
              QStringLiteral("モヴレル"));
     // Writing the same values back leaves the file as it stands.
