@@ -68,7 +68,7 @@ void CMovrelDoc::SetViews(CAllView* pWholeView, CAllView* pCopyView, CTextView* 
         });
     }
     if (m_pImagesView)
-        m_pImagesView->SetDocument(this);
+        m_pImagesView->SetSettings(this);
 }
 
 bool CMovrelDoc::OnNewDocument() {

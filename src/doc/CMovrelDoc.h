@@ -2,6 +2,7 @@
 
 #include "controls/CCmdTarget.h"
 #include "doc/PrintSettings.h"
+#include "tabs/ImageViewSettings.h"
 
 #include <QObject>
 #include <QString>
@@ -18,7 +19,7 @@ class CImagesView;
 // settings and the current tab. One document lives for the whole run; opening another scrap
 // folder reuses it. It carries the scrap commands of the ファイル, 編集, ツール and 表示 menus
 // and their enable and check rules.
-class CMovrelDoc : public QObject, public CCmdTarget {
+class CMovrelDoc : public QObject, public CCmdTarget, public ImageViewSettings {
     Q_OBJECT
 public:
     // Update hints sent to the views.
@@ -81,8 +82,7 @@ public:
 
     bool m_bSaveAll = false;
     bool m_bHasCopy = false;
-    int ViewMode = 0;
-    bool IsShowGif = true;
+    // ViewMode and IsShowGif: the images tab's settings (ImageViewSettings).
     int m_nCurTab = 0;
     QString m_strTextPath;
     QString m_strPageText;

@@ -19,6 +19,11 @@ public:
     // a picture too large to display is refused before any pixel memory is taken.
     static LoadResult Load(const QString& strPath, int nFormat, QImage& image,
                            QString* pError = nullptr);
+    // Decodes the file for a picture that is to be shrunk into box with its proportions kept:
+    // a JPEG is decoded at the smallest eighth of its size that still covers what the box
+    // takes from it, other formats whole. fullSize is the picture's own size either way.
+    static LoadResult LoadReduced(const QString& strPath, int nFormat, const QSize& box,
+                                  QImage& image, QSize& fullSize, QString* pError = nullptr);
     // Writes the picture in the given format through a temporary file that replaces strPath
     // only when everything was written. JPEG at nQuality (values above 100 count as 100).
     static bool Save(const QImage& image, const QString& strPath, int nFormat, int nQuality,

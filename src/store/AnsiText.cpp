@@ -68,6 +68,22 @@ QByteArray ToAnsiBytes(const QString& strText) {
     return bytes;
 }
 
+QVector<quint16> AnsiCharCodes(const QString& strText) {
+    const QByteArray bytes = ToAnsiBytes(strText);
+    QVector<quint16> codes;
+    codes.reserve(bytes.size());
+    for (int i = 0; i < bytes.size(); ++i) {
+        const auto c = static_cast<unsigned char>(bytes[i]);
+        if (IsLeadByte(c) && i + 1 < bytes.size()) {
+            codes.append(quint16((c << 8) | static_cast<unsigned char>(bytes[i + 1])));
+            ++i;
+        } else {
+            codes.append(c);
+        }
+    }
+    return codes;
+}
+
 int CompareNoCase(const QString& a, const QString& b) {
     const QByteArray ba = ToAnsiBytes(a);
     const QByteArray bb = ToAnsiBytes(b);

@@ -7,6 +7,7 @@
 #include <QByteArray>
 #include <QString>
 #include <QStringList>
+#include <QVector>
 
 // "<documents>/モヴレル", or empty when strDocuments is empty.
 QString GetScrapbookRoot(const QString& strDocuments);
@@ -53,6 +54,9 @@ bool WriteContentText(const QString& strScrapPath, const QString& strText);
 
 // The text in the Japanese ANSI code page (CP932); characters it lacks become '?'.
 QByteArray ToAnsiBytes(const QString& strText);
+// The characters of the text's CP932 encoding as numbers, in order: a double-byte character is
+// lead byte * 256 + trail byte, a single-byte character its byte value.
+QVector<quint16> AnsiCharCodes(const QString& strText);
 // Multi-byte case-insensitive comparison as the original platform does it (<0, 0, >0).
 int CompareNoCase(const QString& a, const QString& b);
 // atoi on a text: optional blanks, optional sign, leading digits; no digits gives 0.

@@ -1,113 +1,204 @@
-#include "CImagesView.h"
+#include "tabs/CImagesView.h"
 
 #include "controls/CommandIds.h"
-#include "doc/CMovrelDoc.h"
 #include "store/ScrapStore.h"
+#include "tabs/CDetailList.h"
+#include "tabs/CImageArea.h"
+#include "tabs/CThumbnailCtrl.h"
+#include "tabs/ImageFiles.h"
+#include "tabs/ImageViewSettings.h"
 
-#include <QDir>
-#include <QListWidget>
-#include <QVBoxLayout>
+#include <QHideEvent>
+#include <QPainter>
+#include <QShowEvent>
 
-CImagesView::CImagesView(QWidget* pParent) : QWidget(pParent), m_pList(new QListWidget(this)) {
+namespace {
+
+constexpr int kStripTop = 145; // the strip's top, from the view's bottom edge
+constexpr int kStripHeight = 142;
+constexpr int kPhotoMargin = 150; // the photo area stops this far above the bottom edge
+
+} // namespace
+
+CImagesView::CImagesView(QWidget* pParent)
+    : QWidget(pParent), m_pImageArea(new CImageArea(this)), m_pThumbnails(new CThumbnailCtrl(this)),
+      m_pDetails(new CDetailList(this)) {
     setObjectName(QStringLiteral("59653"));
-    auto* pLayout = new QVBoxLayout(this);
-    pLayout->setContentsMargins(0, 0, 0, 0);
-    pLayout->addWidget(m_pList);
+    m_pImageArea->setGeometry(QRect());
+    m_pDetails->setGeometry(QRect());
+    m_pThumbnails->setGeometry(QRect());
+    m_pDetails->hide();
+    m_pImageArea->hide();
+    connect(m_pThumbnails, &CThumbnailCtrl::currentPictureChanged, this, &CImagesView::ShowPicture);
 }
 
-int CImagesView::ImageTypeFromName(const QString& strName) {
-    const QString strLower = strName.toLower();
-    struct Ending {
-        const char* psz;
-        int nType;
-    };
-    static const Ending s_four[] = {{"jpeg", 3}, {"tiff", 6}, {"wbmp", 9}};
-    static const Ending s_three[] = {
-        {"bmp", 1},  {"gif", 2},  {"jpg", 3},  {"png", 4},  {"mng", 17}, {"jng", 17}, {"ico", 5},
-        {"tif", 6},  {"tga", 7},  {"pcx", 8},  {"wmf", 10}, {"emf", 10}, {"j2k", 11}, {"jp2", 11},
-        {"j2c", 12}, {"jpc", 12}, {"pgx", 13}, {"pnm", 14}, {"pgm", 14}, {"ppm", 14}, {"ras", 15}};
-    for (const Ending& e : s_four) {
-        if (strLower.endsWith(QLatin1String(e.psz)))
-            return e.nType;
-    }
-    for (const Ending& e : s_three) {
-        if (strLower.endsWith(QLatin1String(e.psz)))
-            return e.nType;
-    }
-    return 0;
+CImagesView::~CImagesView() {
+    // The lists' loaders go first: nothing may arrive while the children are torn down.
+    m_pThumbnails->StopLoading();
+    m_pDetails->StopLoading();
 }
 
-QStringList CImagesView::PictureNames(bool bApplyGifFilter) const {
-    QStringList names;
-    if (m_strFolder.isEmpty())
-        return names;
-    const QStringList entries =
-        QDir(m_strFolder).entryList(QDir::Files | QDir::Hidden | QDir::System, QDir::Name);
-    const bool bShowGif = !bApplyGifFilter || !m_pDoc || m_pDoc->IsShowGif;
-    for (const QString& strName : entries) {
-        if (ImageTypeFromName(strName) == 0)
-            continue;
-        if (!bShowGif && strName.endsWith(QLatin1String("gif"), Qt::CaseInsensitive))
-            continue;
-        names.append(strName);
-    }
-    return names;
+void CImagesView::SetSettings(ImageViewSettings* pSettings) {
+    m_pSettings = pSettings;
+    m_pThumbnails->SetSettings(pSettings);
+    m_pDetails->SetSettings(pSettings);
 }
 
 bool CImagesView::SetImageFolder(const QString& strScrapFolder) {
     m_strFolder = strScrapFolder + QLatin1Char('/') + ScrapFiles::Images;
-    return !PictureNames(false).isEmpty();
+    m_pThumbnails->SetFolder(m_strFolder);
+    m_pDetails->SetFolder(m_strFolder);
+    return HasImageFiles(m_strFolder);
 }
 
-bool CImagesView::ShowCurrentMode() {
-    if (!m_pDoc)
-        return false;
-    m_pList->clear();
-    const QStringList names = PictureNames(true);
-    m_pList->addItems(names);
-    return !names.isEmpty();
+CImageListCtrl* CImagesView::GetActiveList() const {
+    if (m_pSettings && m_pSettings->ViewMode == 2)
+        return m_pDetails;
+    return m_pThumbnails;
 }
 
 QStringList CImagesView::ListedNames() const {
-    QStringList names;
-    for (int n = 0; n < m_pList->count(); ++n)
-        names.append(m_pList->item(n)->text());
-    return names;
+    return GetActiveList()->GetNames();
+}
+
+bool CImagesView::ShowCurrentMode() {
+    if (!m_pSettings)
+        return false;
+    const int nMode = m_pSettings->ViewMode;
+    LayoutChildren(nMode);
+    if (nMode == 0)
+        m_pThumbnails->SetLeftAligned(false);
+    else if (nMode == 1)
+        m_pThumbnails->SetLeftAligned(true);
+    else if (nMode != 2)
+        return false; // no such mode: nothing is shown until one is chosen
+    CImageListCtrl* pList = GetActiveList();
+    pList->SetFolder(m_strFolder);
+    return pList->Reload();
+}
+
+void CImagesView::LayoutChildren(int nMode) {
+    if (!m_pSettings)
+        return;
+    m_pSettings->ViewMode = nMode;
+    const int w = width();
+    const int h = height();
+    switch (nMode) {
+    case 0:
+        m_pDetails->hide();
+        m_pImageArea->hide();
+        m_pThumbnails->setGeometry(0, 0, w, h);
+        m_pThumbnails->show();
+        break;
+    case 1:
+        m_pDetails->hide();
+        m_pImageArea->setGeometry(0, 0, w, std::max(0, h - kPhotoMargin));
+        m_pImageArea->show();
+        m_pThumbnails->setGeometry(0, h - kStripTop, w, kStripHeight);
+        m_pThumbnails->show();
+        break;
+    case 2:
+        m_pDetails->setGeometry(0, 0, w, h);
+        m_pDetails->show();
+        m_pImageArea->hide();
+        m_pThumbnails->hide();
+        break;
+    default:
+        break;
+    }
+    update();
 }
 
 void CImagesView::SetGifShown(bool bShown) {
-    if (!m_pDoc)
+    if (!m_pSettings)
         return;
-    m_pDoc->IsShowGif = bShown;
-    ShowCurrentMode();
+    m_pSettings->IsShowGif = bShown;
+    const int nMode = m_pSettings->ViewMode;
+    if (nMode == 0 || nMode == 1)
+        m_pThumbnails->Reload();
+    else if (nMode == 2)
+        m_pDetails->Reload();
+}
+
+void CImagesView::ShowPicture() {
+    m_pImageArea->SetPicture(m_pThumbnails->HasCurrentPicture(),
+                             m_pThumbnails->GetCurrentPicture());
+    update();
+}
+
+int CImagesView::ModeOfCommand(int nID) {
+    switch (nID) {
+    case ID_IMAGES_THUMBNAILS:
+        return 0;
+    case ID_IMAGES_PHOTO:
+        return 1;
+    case ID_IMAGES_DETAILS:
+        return 2;
+    default:
+        return -1;
+    }
 }
 
 bool CImagesView::OnUpdate(int nID, CCmdUI& cmdUI) {
-    int nMode = -1;
-    if (nID == ID_IMAGES_THUMBNAILS)
-        nMode = 0;
-    else if (nID == ID_IMAGES_PHOTO)
-        nMode = 1;
-    else if (nID == ID_IMAGES_DETAILS)
-        nMode = 2;
+    if (nID == ID_IMAGES_COPY || nID == ID_IMAGES_TO_DESKTOP) {
+        cmdUI.Enable(m_pSettings && GetActiveList()->HasCurrentItem());
+        return true;
+    }
+    const int nMode = ModeOfCommand(nID);
     if (nMode < 0)
         return false;
     cmdUI.Enable(true);
-    if (m_pDoc)
-        cmdUI.SetRadio(m_pDoc->ViewMode == nMode);
+    if (m_pSettings)
+        cmdUI.SetRadio(m_pSettings->ViewMode == nMode);
     return true;
 }
 
 bool CImagesView::OnCommand(int nID) {
-    const int nMode = nID == ID_IMAGES_THUMBNAILS ? 0
-                      : nID == ID_IMAGES_PHOTO    ? 1
-                      : nID == ID_IMAGES_DETAILS  ? 2
-                                                  : -1;
+    if (nID == ID_IMAGES_COPY) {
+        if (m_pSettings)
+            GetActiveList()->CopyToClipboard();
+        return true;
+    }
+    if (nID == ID_IMAGES_TO_DESKTOP) {
+        if (m_pSettings)
+            GetActiveList()->SendToDesktop();
+        return true;
+    }
+    const int nMode = ModeOfCommand(nID);
     if (nMode < 0)
         return false;
-    if (m_pDoc && m_pDoc->ViewMode != nMode) {
-        m_pDoc->ViewMode = nMode;
+    // Choosing the mode already shown does nothing, not even a reload.
+    if (m_pSettings && m_pSettings->ViewMode != nMode) {
+        LayoutChildren(nMode);
         ShowCurrentMode();
     }
     return true;
+}
+
+void CImagesView::paintEvent(QPaintEvent*) {
+    QPainter dc(this);
+    dc.fillRect(rect(), QColor(255, 255, 255));
+}
+
+void CImagesView::resizeEvent(QResizeEvent* pEvent) {
+    QWidget::resizeEvent(pEvent);
+    if (m_pSettings)
+        LayoutChildren(m_pSettings->ViewMode);
+}
+
+void CImagesView::hideEvent(QHideEvent* pEvent) {
+    QWidget::hideEvent(pEvent);
+    // Nobody sees the lists now, and showing the tab again reloads them: spare the CPU.
+    if (!pEvent->spontaneous()) {
+        m_pThumbnails->StopLoading();
+        m_pDetails->StopLoading();
+    }
+}
+
+void CImagesView::showEvent(QShowEvent* pEvent) {
+    QWidget::showEvent(pEvent);
+    if (!pEvent->spontaneous()) {
+        m_pThumbnails->ResumeLoading();
+        m_pDetails->ResumeLoading();
+    }
 }

@@ -336,6 +336,29 @@ private slots:
         QCOMPARE(h.m_pDoc->ViewMode, 1);
     }
 
+    // A mode out of range in ImageView.ini keeps the mode in use, so the images still show;
+    // switching modes and the GIF filter never mark the scrap modified.
+    void imageViewModeFromIniOutOfRange() {
+        CDocHarness h;
+        const QString strPath = Scrap("MI");
+        QFile ini(strPath + QStringLiteral("/ImageView.ini"));
+        QVERIFY(ini.open(QIODevice::WriteOnly));
+        ini.write("[ViewMode]\r\nViewMode=3\r\n");
+        ini.close();
+        h.m_pDoc->ViewMode = 1;
+        QVERIFY(h.Open(strPath));
+        QCOMPARE(h.m_pDoc->ViewMode, 1);
+        h.m_pView->GetTabCtrl()->OnButton(IDC_TAB_IMAGES);
+        QVERIFY(h.m_pDoc->m_bHasImages);
+        QVERIFY(!h.m_pImagesView->isHidden());
+        QCOMPARE(h.m_pImagesView->ListedNames(), QStringList{QStringLiteral("a.png")});
+        QVERIFY(h.m_pImagesView->OnCommand(ID_IMAGES_DETAILS));
+        QCOMPARE(h.m_pDoc->ViewMode, 2);
+        h.m_pImagesView->SetGifShown(false);
+        QVERIFY(!h.m_pDoc->IsShowGif);
+        QVERIFY(!h.m_pDoc->IsModified());
+    }
+
     void saveTextTab() {
         CDocHarness h;
         const QString strPath = Scrap("MT");

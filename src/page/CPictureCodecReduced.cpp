@@ -1,0 +1,119 @@
+// Reduced-size decoding for thumbnails: a JPEG's decoder can leave out most of the work when
+// only an eighth of the picture is wanted.
+#include "page/CPictureCodec.h"
+
+#include "page/PageTypes.h"
+
+#include <QFile>
+#include <algorithm>
+#include <cmath>
+#include <csetjmp>
+#include <cstdio>
+
+#include <jpeglib.h>
+
+namespace {
+
+struct ReducedJpegError {
+    jpeg_error_mgr pub;
+    jmp_buf jump;
+};
+
+void ReducedJpegErrorExit(j_common_ptr pInfo) {
+    longjmp(reinterpret_cast<ReducedJpegError*>(pInfo->err)->jump, 1);
+}
+
+void ReducedJpegQuiet(j_common_ptr, int) {}
+
+// Kept by the caller so that nothing with a destructor lives in the frame the decoder jumps to.
+struct ReducedJpegTarget {
+    QImage image;
+    QSize fullSize;
+};
+
+// 0 decoded, 1 failed, 2 left to the whole-picture decoder (colour spaces it handles itself).
+int DecodeReducedJpeg(const uchar* pData, unsigned long nSize, const QSize& box,
+                      ReducedJpegTarget* pTarget, ReducedJpegError* pError) {
+    jpeg_decompress_struct info;
+    info.err = jpeg_std_error(&pError->pub);
+    pError->pub.error_exit = ReducedJpegErrorExit;
+    pError->pub.emit_message = ReducedJpegQuiet;
+    jpeg_create_decompress(&info);
+    if (setjmp(pError->jump)) {
+        jpeg_destroy_decompress(&info);
+        return 1;
+    }
+    jpeg_mem_src(&info, pData, nSize);
+    jpeg_read_header(&info, TRUE);
+    if (info.num_components != 1 && info.num_components != 3) {
+        jpeg_destroy_decompress(&info);
+        return 2;
+    }
+    pTarget->fullSize = QSize(int(info.image_width), int(info.image_height));
+    if (CPictureCodec::IsTooLarge(info.image_width, info.image_height)) {
+        jpeg_destroy_decompress(&info);
+        return 1;
+    }
+    // The eighths needed for the picture shrunk into the box; a smaller one is decoded whole.
+    const double dScale =
+        std::min(double(box.width()) / info.image_width, double(box.height()) / info.image_height);
+    info.scale_num = unsigned(std::clamp(int(std::ceil(dScale * 8)), 1, 8));
+    info.scale_denom = 8;
+    info.out_color_space =
+        QSysInfo::ByteOrder == QSysInfo::LittleEndian ? JCS_EXT_BGRX : JCS_EXT_XRGB;
+    jpeg_start_decompress(&info);
+    pTarget->image = QImage(int(info.output_width), int(info.output_height), QImage::Format_RGB32);
+    if (pTarget->image.isNull()) {
+        jpeg_destroy_decompress(&info);
+        return 1;
+    }
+    uchar* pBits = pTarget->image.bits();
+    const qsizetype nStride = pTarget->image.bytesPerLine();
+    while (info.output_scanline < info.output_height) {
+        JSAMPROW pRow = pBits + qsizetype(info.output_scanline) * nStride;
+        jpeg_read_scanlines(&info, &pRow, 1);
+    }
+    jpeg_finish_decompress(&info);
+    jpeg_destroy_decompress(&info);
+    return 0;
+}
+
+} // namespace
+
+CPictureCodec::LoadResult CPictureCodec::LoadReduced(const QString& strPath, int nFormat,
+                                                     const QSize& box, QImage& image,
+                                                     QSize& fullSize, QString* pError) {
+    image = QImage();
+    fullSize = QSize();
+    if (nFormat == PICTURE_JPEG && !box.isEmpty()) {
+        QFile file(strPath);
+        const qint64 nSize = file.open(QIODevice::ReadOnly) ? file.size() : 0;
+        const uchar* pData = nSize > 0 && nSize <= qint64(INT_MAX) ? file.map(0, nSize) : nullptr;
+        // Only a stream that is whole up to its end marker; the others go to Load, which tells
+        // a cut file from one that merely lacks the marker.
+        if (pData && nSize >= 2 && pData[0] == 0xFF && pData[1] == 0xD8 &&
+            JpegStreamEnd(pData, nSize) == JPEG_COMPLETE) {
+            ReducedJpegTarget target;
+            ReducedJpegError error;
+            const int nResult =
+                DecodeReducedJpeg(pData, (unsigned long)(nSize), box, &target, &error);
+            if (nResult == 0) {
+                image = std::move(target.image);
+                fullSize = target.fullSize;
+                return LOAD_OK;
+            }
+            if (nResult == 1) {
+                if (pError)
+                    *pError = QStringLiteral("Corrupt JPEG data");
+                return IsTooLarge(target.fullSize.width(), target.fullSize.height()) &&
+                               target.fullSize.isValid()
+                           ? LOAD_TOO_LARGE
+                           : LOAD_FAILED;
+            }
+        }
+    }
+    const LoadResult result = Load(strPath, nFormat, image, pError);
+    if (result == LOAD_OK)
+        fullSize = image.size();
+    return result;
+}

@@ -1,0 +1,419 @@
+#include "tabs/CImageListCtrl.h"
+
+#include "controls/CPrompt.h"
+#include "controls/CommandIds.h"
+#include "page/CPictureCodec.h"
+#include "store/ScrapStore.h"
+#include "tabs/CImageListModel.h"
+#include "tabs/CLabelDelegate.h"
+#include "tabs/ImageFiles.h"
+#include "tabs/ImageViewSettings.h"
+
+#include <QAbstractItemView>
+#include <QApplication>
+#include <QClipboard>
+#include <QDesktopServices>
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+#include <QKeyEvent>
+#include <QMenu>
+#include <QMouseEvent>
+#include <QStandardPaths>
+#include <QTemporaryFile>
+#include <QUrl>
+#include <QVBoxLayout>
+#include <cerrno>
+#include <cstdio>
+#include <cstring>
+
+CImageListCtrl::CImageListCtrl(int nColumns, QWidget* pParent)
+    : QWidget(pParent), m_pModel(new CImageListModel(nColumns, this)),
+      m_pLoader(new CImageLoader(this)), m_pPopup(new QMenu(this)) {
+    auto* pLayout = new QVBoxLayout(this);
+    pLayout->setContentsMargins(0, 0, 0, 0);
+    connect(m_pLoader, &CImageLoader::itemLoaded, this,
+            [this](const LoadedItem& item) { ApplyLoaded(item); });
+    connect(m_pModel, &CImageListModel::renameRequested, this,
+            [this](int nRow, const QString& strName) { RenameItem(nRow, strName); });
+
+    // Menu 206 (Image Popup): carried out on this list at once, not through the command chain.
+    m_pPopup->setObjectName(QStringLiteral("206"));
+    QAction* pCopy = m_pPopup->addAction(QStringLiteral("クリップボードにコピー"));
+    pCopy->setData(int(ID_IMAGES_COPY));
+    connect(pCopy, &QAction::triggered, this, [this] { CopyToClipboard(); });
+    QAction* pDesktop = m_pPopup->addAction(QStringLiteral("デスクトップに送る"));
+    pDesktop->setData(int(ID_IMAGES_TO_DESKTOP));
+    connect(pDesktop, &QAction::triggered, this, [this] { SendToDesktop(); });
+}
+
+CImageListCtrl::~CImageListCtrl() {
+    // The loader must not deliver into a half-destroyed list.
+    m_pLoader->Stop();
+}
+
+void CImageListCtrl::SetItemView(QAbstractItemView* pView) {
+    m_pView = pView;
+    layout()->addWidget(pView);
+    pView->setModel(m_pModel);
+    pView->setItemDelegate(new CLabelDelegate(pView));
+    // Labels are edited only by F2; the keyboard's context-menu keys open nothing.
+    pView->setEditTriggers(QAbstractItemView::NoEditTriggers);
+    pView->setContextMenuPolicy(Qt::PreventContextMenu);
+    pView->viewport()->setContextMenuPolicy(Qt::PreventContextMenu);
+    pView->installEventFilter(this);
+    pView->viewport()->installEventFilter(this);
+    setFocusProxy(pView);
+}
+
+const QStringList& CImageListCtrl::GetNames() const {
+    return m_pModel->Names();
+}
+
+bool CImageListCtrl::HasCurrentItem() const {
+    return m_nCurItem >= 0 && m_nCurItem < GetNames().size();
+}
+
+QString CImageListCtrl::GetCurrentName() const {
+    return HasCurrentItem() ? GetNames().at(m_nCurItem) : QString();
+}
+
+QString CImageListCtrl::GetCurrentPath() const {
+    return HasCurrentItem() ? m_strFolder + QLatin1Char('/') + GetCurrentName() : QString();
+}
+
+void CImageListCtrl::SetCurrentItem(int nItem) {
+    if (nItem == m_nCurItem)
+        return;
+    m_nCurItem = nItem;
+    OnCurrentItemChanged();
+    emit currentItemChanged(nItem);
+}
+
+bool CImageListCtrl::StopLoading() {
+    return m_pLoader->Stop();
+}
+
+bool CImageListCtrl::Reload() {
+    StopLoading();
+    m_bModelChanging = true;
+    m_pModel->Clear();
+    DropCurrentPicture();
+    m_nCurItem = -1;
+    const bool bListed = ListImageFiles();
+    m_bModelChanging = false;
+    if (bListed)
+        RestartLoader();
+    return bListed;
+}
+
+bool CImageListCtrl::ListImageFiles() {
+    const bool bShowGif = !m_pSettings || m_pSettings->IsShowGif;
+    const QStringList names = ListImageNames(m_strFolder, bShowGif);
+    m_pModel->SetNames(names);
+    // With a single picture nothing is current until the user picks it.
+    m_nCurItem = names.size() >= 2 ? 0 : -1;
+    return !names.isEmpty();
+}
+
+void CImageListCtrl::ResumeLoading() {
+    if (!IsLoading())
+        RestartLoader();
+}
+
+void CImageListCtrl::RestartLoader() {
+    QVector<CImageLoader::Entry> entries;
+    const QStringList& names = GetNames();
+    for (int i = 0; i < names.size(); ++i) {
+        if (!m_pModel->IsLoaded(i))
+            entries.append({i, names[i]});
+    }
+    if (entries.isEmpty())
+        m_pLoader->Stop();
+    else
+        m_pLoader->Start(m_strFolder, entries, LoaderWork());
+}
+
+void CImageListCtrl::DropCurrentPicture() {
+    m_picture = QImage();
+    m_bHasPicture = false;
+    m_nPictureItem = -1;
+}
+
+void CImageListCtrl::DecodeCurrentPicture() {
+    DropCurrentPicture();
+    if (!HasCurrentItem())
+        return;
+    const int nType = ImageTypeFromName(GetCurrentName());
+    if (nType != 0)
+        CPictureCodec::Load(GetCurrentPath(), nType, m_picture);
+    m_bHasPicture = true;
+    m_nPictureItem = m_nCurItem;
+}
+
+bool CImageListCtrl::CopyToClipboard() {
+    if (!HasCurrentItem() || ImageTypeFromName(GetCurrentName()) == 0)
+        return false;
+    if (!HasCurrentPicture())
+        DecodeCurrentPicture();
+    if (m_picture.isNull()) {
+        CPrompt::Error(this, QStringLiteral("'%1' をクリップボードにコピーすることができません。")
+                                 .arg(GetCurrentName()));
+        return false;
+    }
+    QGuiApplication::clipboard()->setImage(m_picture);
+    return true;
+}
+
+bool CImageListCtrl::CopyFileTo(const QString& strFrom, const QString& strTo, bool bOverwrite,
+                                QString* pError) {
+    QFile source(strFrom);
+    if (!source.open(QIODevice::ReadOnly)) {
+        *pError = source.errorString();
+        return false;
+    }
+    // The copy is written beside its target under a temporary name and renamed into place when
+    // whole, so an interrupted copy never leaves half a file under the picture's name.
+    QTemporaryFile target(QFileInfo(strTo).absolutePath() + QStringLiteral("/.movrel-XXXXXX"));
+    if (!target.open()) {
+        *pError = target.errorString();
+        return false;
+    }
+    char buffer[1 << 16];
+    for (;;) {
+        const qint64 nRead = source.read(buffer, sizeof(buffer));
+        if (nRead < 0 || (nRead > 0 && target.write(buffer, nRead) != nRead)) {
+            *pError = nRead < 0 ? source.errorString() : target.errorString();
+            return false;
+        }
+        if (nRead == 0)
+            break;
+    }
+    if (!target.flush()) {
+        *pError = target.errorString();
+        return false;
+    }
+    target.setPermissions(source.permissions());
+    target.close();
+    if (!bOverwrite) {
+        // Refuses an existing target without a window between the test and the rename.
+        if (!target.rename(strTo)) {
+            *pError = target.errorString();
+            return false;
+        }
+        target.setAutoRemove(false);
+        return true;
+    }
+    if (std::rename(QFile::encodeName(target.fileName()).constData(),
+                    QFile::encodeName(strTo).constData()) != 0) {
+        *pError = QString::fromLocal8Bit(std::strerror(errno));
+        return false;
+    }
+    target.setAutoRemove(false);
+    return true;
+}
+
+bool CImageListCtrl::SendToDesktop() {
+    if (!HasCurrentItem())
+        return false;
+    const QString strName = GetCurrentName();
+    const QString strDesktop = QStandardPaths::writableLocation(QStandardPaths::DesktopLocation);
+    QString strError;
+    if (strDesktop.isEmpty() || !QDir().mkpath(strDesktop)) {
+        CPrompt::Error(this,
+                       QStringLiteral("'%1' をデスクトップに送ることができません。").arg(strName));
+        return false;
+    }
+    const QString strTarget = strDesktop + QLatin1Char('/') + strName;
+    if (CopyFileTo(GetCurrentPath(), strTarget, false, &strError))
+        return true;
+    // Only an existing file is worth the question; any other failure is told as it is.
+    if (QFileInfo::exists(strTarget) && !QFileInfo(strTarget).isDir()) {
+        const QString strAsk = QStringLiteral("'") + strName +
+                               QStringLiteral("' は既に存在します。\n上書きしますか？");
+        if (CPrompt::Show(this, strAsk, QMessageBox::Yes | QMessageBox::No, QMessageBox::Warning) !=
+            QMessageBox::Yes)
+            return false;
+        if (CopyFileTo(GetCurrentPath(), strTarget, true, &strError))
+            return false;
+    }
+    CPrompt::Error(
+        this,
+        QStringLiteral("'%1' をデスクトップに送ることができません。\n%2").arg(strName, strError));
+    return false;
+}
+
+void CImageListCtrl::DeleteCurrentFile() {
+    if (!HasCurrentItem())
+        return;
+    const int nItem = m_nCurItem;
+    const QString strName = GetCurrentName();
+    // The loader works through the rows by index: it stops before a row goes away and goes on
+    // with what is left afterwards.
+    StopLoading();
+    QFile file(m_strFolder + QLatin1Char('/') + strName);
+    if (!file.remove() && QFileInfo::exists(file.fileName())) {
+        CPrompt::Error(this, QStringLiteral("'%1' を削除することができません。\n%2")
+                                 .arg(strName, file.errorString()));
+        RestartLoader();
+        return;
+    }
+    DropCurrentPicture();
+    m_bModelChanging = true;
+    m_pModel->RemoveRow(nItem);
+    m_bModelChanging = false;
+    // The index stays and so names the following file; past the end nothing is current.
+    if (m_nCurItem >= GetNames().size())
+        m_nCurItem = -1;
+    OnCurrentItemChanged();
+    emit currentItemChanged(m_nCurItem);
+    RestartLoader();
+}
+
+void CImageListCtrl::OpenCurrentFile() {
+    if (!HasCurrentItem())
+        return;
+    if (!QDesktopServices::openUrl(QUrl::fromLocalFile(GetCurrentPath())))
+        CPrompt::Error(this, QStringLiteral("'%1' を開くことができません。").arg(GetCurrentName()));
+}
+
+bool CImageListCtrl::RenameItem(int nItem, const QString& strNewName) {
+    const QStringList& names = GetNames();
+    if (nItem < 0 || nItem >= names.size())
+        return false;
+    const QString strOld = names.at(nItem);
+    if (strNewName == strOld)
+        return false;
+    // A typed name must stay a file of this folder.
+    if (!IsUsableFolderName(strNewName)) {
+        CPrompt::Error(
+            this,
+            QStringLiteral("ファイル名には、空の名前、「.」「..」や「/」を含む名前は使えません。"));
+        return false;
+    }
+    const QString strFrom = m_strFolder + QLatin1Char('/') + strOld;
+    const QString strTo = m_strFolder + QLatin1Char('/') + strNewName;
+    // Two names that differ only in case are one file on some file systems and two here; a
+    // file of the new name is never replaced.
+    if (QFileInfo::exists(strTo) && QFileInfo(strTo) != QFileInfo(strFrom)) {
+        CPrompt::Error(this,
+                       QStringLiteral("'%1' の名前を変更できません。\n'%2' は既に存在します。")
+                           .arg(strOld, strNewName));
+        return false;
+    }
+    const bool bLoading = IsLoading();
+    StopLoading();
+    QFile file(strFrom);
+    const bool bOk = file.rename(strTo);
+    if (bOk)
+        m_pModel->RenameRow(nItem, strNewName);
+    else
+        CPrompt::Error(
+            this,
+            QStringLiteral("'%1' の名前を変更できません。\n%2").arg(strOld, file.errorString()));
+    if (bLoading)
+        RestartLoader();
+    return bOk;
+}
+
+bool CImageListCtrl::eventFilter(QObject* pWatched, QEvent* pEvent) {
+    if (!m_pView)
+        return QWidget::eventFilter(pWatched, pEvent);
+    if (pWatched == m_pView) {
+        if (pEvent->type() == QEvent::ShortcutOverride || pEvent->type() == QEvent::KeyPress) {
+            // While a label is being edited every key belongs to the editor.
+            if (IsEditingLabel())
+                return false;
+            auto* pKey = static_cast<QKeyEvent*>(pEvent);
+            if (pEvent->type() == QEvent::ShortcutOverride) {
+                switch (pKey->key()) {
+                case Qt::Key_Return:
+                case Qt::Key_Enter:
+                case Qt::Key_Delete:
+                case Qt::Key_F2:
+                case Qt::Key_F5:
+                    pEvent->accept();
+                    return true;
+                default:
+                    return false;
+                }
+            }
+            return OnKey(pKey);
+        }
+    } else if (pWatched == m_pView->viewport()) {
+        if (pEvent->type() == QEvent::MouseButtonPress) {
+            OnMousePress(static_cast<QMouseEvent*>(pEvent));
+        } else if (pEvent->type() == QEvent::MouseButtonDblClick) {
+            auto* pMouse = static_cast<QMouseEvent*>(pEvent);
+            const QModelIndex index = m_pView->indexAt(pMouse->position().toPoint());
+            if (pMouse->button() == Qt::LeftButton && index.isValid()) {
+                // The first click of the pair made it current; a double click alone does too.
+                if (index.row() != m_nCurItem)
+                    SetCurrentItem(index.row());
+                OpenCurrentFile();
+                return true;
+            }
+        }
+    }
+    return QWidget::eventFilter(pWatched, pEvent);
+}
+
+bool CImageListCtrl::IsEditingLabel() const {
+    // Keys the editor leaves alone come on to the control; they are no commands then.
+    return m_nEditItem >= 0 && m_pView->indexWidget(m_pModel->index(m_nEditItem, 0));
+}
+
+bool CImageListCtrl::OnKey(QKeyEvent* pKey) {
+    const Qt::KeyboardModifiers mods = pKey->modifiers() & ~Qt::KeypadModifier;
+    switch (pKey->key()) {
+    case Qt::Key_F10:
+        // Shift+F10 would open a context menu elsewhere; here nothing opens.
+        return mods == Qt::ShiftModifier;
+    case Qt::Key_Menu:
+        return true;
+    case Qt::Key_Return:
+    case Qt::Key_Enter:
+        if (HasCurrentItem())
+            OpenCurrentFile();
+        return true;
+    case Qt::Key_Delete:
+        AskDeleteCurrentFile();
+        return true;
+    case Qt::Key_F2:
+        if (HasCurrentItem()) {
+            m_nEditItem = m_nCurItem;
+            m_pView->edit(m_pModel->index(m_nCurItem, 0));
+        }
+        return true;
+    case Qt::Key_F5:
+        Reload();
+        return true;
+    default:
+        return false;
+    }
+}
+
+void CImageListCtrl::AskDeleteCurrentFile() {
+    if (!HasCurrentItem())
+        return;
+    const QString strAsk =
+        QStringLiteral("'") + GetCurrentName() + QStringLiteral("'を削除しますか？");
+    if (CPrompt::AskYesNo(this, strAsk))
+        DeleteCurrentFile();
+}
+
+void CImageListCtrl::OnMousePress(QMouseEvent* pMouse) {
+    if (pMouse->button() != Qt::LeftButton && pMouse->button() != Qt::RightButton)
+        return;
+    const QModelIndex index = m_pView->indexAt(pMouse->position().toPoint());
+    // A click on empty space keeps the current item.
+    if (index.isValid() && index.row() != m_nCurItem)
+        SetCurrentItem(index.row());
+    if (pMouse->button() == Qt::RightButton)
+        RunPopupMenu(pMouse->globalPosition().toPoint());
+}
+
+void CImageListCtrl::RunPopupMenu(const QPoint& ptGlobal) {
+    // Both entries are always offered; with no current item they do nothing.
+    m_pPopup->exec(ptGlobal);
+}
