@@ -140,6 +140,12 @@ void CImageListCtrl::DropCurrentPicture() {
     m_nPictureItem = -1;
 }
 
+void CImageListCtrl::SetCurrentPicture(int nItem, const QImage& picture) {
+    m_picture = picture;
+    m_bHasPicture = true;
+    m_nPictureItem = nItem;
+}
+
 void CImageListCtrl::DecodeCurrentPicture() {
     DropCurrentPicture();
     if (!HasCurrentItem())

@@ -80,6 +80,8 @@ protected:
     // The current item changed by the user (click, key) or by a delete.
     virtual void OnCurrentItemChanged() {}
     void DropCurrentPicture();
+    // The decoded picture of an item arrived (null: it did not decode).
+    void SetCurrentPicture(int nItem, const QImage& picture);
     // Decodes the current item's file as its picture (null when it does not decode).
     void DecodeCurrentPicture();
     bool eventFilter(QObject* pWatched, QEvent* pEvent) override;

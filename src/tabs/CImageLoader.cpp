@@ -41,8 +41,9 @@ CImageLoader::~CImageLoader() {
     Stop();
 }
 
-void CImageLoader::Start(const QString& strFolder, const QVector<Entry>& entries, Work work) {
-    Stop();
+void CImageLoader::Start(const QString& strFolder, const QVector<Entry>& entries, Work work,
+                         int nWaitMs) {
+    Stop(nWaitMs);
     auto pJob = std::make_shared<Job>();
     pJob->strFolder = strFolder;
     pJob->entries = entries;

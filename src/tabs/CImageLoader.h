@@ -37,8 +37,9 @@ public:
     explicit CImageLoader(QObject* pParent = nullptr);
     ~CImageLoader() override;
 
-    // Stops the running run (see Stop) and starts one over the entries.
-    void Start(const QString& strFolder, const QVector<Entry>& entries, Work work);
+    // Stops the running run (see Stop, waiting up to nWaitMs) and starts one over the entries.
+    void Start(const QString& strFolder, const QVector<Entry>& entries, Work work,
+               int nWaitMs = 500);
     // Asks the run to stop at its next file and waits up to nWaitMs for it to end. Its results
     // are dropped from now on, also when it outlives the wait. True when it has ended.
     bool Stop(int nWaitMs = 500);

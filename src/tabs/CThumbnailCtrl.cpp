@@ -19,7 +19,14 @@ QSize GridSize(const QFontMetrics& metrics) {
 
 } // namespace
 
-CThumbnailCtrl::CThumbnailCtrl(QWidget* pParent) : CImageListCtrl(1, pParent) {
+CThumbnailCtrl::CThumbnailCtrl(QWidget* pParent)
+    : CImageListCtrl(1, pParent), m_pPictureLoader(new CImageLoader(this)) {
+    connect(m_pPictureLoader, &CImageLoader::itemLoaded, this, [this](const LoadedItem& item) {
+        if (item.nIndex != GetCurItem())
+            return;
+        SetCurrentPicture(item.nIndex, item.thumbnail);
+        emit currentPictureChanged();
+    });
     auto* pView = new QListView(this);
     pView->setObjectName(QStringLiteral("thumbnails"));
     pView->setViewMode(QListView::IconMode);
@@ -47,6 +54,7 @@ CThumbnailCtrl::CThumbnailCtrl(QWidget* pParent) : CImageListCtrl(1, pParent) {
 
 CThumbnailCtrl::~CThumbnailCtrl() {
     m_bModelChanging = true;
+    m_pPictureLoader->Stop(0);
     StopLoading();
 }
 
@@ -61,8 +69,23 @@ bool CThumbnailCtrl::Reload() {
 }
 
 void CThumbnailCtrl::LoadCurrentPicture() {
-    DecodeCurrentPicture();
-    emit currentPictureChanged();
+    DropCurrentPicture();
+    if (!HasCurrentItem()) {
+        m_pPictureLoader->Stop(0);
+        emit currentPictureChanged();
+        return;
+    }
+    // The photo shown so far stays until the new one is there.
+    m_pPictureLoader->Start(
+        GetFolder(), {{GetCurItem(), GetCurrentName()}},
+        [](const QString& strFolder, const QString& strName) {
+            LoadedItem item;
+            const int nType = ImageTypeFromName(strName);
+            if (nType != 0)
+                CPictureCodec::Load(strFolder + QLatin1Char('/') + strName, nType, item.thumbnail);
+            return item;
+        },
+        0);
 }
 
 void CThumbnailCtrl::OnCurrentItemChanged() {

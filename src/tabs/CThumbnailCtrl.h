@@ -17,7 +17,8 @@ public:
     ~CThumbnailCtrl() override;
 
     bool Reload() override;
-    // Decodes the current item's picture at its own size (none when no item is current).
+    // Decodes the current item's picture at its own size in the background (none when no item
+    // is current); currentPictureChanged tells when it is there.
     void LoadCurrentPicture();
     // Photo mode's strip arranges the items column by column from the left (one row in a low
     // strip); thumbnail mode in rows from the top.
@@ -44,4 +45,7 @@ protected:
 
 private:
     bool m_bLeftAligned = false;
+    // Decodes the current picture, so that a large photo never holds up the window. A newer
+    // choice replaces the older at once; its result is dropped.
+    CImageLoader* m_pPictureLoader;
 };

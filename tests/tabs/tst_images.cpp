@@ -304,7 +304,7 @@ private slots:
         // Two or more listed: the first is current, yet nothing is selected in the control.
         QCOMPARE(pList->GetCurItem(), 0);
         QVERIFY(!pList->GetItemView()->selectionModel()->hasSelection());
-        QVERIFY(pList->HasCurrentPicture());
+        QTRY_VERIFY(pList->HasCurrentPicture());
         QCOMPARE(pList->GetCurrentPicture().size(), QSize(60, 40));
     }
 
@@ -379,7 +379,7 @@ private slots:
         QVERIFY(!desktop.m_bEnabled);
         h.Click(pList, 0);
         QCOMPARE(pList->GetCurItem(), 0);
-        QVERIFY(h.m_view.GetImageArea()->HasPicture());
+        QTRY_VERIFY(h.m_view.GetImageArea()->HasPicture());
         CCmdUI copyAfter(ID_IMAGES_COPY);
         h.m_view.OnUpdate(ID_IMAGES_COPY, copyAfter);
         QVERIFY(copyAfter.m_bEnabled);
@@ -438,7 +438,7 @@ private slots:
         QVERIFY(!QFile::exists(Img("b.png")));
         QCOMPARE(pList->GetNames(), (QStringList{"a.png", "c.png"}));
         QCOMPARE(pList->GetCurItem(), 1);
-        QVERIFY(pList->HasCurrentPicture());
+        QTRY_VERIFY(pList->HasCurrentPicture());
         // The last item: afterwards nothing is current and the keys do nothing.
         h.Key(pList, Qt::Key_Delete);
         QCOMPARE(pList->GetNames(), QStringList{"a.png"});
@@ -587,7 +587,7 @@ private slots:
         QVERIFY(!pList->GetModel()->Thumbnail(1).isNull());
         QCOMPARE(pList->GetCurItem(), 0);
         CImageArea* pArea = h.m_view.GetImageArea();
-        QVERIFY(pArea->HasPicture());
+        QTRY_VERIFY(pArea->HasPicture());
         const QImage shot = pArea->grab().toImage();
         QCOMPARE(shot.pixel(pArea->width() / 2, pArea->height() / 2) & 0xFFFFFF, 0xEEF2FBu);
         QVERIFY(!pList->CopyToClipboard());
