@@ -94,6 +94,19 @@ class TestImages : public QObject {
     QString m_strImages; // its Images folder
 
     QString Img(const QString& strName) const { return m_strImages + QLatin1Char('/') + strName; }
+    static QRgb SeriesColour(int i, int nHueStep) {
+        return QColor::fromHsv(i * nHueStep, 255, 255).rgb() & 0xFFFFFF;
+    }
+    // Pictures prefix00.png, prefix01.png, ... each of its own colour; a large scrap in small.
+    bool WriteSeries(const QString& strPrefix, int nCount, int nHueStep) const {
+        for (int i = 0; i < nCount; ++i) {
+            if (!WritePicture(
+                    Img(strPrefix + QStringLiteral("%1.png").arg(i, 2, 10, QLatin1Char('0'))), 400,
+                    300, QColor(SeriesColour(i, nHueStep))))
+                return false;
+        }
+        return true;
+    }
 
 private slots:
     void initTestCase() {
@@ -310,9 +323,7 @@ private slots:
 
     // F5 while the loader runs: the old run's results never land on the new listing.
     void f5DuringLoading() {
-        for (int i = 0; i < 40; ++i)
-            QVERIFY(WritePicture(Img(QStringLiteral("c%1.png").arg(i, 2, 10, QLatin1Char('0'))),
-                                 400, 300, QColor::fromHsv(i * 9, 255, 255)));
+        QVERIFY(WriteSeries("c", 40, 9));
         CViewHarness h(m_strScrap);
         QVERIFY(h.m_view.ShowCurrentMode());
         CThumbnailCtrl* pList = h.m_view.GetThumbnailCtrl();
@@ -325,7 +336,7 @@ private slots:
         const CImageListModel* pModel = pList->GetModel();
         QCOMPARE(CellCentre(pModel, 0), 0u);
         for (int i = 0; i < 40; ++i)
-            QCOMPARE(CellCentre(pModel, i + 1), QColor::fromHsv(i * 9, 255, 255).rgb() & 0xFFFFFF);
+            QCOMPARE(CellCentre(pModel, i + 1), SeriesColour(i, 9));
     }
 
     // A loader that outlives the wait delivers nothing afterwards, also when its list is gone.
@@ -456,9 +467,7 @@ private slots:
 
     // Deleting while the loader runs: the rows left still get their own thumbnails.
     void deleteWhileLoading() {
-        for (int i = 0; i < 30; ++i)
-            QVERIFY(WritePicture(Img(QStringLiteral("d%1.png").arg(i, 2, 10, QLatin1Char('0'))),
-                                 400, 300, QColor::fromHsv(i * 12, 255, 255)));
+        QVERIFY(WriteSeries("d", 30, 12));
         CViewHarness h(m_strScrap);
         QVERIFY(h.m_view.ShowCurrentMode());
         CThumbnailCtrl* pList = h.m_view.GetThumbnailCtrl();
@@ -467,8 +476,7 @@ private slots:
         QVERIFY(h.WaitLoaded(pList));
         QCOMPARE(pList->GetNames().size(), 29);
         for (int i = 0; i < 29; ++i)
-            QCOMPARE(CellCentre(pList->GetModel(), i),
-                     QColor::fromHsv((i + 1) * 12, 255, 255).rgb() & 0xFFFFFF);
+            QCOMPARE(CellCentre(pList->GetModel(), i), SeriesColour(i + 1, 12));
     }
 
     void enterAndDoubleClickOpen() {
