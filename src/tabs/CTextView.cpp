@@ -56,7 +56,8 @@ void CTextView::OnContentsChanged() {
         return;
     // Compared with what was loaded or saved, not with the undo state: typing a change and
     // taking it back still counts.
-    if (GetText() != m_strSavedText)
+    // Most edits change the length; the whole text is compared only when it did not.
+    if (document()->characterCount() - 1 != m_strSavedText.size() || GetText() != m_strSavedText)
         emit textModified();
 }
 
