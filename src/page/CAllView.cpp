@@ -15,6 +15,7 @@
 
 #include <QKeyEvent>
 #include <QMouseEvent>
+#include <QPaintEvent>
 #include <QPainter>
 #include <QScrollBar>
 #include <QWheelEvent>
@@ -460,14 +461,21 @@ void CAllView::keyPressEvent(QKeyEvent* pEvent) {
     QAbstractScrollArea::keyPressEvent(pEvent);
 }
 
-void CAllView::RenderClient(QImage& image) {
+void CAllView::RenderClient(QImage& image, const QRect& rcDirty) {
     const QSize sizeClient = viewport()->size();
+    const QPoint ptOrigin = ScrollPosition();
+    // Only the dirty part is painted again while the image still shows the same scroll
+    // position; anything else repaints it all.
+    const bool bPart = !rcDirty.isEmpty() && image.size() == sizeClient &&
+                       image.format() == QImage::Format_RGB32 && ptOrigin == m_ptOrigin;
     if (image.size() != sizeClient || image.format() != QImage::Format_RGB32)
         image = QImage(sizeClient, QImage::Format_RGB32);
     if (image.isNull())
         return;
-    m_ptOrigin = ScrollPosition();
+    m_ptOrigin = ptOrigin;
     QPainter dc(&image);
+    if (bPart)
+        dc.setClipRect(rcDirty);
     if (!m_pImage) {
         dc.fillRect(image.rect(), QColor(128, 128, 128));
         return;
@@ -478,10 +486,16 @@ void CAllView::RenderClient(QImage& image) {
         pTool->PaintOverlay(dc, m_ptOrigin);
 }
 
-void CAllView::paintEvent(QPaintEvent* /*pEvent*/) {
-    RenderClient(m_imgBack);
+void CAllView::paintEvent(QPaintEvent* pEvent) {
+    const QRect rcDirty = pEvent->rect();
+    const bool bAll = rcDirty.contains(viewport()->rect()) || !m_bBackValid;
+    RenderClient(m_imgBack, bAll ? QRect() : rcDirty);
+    m_bBackValid = true;
     QPainter dc(viewport());
-    dc.drawImage(0, 0, m_imgBack);
+    if (bAll)
+        dc.drawImage(0, 0, m_imgBack);
+    else
+        dc.drawImage(rcDirty.topLeft(), m_imgBack, rcDirty);
 }
 
 void CAllView::RepaintLogical(const QRect& rc) {

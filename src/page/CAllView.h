@@ -81,8 +81,9 @@ public:
     QPoint LogicalToWindow(const QPoint& ptLogical) const { return ptLogical - ScrollPosition(); }
     // Whether a logical point lies on the picture (0 <= x < width, 0 <= y < height).
     bool IsInsidePicture(const QPoint& ptLogical) const;
-    // Paints the client area into an image of the viewport's size (what a paint shows).
-    void RenderClient(QImage& image);
+    // Paints the client area into an image of the viewport's size (what a paint shows); with
+    // rcDirty, an image that already shows this scroll position is painted there only.
+    void RenderClient(QImage& image, const QRect& rcDirty = QRect());
     // Repaints the part of the viewport that shows rc (logical; empty: everything).
     void RepaintLogical(const QRect& rc);
     // Cursor for a viewport point (the tool's cursor, or the default one).
@@ -147,6 +148,7 @@ private:
     QSize m_sizePage{0, 0};
     QSize m_sizeLine{0, 0};
     QImage m_imgBack; // off-screen picture of the client area, reused between paints
+    bool m_bBackValid = false;
     std::array<std::unique_ptr<CPageTool>, TOOL_SLOT_COUNT> m_tools;
     CPageTool* m_pDragTool = nullptr; // the tool holding the mouse
     const CShape* m_pSelfPainted = nullptr;
