@@ -389,6 +389,26 @@ private slots:
         QCOMPARE(bands.pixel(10, 10), kBandColors[BAND_RED].rgb());
     }
 
+    // The preview's lighter pages: drawn from a halved copy, every band still lands in place.
+    void reducedPictureLandsInPlace() {
+        PrintSettings settings;
+        settings.FitMode = 1;
+        CPagePrinter printer(MakeBands(), settings);
+        printer.SetMaxPictureDpi(20); // 400 pixels on 3.9 inches: halved twice
+        QTemporaryDir dir;
+        const QString strPdf = dir.filePath(QStringLiteral("light.pdf"));
+        QVERIFY(printer.ExportPdf(strPdf, SquarePaper()));
+        const QList<QImage> pages = Rasterise(strPdf);
+        QCOMPARE(pages.size(), 4);
+        for (int i = 0; i < 4; ++i) {
+            QCOMPARE(Classify(At(pages[i], 0.5, 0.05)), i);
+            QCOMPARE(Classify(At(pages[i], 0.5, 0.95)), i);
+        }
+        const QImage half = CPagePrinter::HalvePicture(MakeBands(4, 2));
+        QCOMPARE(half.size(), QSize(2, 4));
+        QCOMPARE(half.pixel(1, 3), kBandColors[BAND_BLACK].rgb());
+    }
+
     // A PDF that cannot be written leaves the old file as it was.
     void pdfWriteFailureKeepsOldFile() {
         QTemporaryDir dir;
