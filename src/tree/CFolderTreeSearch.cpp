@@ -104,10 +104,14 @@ int CFolderTreeCtrl::FindText(const QString& strText, bool bMatchCase, bool bDow
     QTreeWidgetItem* pStepped = nullptr; // the last item the walk moved to
     while (pItem) {
         const auto it = aheadIndex.constFind(pItem);
-        const int nTest = it != aheadIndex.constEnd() ? readAhead->Result(it.value())
-                                                      : matcher.TestContentFile(GetItemPath(pItem));
+        const int nTest = readAhead && it != aheadIndex.constEnd()
+                              ? readAhead->Result(it.value())
+                              : matcher.TestContentFile(GetItemPath(pItem));
         if (nTest == 1) {
             QTreeWidgetItem* pBefore = currentItem();
+            // Opening a scrap is the end of the walk nearly always: the disk is left to it.
+            if (pItem != pBefore)
+                readAhead.reset();
             setCurrentItem(pItem); // opens the scrap when it was not open
             if (currentItem() != pItem) {
                 // The open scrap could not be left (its changes were not saved): the user
