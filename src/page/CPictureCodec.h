@@ -24,7 +24,7 @@ public:
     // takes from it, other formats whole. fullSize is the picture's own size either way.
     static LoadResult LoadReduced(const QString& strPath, int nFormat, const QSize& box,
                                   QImage& image, QSize& fullSize, QString* pError = nullptr);
-    // Writes the picture in the given format through a temporary file that replaces strPath
+    // Writes the picture as BMP, GIF, JPEG or PNG through a temporary file that replaces strPath
     // only when everything was written. JPEG at nQuality (values above 100 count as 100).
     static bool Save(const QImage& image, const QString& strPath, int nFormat, int nQuality,
                      QString* pError);
