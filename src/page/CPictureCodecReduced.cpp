@@ -86,9 +86,14 @@ CPictureCodec::LoadResult CPictureCodec::LoadReduced(const QString& strPath, int
     image = QImage();
     fullSize = QSize();
     if (nFormat == PICTURE_JPEG && !box.isEmpty()) {
+        // Read, not mapped: a file cut short by another program while it is being decoded
+        // must not bring the program down.
         QFile file(strPath);
-        const qint64 nSize = file.open(QIODevice::ReadOnly) ? file.size() : 0;
-        const uchar* pData = nSize > 0 && nSize <= qint64(INT_MAX) ? file.map(0, nSize) : nullptr;
+        const qint64 nFileSize = file.open(QIODevice::ReadOnly) ? file.size() : 0;
+        const QByteArray bytes =
+            nFileSize > 0 && nFileSize <= qint64(INT_MAX) ? file.readAll() : QByteArray();
+        const qint64 nSize = bytes.size();
+        const auto* pData = nSize > 0 ? reinterpret_cast<const uchar*>(bytes.constData()) : nullptr;
         // Only a stream that is whole up to its end marker; the others go to Load, which tells
         // a cut file from one that merely lacks the marker.
         if (pData && nSize >= 2 && pData[0] == 0xFF && pData[1] == 0xD8 &&
