@@ -275,6 +275,23 @@ private slots:
         QVERIFY(pOther->m_history.empty());
     }
 
+    // Stepping back through cut-outs shows the zoom of the state it comes back to.
+    void cutoutStepsShowTheirZoom() {
+        CDocHarness h;
+        QVERIFY(h.Open(Scrap("M")));
+        CSBImage* pImage = h.m_pDoc->GetCurImage();
+        h.m_pWholeView->SetZoom(50);
+        QVERIFY(h.Run(ID_CUTOUT));
+        QVERIFY(pImage->PushCutout(QRect(10, 10, 100, 100)));
+        QVERIFY(h.Run(ID_ZOOM_100));
+        QVERIFY(h.Enabled(ID_VIEW_STEP_BACK));
+        QVERIFY(h.Run(ID_VIEW_STEP_BACK));
+        QCOMPARE(h.m_frame.m_strZoom, QStringLiteral("50%"));
+        QVERIFY(h.Run(ID_VIEW_STEP_FORWARD));
+        QCOMPARE(pImage->m_nViewState, 1);
+        QCOMPARE(h.m_frame.m_strZoom, QStringLiteral("100%"));
+    }
+
     // Leaving the range tool drops what is lifted at the next update of its rule.
     void leavingRangeToolDropsLifted() {
         CDocHarness h;
