@@ -510,6 +510,19 @@ private slots:
         QVERIFY(!pPreview->Button(58118)->isEnabled());
         QTest::mouseClick(pPreview->Button(58117), Qt::LeftButton);
         QVERIFY(pPreview->Button(58118)->isEnabled());
+        // Two pages: the first sheet alone, then the sheets in pairs.
+        const int nPages = pPreview->GetPreview()->pageCount();
+        QVERIFY(nPages >= 3);
+        QTest::mouseClick(pPreview->Button(58115), Qt::LeftButton);
+        QTest::mouseClick(pPreview->Button(58113), Qt::LeftButton);
+        QCOMPARE(pPreview->Button(58113)->text(), QStringLiteral("1 ページ"));
+        auto* pPageText = pPreview->findChild<QLabel*>(QStringLiteral("PreviewPage"));
+        QCOMPARE(pPageText->text(), QStringLiteral("ページ 1"));
+        QTest::mouseClick(pPreview->Button(58114), Qt::LeftButton);
+        QCOMPARE(pPageText->text(), QStringLiteral("ページ 2-3"));
+        QCOMPARE(pPreview->Button(58114)->isEnabled(), nPages > 3);
+        QTest::mouseClick(pPreview->Button(58113), Qt::LeftButton);
+        QCOMPARE(pPreview->Button(58113)->text(), QStringLiteral("2 ページ"));
 
         // The window stays while the preview is shown, also through 終了.
         QVERIFY(!frame.close());
