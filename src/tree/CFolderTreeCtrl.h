@@ -6,6 +6,7 @@
 #include <QCursor>
 #include <QIcon>
 #include <QList>
+#include <QPersistentModelIndex>
 #include <QPoint>
 #include <QTreeWidget>
 #include <memory>
@@ -90,6 +91,9 @@ public:
     QTreeWidgetItem* GetInsertMark() const { return m_pInsertMark; }
     bool IsInsertMarkAfter() const { return m_bInsertAfter; }
     const QPixmap& GetDragPixmap() const { return m_dragPixmap; }
+    // The drag timer (300 ms a tick): tests slow it down and deliver its ticks themselves.
+    int GetDragTimerId() const { return m_dragTimer.timerId(); }
+    void SetDragTimerInterval(int nMilliseconds) { m_nDragTimerInterval = nMilliseconds; }
 
     // Disk operations report through CPrompt; tests read the texts there.
 signals:
@@ -119,6 +123,7 @@ protected:
     void drawBranches(QPainter* pPainter, const QRect& rect,
                       const QModelIndex& index) const override;
     bool event(QEvent* pEvent) override;
+    void showEvent(QShowEvent* pEvent) override;
 
 private:
     friend class CFolderTreeDelegate;
@@ -186,6 +191,8 @@ private:
     QTreeWidgetItem* m_pHotItem = nullptr;
     CFolderTreeDelegate* m_pDelegate = nullptr;
     bool m_bBulk = false; // items are being built: no lazy filling from the expand signal
+    // An item to bring into view once the tree is shown at its real size.
+    QPersistentModelIndex m_pendingVisible;
 
     QList<QTreeWidgetItem*> m_marks;
     QTreeWidgetItem* m_pLastItem = nullptr;
@@ -203,6 +210,7 @@ private:
     bool m_bInsertAfter = false;
     int m_nHoverTicks = 0;
     QBasicTimer m_dragTimer;
+    int m_nDragTimerInterval = 300;
     DragCursor m_nCurrentCursor = CURSOR_NONE;
     QCursor m_cursors[5];
     bool m_bCursorsLoaded = false;
