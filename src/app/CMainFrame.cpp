@@ -15,6 +15,7 @@
 #include "doc/CMovrelView.h"
 #include "doc/CSBTabCtrl.h"
 #include "page/CAllView.h"
+#include "page/CPagePrinter.h"
 #include "page/CSBImage.h"
 #include "tabs/CImagesView.h"
 #include "tabs/CTextView.h"
@@ -69,6 +70,7 @@ CMainFrame::CMainFrame(QWidget* pParent) : QMainWindow(pParent) {
 
     m_pDoc = new CMovrelDoc(this);
     m_pDoc->SetFrame(this);
+    m_pdfLayout = DefaultPdfLayout();
 
     CreateToolBars();
     m_pStatusBar = new CScrapStatusBar(this);
@@ -83,11 +85,15 @@ CMainFrame::CMainFrame(QWidget* pParent) : QMainWindow(pParent) {
     connect(m_pDoc, &CMovrelDoc::titleChanged, this, &CMainFrame::OnTitleChanged);
     connect(m_pDoc, &CMovrelDoc::modifiedChanged, this, [this] { RequestIdleUpdate(); });
     connect(m_pDoc, &CMovrelDoc::exportRequested, this, &CMainFrame::OnExport);
+    connect(m_pDoc, &CMovrelDoc::printSettingsRequested, this, &CMainFrame::OnPrintSettings);
     m_pDoc->OnNewDocument();
     RequestIdleUpdate();
 }
 
 CMainFrame::~CMainFrame() {
+    // Closed with the preview shown (the session ended): the splitter lies outside the window.
+    if (m_pPreview && m_pSplitter && !m_pSplitter->parent())
+        delete m_pSplitter;
     if (m_pFindDialog)
         delete m_pFindDialog.data();
 }
@@ -255,6 +261,11 @@ void CMainFrame::WritePlacement() {
 }
 
 void CMainFrame::closeEvent(QCloseEvent* pEvent) {
+    // The preview must be closed with its own button first.
+    if (m_pPreview) {
+        pEvent->ignore();
+        return;
+    }
     if (m_pDoc->IsModified()) {
         // Yes saves everything; a save that fails keeps the window and the changes.
         if (m_pDoc->AskSaveChanges(true) == QMessageBox::Cancel) {
@@ -442,11 +453,10 @@ bool CMainFrame::OnUpdate(int nID, CCmdUI& cmdUI) {
 bool CMainFrame::OnCommand(int nID) {
     switch (nID) {
     case ID_FILE_PRINT:
+        OnFilePrint();
+        return true;
     case ID_FILE_PRINT_PREVIEW:
-        // The whole-page view prints; it offers the two print entry points as slots.
-        if (CAllView* pView = m_pDoc->GetCurView())
-            QMetaObject::invokeMethod(pView,
-                                      nID == ID_FILE_PRINT ? "OnFilePrint" : "OnFilePrintPreview");
+        OnFilePrintPreview();
         return true;
     case ID_IMAGES_THUMBNAILS:
     case ID_IMAGES_PHOTO:
