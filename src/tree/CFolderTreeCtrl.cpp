@@ -183,7 +183,6 @@ QString CFolderTreeCtrl::GetSelectedPath() const {
 }
 
 void CFolderTreeCtrl::SetRedraw(bool bOn) {
-    m_nRedraw = bOn ? 1 : 0;
     setUpdatesEnabled(bOn);
 }
 

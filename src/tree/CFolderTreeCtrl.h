@@ -187,7 +187,6 @@ private:
     QString m_strPathToSelect;
     int m_nIsExpandAll = 1;
     int m_nRootToggle = 1;
-    int m_nRedraw = 1;
     QTreeWidgetItem* m_pHotItem = nullptr;
     CFolderTreeDelegate* m_pDelegate = nullptr;
     bool m_bBulk = false; // items are being built: no lazy filling from the expand signal
