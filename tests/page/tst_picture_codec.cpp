@@ -6,6 +6,8 @@
 #include <QTemporaryDir>
 #include <QtTest>
 
+#include "TestFiles.h"
+
 #include <atomic>
 #include <csignal>
 #include <sys/resource.h>
@@ -55,17 +57,6 @@ QByteArray ClassicTiff(uchar level, QList<TiffTag> extra) {
     Put32(b, 0);
     b.append(char(level));
     return b;
-}
-
-void WriteBytes(const QString& strPath, const QByteArray& bytes) {
-    QFile f(strPath);
-    QVERIFY(f.open(QIODevice::WriteOnly));
-    QCOMPARE(f.write(bytes), bytes.size());
-}
-
-QByteArray ReadBytes(const QString& strPath) {
-    QFile f(strPath);
-    return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
 }
 
 QByteArray BmpHeader(qint32 nWidth, qint32 nHeight, quint16 nBits) {
