@@ -3,11 +3,11 @@
 #include "CAppCommands.h"
 #include "CCommandRouter.h"
 #include "CCommandTable.h"
-#include "CFindDialog.h"
 #include "CPrintToolBar.h"
 #include "CScrapStatusBar.h"
 #include "CZoomBox.h"
 #include "controls/CDimEditCtrl.h"
+#include "controls/CFindDialog.h"
 #include "controls/CPrompt.h"
 #include "controls/CommandIds.h"
 #include "controls/SharedFont.h"
@@ -177,9 +177,9 @@ void CMainFrame::CreateViews() {
         connect(pView, &CAllView::zoomTextChanged, this, &CMainFrame::SetZoomText);
         connect(pView, &CAllView::sendCommand, this, [this](int nID) { SendCommand(nID); });
     }
-    connect(
-        m_pSearchBox, &CDimEditCtrl::returnPressedSearch, this,
-        [this] { m_pTextView->OnSearchBox(m_pSearchBox->text()); }, Qt::QueuedConnection);
+    m_pTextView->SetSearchBox(m_pSearchBox);
+    connect(m_pSearchBox, &CDimEditCtrl::returnPressedSearch, m_pTextView,
+            &CTextView::OnSearchBoxEnter, Qt::QueuedConnection);
 
     CFolderTreeCtrl* pTree = GetTreeCtrl();
     connect(pTree, &CFolderTreeCtrl::selectionOpened, this, [this, pTree] {
@@ -193,6 +193,17 @@ void CMainFrame::CreateViews() {
             m_pDoc->SetModifiedFlag(false);
     });
     connect(pTree, &CFolderTreeCtrl::folderMoved, m_pDoc, &CMovrelDoc::OnFolderMoved);
+
+    // Full-text search: a hit shows the scrap's text tab with the occurrence selected.
+    pTree->SetFindHitHandler(
+        [this](const QString& strText, bool bMatchCase, bool bDown, bool bWrap) {
+            if (!m_pDoc->m_bHasText)
+                return -1;
+            m_pScrapView->GetTabCtrl()->OnButton(IDC_TAB_TEXT);
+            m_pTextView->setFocus(Qt::OtherFocusReason);
+            return m_pTextView->FindInText(strText, bMatchCase, bDown, bWrap);
+        });
+    connect(this, &CMainFrame::fullTextFindNext, pTree, &CFolderTreeCtrl::FindText);
 }
 
 bool CMainFrame::InitFrame(const QString& strRoot, const QString& strSelectPath) {

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "app/CFindDialog.h"
+#include "controls/CFindDialog.h"
 #include "controls/CCmdTarget.h"
 #include "doc/CScrapFrame.h"
 

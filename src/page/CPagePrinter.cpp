@@ -1,6 +1,6 @@
 #include "page/CPagePrinter.h"
 
-#include "page/CAllView.h"
+#include "page/CPageRenderer.h"
 #include "page/CSBImage.h"
 
 #include <QGuiApplication>
@@ -17,21 +17,15 @@ CPagePrinter::CPagePrinter(const QImage& picture, const PrintSettings& settings)
 }
 
 QImage CPagePrinter::MakePrintPicture(CSBImage* pImage) {
-    if (!pImage || !pImage->m_pPicture || !pImage->m_pView || !pImage->m_pView->m_pDisplay)
+    if (!pImage || !pImage->m_pDisplay)
         return QImage();
-    CAllView* pView = pImage->m_pView;
-    const VIEWSTATE& state = pView->CurrentState();
-    const QPoint ptOrigin = pView->m_ptOrigin;
-    // Shapes sit in view coordinates whose origin is the cut-out's corner, as saving has them.
-    std::unique_ptr<QImage> pAnnotated;
-    if (!pView->RenderAnnotated(QPoint(0, 0), *pView->m_pDisplay, pAnnotated,
-                                ptOrigin.x() + state.rcSource.left(),
-                                ptOrigin.y() + state.rcSource.top()))
-        return QImage();
-    std::unique_ptr<QImage> pCropped;
-    if (!pImage->CropPicture(*pAnnotated, pCropped, state.rcSource))
-        return QImage();
-    return *pCropped;
+    // Lifted range pixels are part of the page as it is saved.
+    if (pImage->m_selection.HasLifted()) {
+        pImage->DropLifted();
+        pImage->ClearSelection();
+        pImage->Changed();
+    }
+    return CPageRenderer::RenderPage(*pImage);
 }
 
 void CPagePrinter::Prepare(const QSize& sizePrintable, int nDpiX, int nDpiY) {

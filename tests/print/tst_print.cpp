@@ -407,9 +407,8 @@ private slots:
         QTRY_VERIFY(pDoc->IsLoaded());
         pDoc->m_printSettings.FitMode = 1;
         // Erased to white as a range erase does: the whole red band.
-        CAllView* pView = frame.GetWholeView();
         {
-            QPainter dc(pView->m_pDisplay);
+            QPainter dc(pDoc->GetWholeImage()->m_pDisplay);
             dc.fillRect(QRect(0, 0, 400, 400), Qt::white);
         }
         QTemporaryDir dir;
