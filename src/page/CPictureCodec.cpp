@@ -571,7 +571,8 @@ bool CPictureCodec::Save(const QImage& image, const QString& strPath, int nForma
         SetError(pError, QStringLiteral("Image is empty"));
         return false;
     }
-    if (nFormat != PICTURE_BMP && nFormat != PICTURE_JPEG && nFormat != PICTURE_GIF) {
+    if (nFormat != PICTURE_BMP && nFormat != PICTURE_JPEG && nFormat != PICTURE_GIF &&
+        nFormat != PICTURE_PNG) {
         SetError(pError, QStringLiteral("Unsupported image format"));
         return false;
     }
@@ -584,7 +585,9 @@ bool CPictureCodec::Save(const QImage& image, const QString& strPath, int nForma
     } else {
         QBuffer buffer(&bytes);
         buffer.open(QIODevice::WriteOnly);
-        QImageWriter writer(&buffer, nFormat == PICTURE_JPEG ? "jpeg" : "bmp");
+        QImageWriter writer(&buffer, nFormat == PICTURE_JPEG  ? "jpeg"
+                                     : nFormat == PICTURE_PNG ? "png"
+                                                              : "bmp");
         if (nFormat == PICTURE_JPEG)
             writer.setQuality(qBound(0, nQuality, 100));
         if (!writer.write(image)) {

@@ -190,6 +190,7 @@ void TestPictureCodec::saveThatCannotBeWrittenSaysWhy_data() {
     QTest::newRow("jpeg") << int(PICTURE_JPEG);
     QTest::newRow("bmp") << int(PICTURE_BMP);
     QTest::newRow("gif") << int(PICTURE_GIF);
+    QTest::newRow("png") << int(PICTURE_PNG);
 }
 
 void TestPictureCodec::saveThatCannotBeWrittenSaysWhy() {
