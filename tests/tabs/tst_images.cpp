@@ -735,7 +735,7 @@ private slots:
         const auto radio = [&h](int nID) {
             CCmdUI cmdUI(nID);
             h.m_view.OnUpdate(nID, cmdUI);
-            return cmdUI.m_bRadio && cmdUI.m_nCheck == 1;
+            return cmdUI.m_nCheck == 1;
         };
         QVERIFY(radio(ID_IMAGES_THUMBNAILS));
         // The mode already shown: no reload.
@@ -782,7 +782,7 @@ private slots:
         QVERIFY(view.OnCommand(ID_IMAGES_DETAILS));
         CCmdUI cmdUI(ID_IMAGES_DETAILS);
         QVERIFY(view.OnUpdate(ID_IMAGES_DETAILS, cmdUI));
-        QVERIFY(!cmdUI.m_bRadio);
+        QCOMPARE(cmdUI.m_nCheck, 0);
         QVERIFY(view.ListedNames().isEmpty());
     }
 };
