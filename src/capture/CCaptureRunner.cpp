@@ -56,8 +56,11 @@ bool CCaptureRunner::Start(const QString& strTool, const CaptureOptions& options
     QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
     env.insert(QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("offscreen"));
     m_pProcess->setProcessEnvironment(env);
-    // The engine's own chatter is of no use to the user.
-    m_pProcess->setStandardErrorFile(QProcess::nullDevice());
+    // The engine's own chatter is of no use to the user (MOVREL_CAPTURE_DEBUG shows it).
+    if (qEnvironmentVariableIsSet("MOVREL_CAPTURE_DEBUG"))
+        m_pProcess->setProcessChannelMode(QProcess::ForwardedErrorChannel);
+    else
+        m_pProcess->setStandardErrorFile(QProcess::nullDevice());
     connect(m_pProcess, &QProcess::readyReadStandardOutput, this, &CCaptureRunner::OnReadyRead);
     connect(m_pProcess, &QProcess::finished, this,
             [this](int nCode, QProcess::ExitStatus status) { OnFinished(nCode, status); });

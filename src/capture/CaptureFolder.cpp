@@ -5,6 +5,7 @@
 
 #include <QDir>
 #include <QFileInfo>
+#include <QRegularExpression>
 #include <QTemporaryDir>
 
 namespace {
@@ -23,6 +24,7 @@ QString TempBase() {
 // Names from the page may not start with a dot (hidden files) and are kept short.
 QString UsableName(QString strName, int nMaxChars) {
     strName = CleanScrapName(strName);
+    strName.remove(QRegularExpression(QStringLiteral("[\\x00-\\x1f\\x7f]")));
     while (strName.startsWith(u'.'))
         strName.remove(0, 1);
     strName = strName.left(nMaxChars).trimmed();

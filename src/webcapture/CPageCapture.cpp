@@ -174,18 +174,23 @@ void CPageCapture::Start() {
 }
 
 void CPageCapture::OnLoadingChanged(const QWebEngineLoadingInfo& info) {
-    if (m_state != State::Loading)
+    if (qEnvironmentVariableIsSet("MOVREL_CAPTURE_DEBUG"))
+        qWarning("loading status %d domain %d code %d error page %d %s", int(info.status()),
+                 int(info.errorDomain()), info.errorCode(), int(info.isErrorPage()),
+                 qPrintable(info.errorString()));
+    // The load's details may come just after loadFinished(false).
+    if (m_state != State::Loading && m_state != State::Failing)
         return;
     if (info.errorDomain() == QWebEngineLoadingInfo::HttpStatusCodeDomain)
         m_nHttpStatus = info.errorCode();
     if (info.status() == QWebEngineLoadingInfo::LoadFailedStatus || info.isErrorPage())
-        m_strLoadError = info.errorString();
+        m_bLoadFailed = true;
 }
 
 void CPageCapture::OnLoadFinished(bool bOk) {
     if (m_state != State::Loading)
         return;
-    if (bOk && m_strLoadError.isEmpty() && m_nHttpStatus < 400) {
+    if (bOk && !m_bLoadFailed && m_nHttpStatus < 400) {
         m_pLoadTimer->stop();
         Prepare();
         return;
@@ -201,8 +206,9 @@ void CPageCapture::OnLoadFinished(bool bOk) {
                      .arg(m_nHttpStatus)
                      .arg(strAddress));
         else
-            Fail(QStringLiteral("Webページを読み込めませんでした。\n%1\n%2")
-                     .arg(strAddress, m_strLoadError));
+            Fail(QStringLiteral("Webページを読み込めませんでした。アドレスとネットワークの"
+                                "接続を確かめてください。\n%1")
+                     .arg(strAddress));
     });
 }
 

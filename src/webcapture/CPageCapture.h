@@ -73,7 +73,7 @@ private:
     State m_state = State::Loading;
     bool m_bDownload = false;
     int m_nHttpStatus = 0;
-    QString m_strLoadError;
+    bool m_bLoadFailed = false;
     int m_nSync = 0;
     int m_nViewHeight = 0;
     int m_nPageHeight = 0;
