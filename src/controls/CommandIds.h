@@ -95,7 +95,7 @@ enum : int {
 
 // --- Document, main frame and tab strip (added by the main-frame work) ---
 enum : int {
-    ID_VIEW_STEP_BACK = 32771,    // "元に戻ります": one cut-out step back (F5 on the page view)
+    ID_VIEW_STEP_BACK = 32771, // "元に戻ります": one cut-out step back (F5 on the page view)
     ID_VIEW_STEP_FORWARD = 32772, // "やり直します": one cut-out step forward (F6 on the page view)
     IDC_TAB_ALL = 1016,           // tab strip buttons 全体, コピー, テキスト, 画像
     IDC_TAB_COPY = 1044,
@@ -121,4 +121,9 @@ enum : int {
     ID_TREE_MENU_COLLAPSE_ALL = 32842,
     ID_TREE_UNDO_ORDER = 32845,
     IDC_FOLDER_TREE = 1011,
+};
+
+// ファイル > Webページを取り込む...
+enum : int {
+    ID_FILE_CAPTURE_PAGE = 32859,
 };

@@ -1,9 +1,11 @@
 // The web page capture: the real movrel-capture against pages served from inside the test.
 #include "app/CommandLine.h"
 #include "capture/CCaptureRunner.h"
+#include "capture/CWebCaptureDlg.h"
 #include "capture/CaptureFolder.h"
 #include "capture/CaptureOptions.h"
 #include "capture_fixture.h"
+#include "controls/CPrompt.h"
 #include "doc/CMovrelDoc.h"
 #include "store/ScrapStore.h"
 
@@ -12,6 +14,8 @@
 #include <QFile>
 #include <QImage>
 #include <QProcess>
+#include <QProgressDialog>
+#include <QPushButton>
 #include <QRegularExpression>
 #include <QSignalSpy>
 #include <QTemporaryDir>
@@ -318,6 +322,64 @@ private slots:
         const QImage picture(runner.Folder() + QStringLiteral("/Main.jpg"));
         QCOMPARE(picture.size(), QSize(1280, 1500));
         QVERIFY(Near(picture.pixel(640, 700), qRgb(0, 0, 255)));
+    }
+
+    // The program's command: a refused address keeps the address dialog open with a message.
+    void addressDialog() {
+        CPrompt::ClearLog();
+        CPrompt::SetAnswerer(
+            [](const QString&, QMessageBox::StandardButtons) { return QMessageBox::Ok; });
+        CWebCaptureDlg dlg;
+        dlg.SetAddress(QStringLiteral("file:///etc/passwd"));
+        dlg.open();
+        dlg.accept();
+        QVERIFY(dlg.isVisible());
+        QCOMPARE(CPrompt::Log().size(), 1);
+        QVERIFY(CPrompt::Log().first().contains(QStringLiteral("http または https")));
+        dlg.SetAddress(QStringLiteral("example.com/a"));
+        dlg.accept();
+        QCOMPARE(dlg.result(), int(QDialog::Accepted));
+        QCOMPARE(dlg.Url(), QUrl(QStringLiteral("http://example.com/a")));
+        CPrompt::SetAnswerer(nullptr);
+    }
+
+    // The progress dialog gives the capture folder; cancelling it ends the capture without a
+    // message and leaves nothing behind.
+    void progressDialog() {
+        CPrompt::ClearLog();
+        CPrompt::SetAnswerer(
+            [](const QString&, QMessageBox::StandardButtons) { return QMessageBox::Ok; });
+        CaptureOptions options;
+        options.url = QUrl(m_server.Url(QStringLiteral("/page.html")));
+        const QString strFolder = CWebCaptureDlg::CaptureWithProgress(nullptr, options);
+        QVERIFY2(!strFolder.isEmpty(), qPrintable(CPrompt::Log().join(u'\n')));
+        QCOMPARE(QImage(strFolder + QStringLiteral("/Main.jpg")).height(), 9000);
+        QVERIFY(CPrompt::Log().isEmpty());
+        cleanup();
+
+        CTestServer::Answer silent;
+        silent.bHang = true;
+        m_server.Add(QStringLiteral("/silent.html"), silent);
+        options.url = QUrl(m_server.Url(QStringLiteral("/silent.html")));
+        bool bClicked = false;
+        QTimer clicker;
+        connect(&clicker, &QTimer::timeout, this, [&bClicked]() {
+            for (QWidget* pWidget : QApplication::topLevelWidgets()) {
+                auto* pProgress = qobject_cast<QProgressDialog*>(pWidget);
+                if (!bClicked && pProgress && pProgress->isVisible() && pProgress->value() > 0) {
+                    if (auto* pCancel = pProgress->findChild<QPushButton*>()) {
+                        pCancel->click();
+                        bClicked = true;
+                    }
+                }
+            }
+        });
+        clicker.start(50);
+        QVERIFY(CWebCaptureDlg::CaptureWithProgress(nullptr, options).isEmpty());
+        QVERIFY(bClicked);
+        QVERIFY(CPrompt::Log().isEmpty());
+        QCOMPARE(CaptureLeftovers(m_temp.path()), QStringList());
+        CPrompt::SetAnswerer(nullptr);
     }
 
     // The command-line tool: a refused address never starts the engine; a capture is handed to
