@@ -116,7 +116,6 @@ double TimeIt(const std::function<void()>& fn, int nRuns = kRuns) {
 struct Page {
     Page() {
         view.SetImage(&image);
-        image.m_pView = &view;
         view.setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOn);
         view.setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOn);
         view.show();

@@ -3,11 +3,13 @@ function(movrel_warnings target)
     target_compile_options(${target} PRIVATE -Wall -Wextra -Werror)
 endfunction()
 
-# One static library per folder of src/: every .cpp and .h in it.
+# One static library per folder of src/: every .cpp and .h in it and in its subfolders.
 function(movrel_add_library name)
     file(GLOB _sources CONFIGURE_DEPENDS
          ${CMAKE_SOURCE_DIR}/src/${name}/*.cpp
-         ${CMAKE_SOURCE_DIR}/src/${name}/*.h)
+         ${CMAKE_SOURCE_DIR}/src/${name}/*.h
+         ${CMAKE_SOURCE_DIR}/src/${name}/*/*.cpp
+         ${CMAKE_SOURCE_DIR}/src/${name}/*/*.h)
     add_library(movrel_${name} STATIC ${_sources} ${CMAKE_SOURCE_DIR}/cmake/empty.cpp)
     target_include_directories(movrel_${name} PUBLIC ${CMAKE_SOURCE_DIR}/src)
     target_link_libraries(movrel_${name} PUBLIC ${ARGN})

@@ -3,34 +3,17 @@
 #include "controls/CPrompt.h"
 #include "controls/CommandIds.h"
 #include "doc/CMovrelDoc.h"
+#include "page/CPageRenderer.h"
 #include "page/CSBImage.h"
 
 #include <QFileDialog>
 #include <QFileInfo>
-#include <QImage>
 #include <QPageLayout>
 #include <QPageSize>
 #include <QPainter>
 #include <QPdfWriter>
 #include <QSaveFile>
 #include <QStandardPaths>
-#include <QTemporaryDir>
-
-namespace {
-
-// Writes the picture as it would be saved (shapes drawn in, cut to the cut-out) to strPath;
-// the picture's own file is not touched.
-bool SavePictureAs(CSBImage* pImage, const QString& strPath) {
-    const QString strOwnPath = pImage->m_strPath;
-    const int bSaved = pImage->m_bSaved;
-    pImage->m_strPath = strPath;
-    const bool bOk = pImage->SavePicture();
-    pImage->m_strPath = strOwnPath;
-    pImage->m_bSaved = bSaved;
-    return bOk;
-}
-
-} // namespace
 
 void CMainFrame::OnExport(int nID) {
     if (nID == ID_FILE_PDF_SETTINGS) {
@@ -48,7 +31,7 @@ void CMainFrame::OnExport(int nID) {
             this, QStringLiteral("画像書き出し"), strBase + QStringLiteral(".jpg"),
             QStringLiteral("JPEG (*.jpg);;ビットマップ (*.bmp);;GIF (*.gif)"));
         if (!strPath.isEmpty() && CSBImage::FormatFromExtension(QFileInfo(strPath).suffix()) != 0)
-            SavePictureAs(pImage, strPath);
+            pImage->SavePictureAs(strPath);
         return;
     }
     if (nID != ID_FILE_EXPORT_PDF)
@@ -63,17 +46,19 @@ void CMainFrame::OnExport(int nID) {
 }
 
 bool CMainFrame::ExportPdf(CSBImage* pImage, const QString& strPath) {
-    QTemporaryDir dir;
-    if (!dir.isValid())
+    if (!pImage || !pImage->m_pDisplay)
         return false;
-    const QString strPicture = dir.filePath(QStringLiteral("page.bmp"));
-    if (!SavePictureAs(pImage, strPicture))
+    // Lifted range pixels are part of the page as it is saved.
+    if (pImage->m_selection.HasLifted()) {
+        pImage->DropLifted();
+        pImage->ClearSelection();
+        pImage->Changed();
+    }
+    const QSize sizePage = pImage->CurrentState().rcSource.size();
+    if (sizePage.isEmpty())
         return false;
-    QImage image(strPicture);
-    if (image.isNull())
-        return false;
-    // The page picture across the paper's width, continued over as many sheets as it needs;
-    // written beside the target and renamed over it only when complete.
+    // The page across the paper's width, continued over as many sheets as it needs; written
+    // beside the target and renamed over it only when complete.
     QSaveFile file(strPath);
     if (!file.open(QIODevice::WriteOnly))
         return false;
@@ -84,15 +69,19 @@ bool CMainFrame::ExportPdf(CSBImage* pImage, const QString& strPath) {
     QPainter painter;
     if (!painter.begin(&writer))
         return false;
-    const QRect rcPage = writer.pageLayout().paintRectPixels(writer.resolution());
-    const double dScale = double(rcPage.width()) / image.width();
-    const int nSliceHeight = qMax(1, int(rcPage.height() / dScale));
-    for (int y = 0; y < image.height(); y += nSliceHeight) {
+    const QRect rcPaper = writer.pageLayout().paintRectPixels(writer.resolution());
+    const double dScale = double(rcPaper.width()) / sizePage.width();
+    const int nSliceHeight = qMax(1, int(rcPaper.height() / dScale));
+    for (int y = 0; y < sizePage.height(); y += nSliceHeight) {
         if (y > 0)
             writer.newPage();
-        const QImage slice =
-            image.copy(0, y, image.width(), qMin(nSliceHeight, image.height() - y));
-        painter.drawImage(QRectF(0, 0, rcPage.width(), slice.height() * dScale), slice);
+        const QRect rcSlice(0, y, sizePage.width(), qMin(nSliceHeight, sizePage.height() - y));
+        painter.save();
+        painter.scale(dScale, dScale);
+        painter.translate(0, -y);
+        painter.setClipRect(rcSlice);
+        CPageRenderer::PaintPage(painter, *pImage, rcSlice);
+        painter.restore();
     }
     if (!painter.end())
         return false;

@@ -66,6 +66,7 @@ enum : int {
     ID_EDIT_PASTE = 57637,
     ID_EDIT_CLEAR = 57632,
     ID_EDIT_SELECT_ALL = 57642,
+    ID_TEXT_COPY_CLIPBOARD = 205, // the text view's context menu
     // Images tab
     ID_IMAGES_COPY = 32829,
     ID_IMAGES_TO_DESKTOP = 32849,

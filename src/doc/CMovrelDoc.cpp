@@ -49,18 +49,6 @@ void CMovrelDoc::SetViews(CAllView* pWholeView, CAllView* pCopyView, CTextView* 
     m_pTextView = pTextView;
     m_pImagesView = pImagesView;
     m_pCurView = pWholeView;
-    if (m_pWholeView) {
-        connect(m_pWholeView, &CAllView::documentModified, this, [this] {
-            m_nDirty |= DIRTY_WHOLE;
-            SetModifiedFlag(true, false);
-        });
-    }
-    if (m_pCopyView) {
-        connect(m_pCopyView, &CAllView::documentModified, this, [this] {
-            m_nDirty |= DIRTY_COPY;
-            SetModifiedFlag(true, false);
-        });
-    }
     if (m_pTextView) {
         connect(m_pTextView, &CTextView::textModified, this, [this] {
             m_nDirty |= DIRTY_TEXT;
@@ -159,14 +147,18 @@ void CMovrelDoc::CreateImages() {
     auto pCopy = std::make_unique<CSBImage>();
     const bool bCurWasCopy = m_pCurImage && m_pCurImage == m_pCopyImage.get();
     const bool bHadCurrent = m_pCurImage != nullptr;
-    if (m_pWholeView) {
-        pWhole->m_pView = m_pWholeView;
+    connect(pWhole.get(), &CSBImage::modified, this, [this] {
+        m_nDirty |= DIRTY_WHOLE;
+        SetModifiedFlag(true, false);
+    });
+    connect(pCopy.get(), &CSBImage::modified, this, [this] {
+        m_nDirty |= DIRTY_COPY;
+        SetModifiedFlag(true, false);
+    });
+    if (m_pWholeView)
         m_pWholeView->SetImage(pWhole.get());
-    }
-    if (m_pCopyView) {
-        pCopy->m_pView = m_pCopyView;
+    if (m_pCopyView)
         m_pCopyView->SetImage(pCopy.get());
-    }
     m_pWholeImage = std::move(pWhole);
     m_pCopyImage = std::move(pCopy);
     // The current picture keeps its role (whole page or copy) across the change of scrap.
@@ -192,7 +184,7 @@ bool CMovrelDoc::OnOpenDocument(const QString& strPath) {
 
     m_bHasCopy = QFileInfo::exists(m_pCopyImage->m_strPath);
 
-    if (!m_pWholeImage->m_pView)
+    if (!m_pWholeView)
         return true; // start-up, before the scrap views exist: only the names are known
 
     m_pWholeImage->LoadPicture();
@@ -726,7 +718,7 @@ bool CMovrelDoc::OnCommand(int nID) {
         return true;
     case ID_EDIT_FIND:
         if (m_pTextView)
-            m_pTextView->OnFind();
+            m_pTextView->OpenFindDialog();
         return true;
     case ID_FILE_PRINT_SETTINGS:
         emit printSettingsRequested();

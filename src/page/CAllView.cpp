@@ -3,22 +3,22 @@
 #include "controls/CPrompt.h"
 #include "controls/CommandIds.h"
 #include "controls/SharedFont.h"
-#include "page/CPictureCodec.h"
+#include "page/CPageRenderer.h"
 #include "page/CSBImage.h"
 #include "page/PageCursors.h"
+#include "page/tools/CPageTool.h"
+#include "page/tools/CPenTool.h"
 
 #include <QKeyEvent>
 #include <QMouseEvent>
 #include <QPainter>
-#include <QPlainTextEdit>
 #include <QScrollBar>
 #include <QWheelEvent>
 #include <climits>
 
 namespace {
 
-const char* const kTooLarge = "画像が大き過ぎるため作成に失敗しました。";
-const QColor kGreyField(128, 128, 128);
+const VIEWSTATE kNoState{100, 100, QRect(), QRect(), QRect()};
 
 // Scroll request codes (one byte per axis).
 enum : unsigned int {
@@ -89,116 +89,99 @@ CAllView::CAllView(QWidget* pParent) : QAbstractScrollArea(pParent) {
             [this](int nAction) { OnScrollBarAction(Qt::Horizontal, nAction); });
     connect(verticalScrollBar(), &QScrollBar::actionTriggered, this,
             [this](int nAction) { OnScrollBarAction(Qt::Vertical, nAction); });
+    SetTool(TOOL_PEN, std::make_unique<CPenTool>(*this));
     ResetView();
 }
 
-CAllView::~CAllView() {
-    FreeBitmaps();
+CAllView::~CAllView() = default;
+
+void CAllView::SetImage(CSBImage* pImage) {
+    CancelDrag();
+    if (m_pShown)
+        disconnect(m_pShown, nullptr, this, nullptr);
+    m_pImage = pImage;
+    m_pShown = pImage;
+    m_pSelfPainted = nullptr;
+    if (!pImage) {
+        viewport()->update();
+        return;
+    }
+    // A page destroyed while shown leaves nothing to paint from.
+    connect(pImage, &QObject::destroyed, this, [this](QObject* pGone) {
+        if (pGone == m_pImage) {
+            m_pDragTool = nullptr;
+            m_pSelfPainted = nullptr;
+            m_pImage = nullptr;
+            viewport()->update();
+        }
+    });
+    connect(pImage, &CSBImage::areaChanged, this, &CAllView::RepaintLogical);
+    connect(pImage, &CSBImage::pictureReset, this, &CAllView::ResetView);
+    connect(pImage, &CSBImage::displayPrepared, this, [this](const QSize& size) {
+        emit showPaneValue(ID_PANE_PICTURE_SIZE, size.width(), size.height());
+    });
+    connect(pImage, &CSBImage::extentTaken, this, &CAllView::TakePictureExtent);
+    connect(pImage, &CSBImage::extentChanged, this, &CAllView::UpdateExtent);
+    connect(pImage, &CSBImage::shapesCleared, this, &CAllView::CancelDrag);
+    viewport()->update();
 }
 
-VIEWSTATE& CAllView::CurrentState() {
-    const int nIndex = m_pImage ? qBound(0, m_pImage->m_nViewState, VIEWSTATE_COUNT - 1) : 0;
-    return m_states[size_t(nIndex)];
+void CAllView::SetTool(int nSlot, std::unique_ptr<CPageTool> pTool) {
+    if (nSlot < 0 || nSlot >= TOOL_SLOT_COUNT)
+        return;
+    if (m_pDragTool == m_tools[size_t(nSlot)].get())
+        m_pDragTool = nullptr;
+    m_tools[size_t(nSlot)] = std::move(pTool);
+}
+
+CPageTool* CAllView::Tool(int nSlot) const {
+    return (nSlot >= 0 && nSlot < TOOL_SLOT_COUNT) ? m_tools[size_t(nSlot)].get() : nullptr;
+}
+
+CPageTool* CAllView::ActiveTool() const {
+    if (!m_pImage)
+        return nullptr;
+    return Tool(m_pImage->m_bAnnotate ? m_pImage->m_nTool : TOOL_SLOT_CUTOUT);
+}
+
+void CAllView::CancelDrag() {
+    for (const auto& pTool : m_tools)
+        if (pTool)
+            pTool->Cancel();
+    m_pDragTool = nullptr;
 }
 
 const VIEWSTATE& CAllView::CurrentState() const {
-    const int nIndex = m_pImage ? qBound(0, m_pImage->m_nViewState, VIEWSTATE_COUNT - 1) : 0;
-    return m_states[size_t(nIndex)];
+    return m_pImage ? m_pImage->CurrentState() : kNoState;
 }
 
 QRect CAllView::StateViewRect(const VIEWSTATE& state) {
-    return state.nZoom == state.nCutZoom ? state.rcCut : state.rcView;
+    return CSBImage::StateViewRect(state);
+}
+
+bool CAllView::IsInsidePicture(const QPoint& pt) const {
+    return pt.x() >= 0 && pt.x() < m_sizeExtent.width() && pt.y() >= 0 &&
+           pt.y() < m_sizeExtent.height();
 }
 
 QPoint CAllView::ScrollPosition() const {
     return QPoint(horizontalScrollBar()->value(), verticalScrollBar()->value());
 }
 
-void CAllView::FreeBitmaps() {
-    for (auto& pBitmap : m_bitmaps)
-        pBitmap.reset();
-    m_pDisplay = nullptr;
-    m_nBitmapTop = -1;
-    m_nBitmapCount = 0;
-}
-
 void CAllView::ResetView() {
+    CancelDrag();
     m_sizeExtent = QSize(0, 0);
-    m_states.fill(VIEWSTATE());
-    m_nTopState = 0;
-    FreeBitmaps();
-    m_pPrintPicture.reset();
     m_rcBand = QRect();
-    m_rcCutout = QRect();
-    m_ptCutStart = m_ptCutPrev = m_ptCutCur = QPoint();
-    m_pNewStroke = nullptr;
-    m_pNewArrow = nullptr;
-    m_pNewTextBox = nullptr;
-    m_ptLastPen = QPoint();
-    m_nAxisLock = 0;
-    m_pActiveTextBox = nullptr;
     m_ptSavedScroll = QPoint();
     SetScrollSizes(QSize(0, 0)); // no scroll bars
     viewport()->update();
-}
-
-bool CAllView::PrepareDisplay() {
-    VIEWSTATE& state0 = m_states[0];
-    state0 = VIEWSTATE();
-    m_nTopState = 0;
-    if (m_pImage)
-        m_pImage->m_nViewState = 0;
-    FreeBitmaps();
-
-    if (!m_pImage || !m_pImage->m_pPicture)
-        return false;
-    const QImage& picture = *m_pImage->m_pPicture;
-    const int nWidth = picture.width(), nHeight = picture.height();
-    if (nWidth == 0 || nHeight == 0)
-        return false;
-    if (CPictureCodec::IsTooLarge(nWidth, nHeight)) {
-        CPrompt::Error(this, QString::fromUtf8(kTooLarge));
-        return false;
-    }
-
-    // The display starts as the picture itself: a 32-bit picture is shared, not copied, until
-    // a range edit writes into the display.
-    QImage display;
-    if (picture.format() == QImage::Format_RGB32) {
-        display = picture;
-    } else if (picture.hasAlphaChannel()) {
-        display = QImage(nWidth, nHeight, QImage::Format_RGB32);
-        if (!display.isNull()) {
-            display.fill(Qt::black);
-            QPainter dc(&display);
-            dc.drawImage(0, 0, picture);
-        }
-    } else {
-        display = picture.convertToFormat(QImage::Format_RGB32);
-    }
-    if (display.isNull()) {
-        CPrompt::Error(this, QString::fromUtf8(kTooLarge));
-        return false;
-    }
-    m_bitmaps[0] = std::make_unique<QImage>(std::move(display));
-    m_pDisplay = m_bitmaps[0].get();
-    m_nBitmapTop = 0;
-    m_nBitmapCount = 1;
-
-    state0.rcSource = state0.rcView = state0.rcCut = QRect(0, 0, nWidth, nHeight);
-    state0.nZoom = 100;
-    emit showPaneValue(ID_PANE_PICTURE_SIZE, nWidth, nHeight);
-    return true;
 }
 
 void CAllView::TakePictureExtent() {
     const QImage* pPicture =
         (m_pImage && m_pImage->m_pPicture) ? m_pImage->m_pPicture.get() : nullptr;
     m_sizeExtent = pPicture ? pPicture->size() : QSize(0, 0);
-    const int nZoom = (m_sizeExtent.width() != 0 && m_sizeExtent.height() != 0) ? 100 : 0;
-    if (m_pImage)
-        m_pImage->m_nZoom = nZoom;
-    emit zoomTextChanged(nZoom);
+    emit zoomTextChanged(m_pImage ? m_pImage->m_nZoom : 0);
     SetScrollSizes(m_sizeExtent);
     viewport()->update();
 }
@@ -240,21 +223,11 @@ void CAllView::resizeEvent(QResizeEvent* pEvent) {
 }
 
 void CAllView::ApplyZoom(int nNewZoom) {
-    VIEWSTATE& state = CurrentState();
-    const int nOld = state.nZoom;
-    if (nNewZoom != nOld && nOld != 0) {
-        // 64-bit products: a long page at 1000 % would overflow 32 bits.
-        const QRect rc = state.rcView;
-        const qint64 nWidth = qint64(nNewZoom) * rc.width() / nOld;
-        const qint64 nHeight = qint64(nNewZoom) * rc.height() / nOld;
-        state.rcView = QRect(rc.left(), rc.top(), int(qMin<qint64>(nWidth, INT_MAX / 2)),
-                             int(qMin<qint64>(nHeight, INT_MAX / 2)));
-    }
-    state.nZoom = nNewZoom;
-    if (m_pImage)
-        m_pImage->m_nZoom = nNewZoom;
     emit zoomTextChanged(nNewZoom);
-    UpdateExtent();
+    if (m_pImage)
+        m_pImage->ApplyZoom(nNewZoom); // the page reports the new extent
+    else
+        UpdateExtent();
 }
 
 void CAllView::ZoomIn() {
@@ -340,19 +313,9 @@ void CAllView::OnScrollBarAction(Qt::Orientation orientation, int nAction) {
     pBar->setSliderPosition(nPos);
 }
 
-void CAllView::scrollContentsBy(int dx, int dy) {
-    // Shape trackers are kept in window coordinates: they move against the scroll.
-    MoveShapeTrackers(-dx, -dy);
+void CAllView::scrollContentsBy(int /*dx*/, int /*dy*/) {
+    // Shapes keep logical coordinates: they follow the picture by themselves.
     viewport()->update();
-}
-
-void CAllView::MoveShapeTrackers(int dx, int dy) {
-    if (!m_pImage || (dx == 0 && dy == 0))
-        return;
-    for (const auto& pStroke : m_pImage->m_strokes)
-        pStroke->Scroll(dx, dy);
-    for (const auto& pArrow : m_pImage->m_arrows)
-        pArrow->Scroll(dx, dy);
 }
 
 void CAllView::wheelEvent(QWheelEvent* pEvent) {
@@ -421,37 +384,6 @@ void CAllView::keyPressEvent(QKeyEvent* pEvent) {
     QAbstractScrollArea::keyPressEvent(pEvent);
 }
 
-void CAllView::DrawViewState(QPainter& dc, const VIEWSTATE& state, const QRect& rcClient,
-                             const QRect& rcVisible) {
-    if (!m_pDisplay)
-        return;
-    const QRect rcView = StateViewRect(state);
-    const QRect& rcSource = state.rcSource;
-    if (rcView.isEmpty() || rcSource.isEmpty() || state.nZoom <= 0)
-        return;
-    if (rcClient.isEmpty()) {
-        dc.drawImage(QRectF(rcView), *m_pDisplay, QRectF(rcSource));
-        return;
-    }
-    const QRect rcDest = rcView & rcClient;
-    const QRect rcShown = rcView & rcVisible;
-    if (rcDest.isEmpty() || rcShown.isEmpty())
-        return;
-    // Only the visible part of the source is stretched.
-    const float f = 100.0f / float(state.nZoom);
-    const int nLeft = rcSource.left() + int(f * float(rcShown.left()));
-    const int nRight = rcSource.left() + int(f * float(RectRight(rcShown)));
-    const int nTop = rcSource.top() + int(f * float(rcShown.top()));
-    const int nBottom = rcSource.top() + int(f * float(RectBottom(rcShown)));
-    const QRect rcFrom = RectFromEdges(nLeft, nTop, nRight, nBottom);
-    if (rcFrom.isEmpty())
-        return;
-    if (rcFrom.size() == rcDest.size())
-        dc.drawImage(rcDest.topLeft(), *m_pDisplay, rcFrom);
-    else
-        dc.drawImage(QRectF(rcDest), *m_pDisplay, QRectF(rcFrom));
-}
-
 void CAllView::RenderClient(QImage& image) {
     const QSize sizeClient = viewport()->size();
     if (image.size() != sizeClient || image.format() != QImage::Format_RGB32)
@@ -459,45 +391,15 @@ void CAllView::RenderClient(QImage& image) {
     if (image.isNull())
         return;
     m_ptOrigin = ScrollPosition();
-    image.fill(kGreyField);
     QPainter dc(&image);
-    const QRect rcClient(QPoint(0, 0), sizeClient);
-    if (m_pImage && m_pDisplay)
-        DrawViewState(dc, CurrentState(), rcClient, rcClient.translated(m_ptOrigin));
-    if (!m_pImage)
+    if (!m_pImage) {
+        dc.fillRect(image.rect(), QColor(128, 128, 128));
         return;
-    if (m_pImage->m_nTool == TOOL_RANGE && !m_pImage->m_selection.IsEmpty()) {
-        const CSelectionRect& sel = m_pImage->m_selection;
-        const QRect rc = sel.m_rect.translated(-m_ptOrigin);
-        if (sel.m_pLifted)
-            dc.drawImage(QRectF(rc), *sel.m_pLifted);
-        dc.save();
-        dc.setPen(QPen(Qt::black, 1, Qt::DotLine));
-        dc.drawRect(rc.adjusted(0, 0, -1, -1));
-        dc.restore();
     }
-    // Shapes keep window coordinates; they are drawn where they sit on the screen.
-    dc.setFont(GetSharedUiFont());
-    for (const auto& pEntry : m_pImage->m_shapes) {
-        switch (pEntry->nType) {
-        case SHAPE_STROKE:
-            static_cast<const CStroke*>(pEntry->pShape)->Draw(dc, QPoint(0, 0), 0, 0, false);
-            break;
-        case SHAPE_ARROW:
-            static_cast<const CArrow*>(pEntry->pShape)->Draw(dc, QPoint(0, 0), false, 0, 0, false);
-            break;
-        case SHAPE_TEXTBOX: {
-            const auto* pBox = static_cast<const CTextBox*>(pEntry->pShape);
-            if (!pBox->m_pEdit || !pBox->m_pEdit->isVisible())
-                pBox->Render(dc, QPoint(0, 0), false, 0, 0, true);
-            break;
-        }
-        default:
-            break;
-        }
-    }
-    if (m_pNewStroke)
-        m_pNewStroke->Draw(dc, QPoint(0, 0), -m_ptOrigin.x(), -m_ptOrigin.y(), false);
+    CPageRenderer::PaintView(dc, *m_pImage, sizeClient, m_ptOrigin, m_pSelfPainted);
+    // Rubber bands and the shape being drawn lie over the page.
+    if (const CPageTool* pTool = m_pDragTool ? m_pDragTool : ActiveTool())
+        pTool->PaintOverlay(dc, m_ptOrigin);
 }
 
 void CAllView::paintEvent(QPaintEvent* /*pEvent*/) {
@@ -506,53 +408,11 @@ void CAllView::paintEvent(QPaintEvent* /*pEvent*/) {
     dc.drawImage(0, 0, m_imgBack);
 }
 
-bool CAllView::RenderAnnotated(const QPoint& ptWindowToLogical, const QImage& source,
-                               std::unique_ptr<QImage>& pOutput, int dx, int dy) {
-    pOutput.reset();
-    if (source.isNull())
-        return false;
-    pOutput = std::make_unique<QImage>(source.format() == QImage::Format_RGB32
-                                           ? source
-                                           : source.convertToFormat(QImage::Format_RGB32));
-    if (pOutput->isNull())
-        return false;
-    if (!m_pImage)
-        return true;
-    bool bAnyVisible = false;
-    for (const auto& pEntry : m_pImage->m_shapes) {
-        const void* p = pEntry->pShape;
-        if ((pEntry->nType == SHAPE_STROKE && static_cast<const CStroke*>(p)->m_bVisible) ||
-            (pEntry->nType == SHAPE_ARROW && static_cast<const CArrow*>(p)->m_bVisible) ||
-            (pEntry->nType == SHAPE_TEXTBOX && static_cast<const CTextBox*>(p)->m_bVisible))
-            bAnyVisible = true;
-    }
-    if (!bAnyVisible)
-        return true; // the output shares the source's pixels
-    // The shapes go into a copy of their own; the display stays as it is.
-    if (pOutput->constBits() == source.constBits())
-        *pOutput = CPictureCodec::CopyPicture(*pOutput);
-    if (pOutput->isNull())
-        return false;
-    QPainter dc(pOutput.get());
-    dc.setFont(GetSharedUiFont());
-    for (const auto& pEntry : m_pImage->m_shapes) {
-        switch (pEntry->nType) {
-        case SHAPE_STROKE:
-            static_cast<const CStroke*>(pEntry->pShape)->Draw(dc, ptWindowToLogical, dx, dy, true);
-            break;
-        case SHAPE_ARROW:
-            static_cast<const CArrow*>(pEntry->pShape)
-                ->Draw(dc, ptWindowToLogical, false, dx, dy, true);
-            break;
-        case SHAPE_TEXTBOX:
-            static_cast<const CTextBox*>(pEntry->pShape)
-                ->Render(dc, ptWindowToLogical, false, dx, dy, true);
-            break;
-        default:
-            break;
-        }
-    }
-    return true;
+void CAllView::RepaintLogical(const QRect& rc) {
+    if (rc.isEmpty())
+        viewport()->update();
+    else
+        viewport()->update(rc.translated(-ScrollPosition()));
 }
 
 QCursor CAllView::CursorForPoint(const QPoint& ptWindow) const {
@@ -569,20 +429,11 @@ QCursor CAllView::CursorForPoint(const QPoint& ptWindow) const {
     switch (m_pImage->m_nTool) {
     case TOOL_SELECT:
         // The first visible shape whose frame is under the point gives its move or resize
-        // cursor; frames are kept in window coordinates.
+        // cursor.
         for (const auto& pEntry : m_pImage->m_shapes) {
-            const CRectTracker* pTracker = nullptr;
-            if (pEntry->nType == SHAPE_STROKE) {
-                const auto* pStroke = static_cast<const CStroke*>(pEntry->pShape);
-                pTracker = pStroke->m_bVisible ? &pStroke->m_tracker : nullptr;
-            } else if (pEntry->nType == SHAPE_ARROW) {
-                const auto* pArrow = static_cast<const CArrow*>(pEntry->pShape);
-                pTracker = pArrow->m_bVisible ? &pArrow->m_tracker : nullptr;
-            } else if (pEntry->nType == SHAPE_TEXTBOX) {
-                const auto* pBox = static_cast<const CTextBox*>(pEntry->pShape);
-                pTracker = pBox->m_bVisible ? &pBox->m_tracker : nullptr;
-            }
-            const int nHit = pTracker ? pTracker->HitTest(ptWindow) : CRectTracker::hitNothing;
+            const CShape* pShape = pEntry->pShape;
+            const int nHit =
+                pShape->m_bVisible ? pShape->m_tracker.HitTest(pt) : CRectTracker::hitNothing;
             if (nHit != CRectTracker::hitNothing)
                 return CursorForHit(nHit);
         }
@@ -635,80 +486,87 @@ bool CAllView::viewportEvent(QEvent* pEvent) {
 
 void CAllView::mousePressEvent(QMouseEvent* pEvent) {
     setFocus(Qt::MouseFocusReason);
+    if (pEvent->button() != Qt::LeftButton || !m_pImage || m_pDragTool) {
+        QAbstractScrollArea::mousePressEvent(pEvent);
+        return;
+    }
+    const CToolEvent event{WindowToLogical(pEvent->position().toPoint()),
+                           pEvent->position().toPoint(), pEvent->modifiers()};
+    // A press anywhere ends every selection of shapes.
+    RepaintLogical(m_pImage->DeselectAll());
+    CPageTool* pTool = IsInsidePicture(event.ptLogical) ? ActiveTool() : nullptr;
+    if (pTool && pTool->Press(*m_pImage, event)) {
+        m_pDragTool = pTool;
+        pTool->Move(*m_pImage, event);
+        pEvent->accept();
+        return;
+    }
     QAbstractScrollArea::mousePressEvent(pEvent);
 }
 
 void CAllView::mouseMoveEvent(QMouseEvent* pEvent) {
     const QPoint ptWindow = pEvent->position().toPoint();
     UpdateViewportCursor(ptWindow);
-    const QPoint pt = ptWindow + ScrollPosition();
-    const bool bInside = pt.x() >= 0 && pt.x() < m_sizeExtent.width() && pt.y() >= 0 &&
-                         pt.y() < m_sizeExtent.height();
-    if (bInside && pEvent->buttons() == Qt::NoButton && m_pImage && m_pImage->m_bReady)
+    const QPoint pt = WindowToLogical(ptWindow);
+    const bool bInside = IsInsidePicture(pt);
+    if (bInside && !m_pDragTool && m_pImage && m_pImage->m_bReady)
         emit showPaneValue(ID_PANE_POSITION, pt.x(), pt.y());
+    if (m_pDragTool && m_pImage) {
+        if (!bInside) {
+            // The pointer stays on the picture while a drag lasts; the next move comes from
+            // the nearest point inside.
+            const QPoint ptInside(qBound(0, pt.x(), qMax(0, m_sizeExtent.width() - 1)),
+                                  qBound(0, pt.y(), qMax(0, m_sizeExtent.height() - 1)));
+            QCursor::setPos(viewport()->mapToGlobal(LogicalToWindow(ptInside)));
+        } else {
+            m_pDragTool->Move(*m_pImage, CToolEvent{pt, ptWindow, pEvent->modifiers()});
+        }
+    }
     QAbstractScrollArea::mouseMoveEvent(pEvent);
 }
 
 void CAllView::mouseReleaseEvent(QMouseEvent* pEvent) {
+    if (pEvent->button() == Qt::LeftButton && m_pDragTool && m_pImage) {
+        CPageTool* pTool = m_pDragTool;
+        m_pDragTool = nullptr;
+        const QPoint ptWindow = pEvent->position().toPoint();
+        pTool->Release(*m_pImage,
+                       CToolEvent{WindowToLogical(ptWindow), ptWindow, pEvent->modifiers()});
+        emit clearPane(ID_PANE_RANGE_SIZE);
+        pEvent->accept();
+        return;
+    }
     QAbstractScrollArea::mouseReleaseEvent(pEvent);
 }
 
 void CAllView::ClearSelection() {
     if (m_pImage)
-        m_pImage->m_selection.Clear();
+        m_pImage->ClearSelection();
 }
 
 void CAllView::DropLifted() {
-    if (!m_pImage || !m_pDisplay)
-        return;
-    CSelectionRect& sel = m_pImage->m_selection;
-    if (sel.IsEmpty())
-        return;
-    if (sel.m_rcLifted.isEmpty())
-        sel.m_rcLifted = sel.m_rect;
-    if (!sel.m_pLifted)
-        return;
-    const QRect rcTarget = sel.m_rect.translated(CurrentState().rcSource.topLeft());
-    QPainter dc(m_pDisplay);
-    dc.drawImage(QRectF(rcTarget), *sel.m_pLifted);
+    if (m_pImage)
+        m_pImage->DropLifted();
 }
 
 void CAllView::StepBack() {
-    if (!m_pImage)
-        return;
-    m_pImage->m_nPrevViewState = m_pImage->m_nViewState;
-    m_pImage->m_nViewState = qMax(0, m_pImage->m_nViewState - 1);
-    UpdateExtent();
+    if (m_pImage)
+        m_pImage->StepBack();
 }
 
 void CAllView::StepForward() {
-    if (!m_pImage || m_pImage->m_nViewState >= m_nTopState)
-        return;
-    m_pImage->m_nPrevViewState = m_pImage->m_nViewState;
-    m_pImage->m_nViewState += 1;
-    UpdateExtent();
+    if (m_pImage)
+        m_pImage->StepForward();
 }
 
 void CAllView::BitmapBack() {
-    if (m_nBitmapTop <= 0)
-        return;
-    if (m_pImage && m_pImage->m_selection.HasLifted())
-        DropLifted();
-    ClearSelection();
-    --m_nBitmapTop;
-    m_pDisplay = m_bitmaps[size_t(m_nBitmapTop)].get();
-    viewport()->update();
+    if (m_pImage)
+        m_pImage->BitmapBack();
 }
 
 void CAllView::BitmapForward() {
-    if (m_nBitmapTop >= m_nBitmapCount - 1)
-        return;
-    if (m_pImage && m_pImage->m_selection.HasLifted())
-        DropLifted();
-    ClearSelection();
-    ++m_nBitmapTop;
-    m_pDisplay = m_bitmaps[size_t(m_nBitmapTop)].get();
-    viewport()->update();
+    if (m_pImage)
+        m_pImage->BitmapForward();
 }
 
 void CAllView::CopyRange() {

@@ -6,19 +6,19 @@
 #include <QCursor>
 #include <QImage>
 #include <QPoint>
+#include <QPointer>
 #include <QSize>
 #include <array>
 #include <memory>
 
 class CSBImage;
-class CStroke;
-class CArrow;
-class CTextBox;
+class CPageTool;
+class CShape;
 
-// The scrolling view of one whole-page picture: a display picture at 100 % (on which range
-// edits are made), a stack of 1000 cut-out/zoom states and the painting, zooming and
-// scrolling of what they show. It knows nothing of the main frame: status-bar values, the
-// zoom box text, commands and the modified flag leave it through the signals below.
+// The scrolling view of one whole-page picture: it paints the page model (CSBImage) through the
+// renderer, zooms and scrolls it, and turns mouse and keys into calls on the model through the
+// tool classes (tools/). It knows nothing of the main frame: status-bar values, the zoom box
+// text and commands leave it through the signals below.
 //
 // Coordinates: logical = viewport (window) coordinates + scroll position; one logical unit is
 // one pixel of the shown picture at the current view state.
@@ -26,22 +26,25 @@ class CAllView : public QAbstractScrollArea {
     Q_OBJECT
 
 public:
-    static constexpr int VIEWSTATE_COUNT = 1000;
-    static constexpr int BITMAP_COUNT = 256;
+    // Tool slots: the page's m_nTool (0..4), and the cut-out mode.
+    static constexpr int TOOL_SLOT_CUTOUT = TOOL_RANGE + 1;
+    static constexpr int TOOL_SLOT_COUNT = TOOL_SLOT_CUTOUT + 1;
 
     explicit CAllView(QWidget* pParent = nullptr);
     ~CAllView() override;
 
-    // Ties the view to its picture (the document sets the picture's m_pView as well).
-    void SetImage(CSBImage* pImage) { m_pImage = pImage; }
+    // Shows a page model (null: none) and listens to its changes.
+    void SetImage(CSBImage* pImage);
+    // Puts the tool of a slot in place (the view owns it).
+    void SetTool(int nSlot, std::unique_ptr<CPageTool> pTool);
+    CPageTool* Tool(int nSlot) const;
+    // The tool a press goes to now: cut-out mode, else the page's tool; null for none.
+    CPageTool* ActiveTool() const;
 
-    // Forgets everything about the shown picture: extent 0 x 0, view states, display and
-    // bitmap stack, drag state, saved scroll position; no scroll bars.
+    // Forgets everything about the shown picture: extent 0 x 0, drag state, saved scroll
+    // position; no scroll bars.
     void ResetView();
-    // Makes the display picture from the loaded picture; false (after the too-large message
-    // where that is the reason) when it cannot be made.
-    bool PrepareDisplay();
-    // Extent = picture size; the picture's m_nZoom 100 (0 without a picture); repaint.
+    // Extent = picture size; zoom text; repaint.
     void TakePictureExtent();
     // Extent = the current state's view rectangle; picture-size pane; scroll sizes.
     void UpdateExtent();
@@ -57,12 +60,6 @@ public:
     // forward, 2 page back, 3 page forward, 4/5 to nPos, 6 start, 7 end, >7 unchanged).
     bool OnScroll(unsigned int nScrollCode, int nPos);
 
-    // Draws every visible shape of the picture into a copy of the source picture. Shapes'
-    // window coordinates are turned into logical ones by adding ptWindowToLogical, then
-    // (dx, dy) is added.
-    bool RenderAnnotated(const QPoint& ptWindowToLogical, const QImage& source,
-                         std::unique_ptr<QImage>& pOutput, int dx, int dy);
-
     // Range and cut-out steps the document calls.
     void ClearSelection();
     void DropLifted();
@@ -73,40 +70,35 @@ public:
     void CopyRange();
     void EraseRange();
 
-    // The current view state, its view rectangle (rcCut at nCutZoom, else rcView).
-    VIEWSTATE& CurrentState();
+    // The current view state of the shown page (an empty state without one).
     const VIEWSTATE& CurrentState() const;
     static QRect StateViewRect(const VIEWSTATE& state);
     // Scroll position (logical coordinates of the viewport's top-left corner).
     QPoint ScrollPosition() const;
+    QPoint WindowToLogical(const QPoint& ptWindow) const { return ptWindow + ScrollPosition(); }
+    QPoint LogicalToWindow(const QPoint& ptLogical) const { return ptLogical - ScrollPosition(); }
+    // Whether a logical point lies on the picture (0 <= x < width, 0 <= y < height).
+    bool IsInsidePicture(const QPoint& ptLogical) const;
     // Paints the client area into an image of the viewport's size (what a paint shows).
     void RenderClient(QImage& image);
+    // Repaints the part of the viewport that shows rc (logical; empty: everything).
+    void RepaintLogical(const QRect& rc);
     // Cursor for a viewport point (the tool's cursor, or the default one).
     QCursor CursorForPoint(const QPoint& ptWindow) const;
+    QCursor CursorForHit(int nHit) const;
     QSize ScrollLineSize() const { return m_sizeLine; }
     QSize ScrollPageSize() const { return m_sizePage; }
+    // A shape that paints itself for now (a text box being typed in); the page skips it.
+    void SetSelfPaintedShape(const CShape* pShape) { m_pSelfPainted = pShape; }
+    // Status-bar panes through the view's signals.
+    void ShowPane(int nID, int a, int b) { emit showPaneValue(nID, a, b); }
+    void ClearPane(int nID) { emit clearPane(nID); }
 
     QPoint m_ptOrigin;
     CSBImage* m_pImage = nullptr;
     QSize m_sizeExtent{0, 0};
-    QImage* m_pDisplay = nullptr; // = m_bitmaps[m_nBitmapTop]
-    int m_nBitmapTop = -1;
-    int m_nBitmapCount = 0;
-    std::array<std::unique_ptr<QImage>, BITMAP_COUNT> m_bitmaps;
     QRect m_rcBand;
-    QRect m_rcCutout;
-    std::array<VIEWSTATE, VIEWSTATE_COUNT> m_states;
-    int m_nTopState = 0;
-    // Drag state of the tools.
-    QPoint m_ptCutStart, m_ptCutPrev, m_ptCutCur;
-    CStroke* m_pNewStroke = nullptr;
-    CArrow* m_pNewArrow = nullptr;
-    CTextBox* m_pNewTextBox = nullptr;
-    QPoint m_ptLastPen;
-    int m_nAxisLock = 0;
-    CTextBox* m_pActiveTextBox = nullptr;
     QPoint m_ptSavedScroll;
-    std::unique_ptr<QImage> m_pPrintPicture;
     // The cursors of the view (own pictures except the framework's four-way move cursor).
     QCursor m_curDraw, m_curMove, m_curSizeWE, m_curSizeNS, m_curSizeNESW, m_curSizeNWSE;
 
@@ -118,8 +110,6 @@ signals:
     void zoomTextChanged(int nPercent);
     // A command the view sends to itself for the document (keys), e.g. 32790 zoom in.
     void sendCommand(int nID);
-    // The picture or its annotations changed.
-    void documentModified();
 
 protected:
     void paintEvent(QPaintEvent* pEvent) override;
@@ -137,16 +127,16 @@ private:
     void UpdateScrollBars();
     void ApplyZoom(int nNewZoom);
     void ScrollToPosition(const QPoint& pt);
-    void MoveShapeTrackers(int dx, int dy);
-    void DrawViewState(QPainter& dc, const VIEWSTATE& state, const QRect& rcClient,
-                       const QRect& rcVisible);
     void OnScrollBarAction(Qt::Orientation orientation, int nAction);
-    void FreeBitmaps();
     void UpdateViewportCursor(const QPoint& ptWindow);
-    QCursor CursorForHit(int nHit) const;
+    void CancelDrag();
 
     QSize m_sizeTotal{0, 0};
     QSize m_sizePage{0, 0};
     QSize m_sizeLine{0, 0};
     QImage m_imgBack; // off-screen picture of the client area, reused between paints
+    std::array<std::unique_ptr<CPageTool>, TOOL_SLOT_COUNT> m_tools;
+    CPageTool* m_pDragTool = nullptr; // the tool holding the mouse
+    const CShape* m_pSelfPainted = nullptr;
+    QPointer<CSBImage> m_pShown; // for disconnecting from a page that is still there
 };

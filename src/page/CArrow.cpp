@@ -6,7 +6,18 @@
 #include <QPolygon>
 #include <cmath>
 
-CArrow::CArrow() = default;
+namespace {
+
+constexpr double kWing = 0.26179938783333334; // 15 degrees
+constexpr int kHeadLength = 20;
+
+} // namespace
+
+CArrow::CArrow() : CShape(CRectTracker::dottedLine | CRectTracker::resizeOutside) {}
+
+int CArrow::Kind() const {
+    return SHAPE_ARROW;
+}
 
 void CArrow::Normalize() {
     const QRect rc = m_tracker.m_rect;
@@ -18,58 +29,62 @@ void CArrow::Normalize() {
     m_tracker.m_rect = QRect(qMin(x1, x2), qMin(y1, y2), std::abs(x2 - x1), std::abs(y2 - y1));
 }
 
-void CArrow::Draw(QPainter& dc, const QPoint& ptWindowToLogical, bool bRubberBand, int dx, int dy,
-                  bool bNoFrame) const {
+void CArrow::Ends(bool bRubberBand, QPoint& ptTail, QPoint& ptHead) const {
+    const QRect rc = m_tracker.m_rect;
+    const int x1 = rc.x(), y1 = rc.y(), x2 = RectRight(rc), y2 = RectBottom(rc);
+    ptTail = QPoint(x1, y1);
+    ptHead = QPoint(x2, y2);
+    if (bRubberBand)
+        return;
+    switch (m_nDirection) {
+    case 1:
+        ptTail = QPoint(x1, y2);
+        ptHead = QPoint(x2, y1);
+        break;
+    case 2:
+        ptTail = QPoint(x2, y2);
+        ptHead = QPoint(x1, y1);
+        break;
+    case 3:
+        ptTail = QPoint(x2, y1);
+        ptHead = QPoint(x1, y2);
+        break;
+    default:
+        break;
+    }
+}
+
+QRect CArrow::PaintBounds() const {
+    // The head reaches up to 20 units beyond the shaft's rectangle.
+    const QRect rc = m_tracker.m_rect.normalized();
+    const int s = kHeadLength + m_tracker.m_nHandleSize + 2;
+    return rc.adjusted(-s, -s, s, s);
+}
+
+bool CArrow::Draw(QPainter& dc, const QPoint& ptOffset, int nMode) const {
     const QRect rc = m_tracker.m_rect;
     if (!m_bVisible || (rc.width() == 0 && rc.height() == 0))
-        return;
-    const int x1 = rc.x() + ptWindowToLogical.x(), y1 = rc.y() + ptWindowToLogical.y();
-    const int x2 = x1 + rc.width(), y2 = y1 + rc.height();
-    QPoint ptTail(x1, y1), ptHead(x2, y2);
-    if (!bRubberBand) {
-        switch (m_nDirection) {
-        case 1:
-            ptTail = QPoint(x1, y2);
-            ptHead = QPoint(x2, y1);
-            break;
-        case 2:
-            ptTail = QPoint(x2, y2);
-            ptHead = QPoint(x1, y1);
-            break;
-        case 3:
-            ptTail = QPoint(x2, y1);
-            ptHead = QPoint(x1, y2);
-            break;
-        default:
-            break;
-        }
-    }
+        return false;
+    QPoint ptTail, ptHead;
+    Ends(nMode == DRAW_RUBBERBAND, ptTail, ptHead);
     const double fx = ptTail.x() - ptHead.x(), fy = ptTail.y() - ptHead.y();
     const double dLength = std::sqrt(fx * fx + fy * fy);
     const double phi = std::atan2(fy, fx);
-    const double dWing = 0.26179938783333334;
-    const QPoint ptWing1(int(ptHead.x() + 20 * std::cos(phi - dWing)),
-                         int(ptHead.y() + 20 * std::sin(phi - dWing)));
-    const QPoint ptWing2(int(ptHead.x() + 20 * std::cos(phi + dWing)),
-                         int(ptHead.y() + 20 * std::sin(phi + dWing)));
-    const QPoint ptOffset(dx, dy);
+    const QPoint ptWing1(int(ptHead.x() + kHeadLength * std::cos(phi - kWing)),
+                         int(ptHead.y() + kHeadLength * std::sin(phi - kWing)));
+    const QPoint ptWing2(int(ptHead.x() + kHeadLength * std::cos(phi + kWing)),
+                         int(ptHead.y() + kHeadLength * std::sin(phi + kWing)));
     dc.save();
     dc.setRenderHint(QPainter::Antialiasing, false);
-    if (bRubberBand)
-        dc.setCompositionMode(QPainter::RasterOp_NotSourceXorDestination);
     dc.setPen(QPen(Qt::black, 1));
     dc.setBrush(Qt::black);
     dc.drawLine(ptTail + ptOffset, ptHead + ptOffset);
-    if (dLength > 20) {
+    if (dLength > kHeadLength) {
         const QPoint head[3] = {ptHead + ptOffset, ptWing1 + ptOffset, ptWing2 + ptOffset};
         dc.drawPolygon(head, 3);
     }
     dc.restore();
-    if (m_bSelected && !bNoFrame) {
-        dc.save();
-        dc.setPen(QPen(Qt::black, 1, Qt::DotLine));
-        dc.setBrush(Qt::NoBrush);
-        dc.drawRect(QRect(x1 + dx, y1 + dy, rc.width(), rc.height()).adjusted(0, 0, -1, -1));
-        dc.restore();
-    }
+    if (m_bSelected && nMode == DRAW_SCREEN)
+        m_tracker.Draw(dc, ptOffset);
+    return true;
 }

@@ -1,25 +1,20 @@
 #pragma once
 
-#include "page/CRectTracker.h"
+#include "page/CShape.h"
 
-#include <QPoint>
-
-class QPainter;
-
-// A straight black arrow; the tracker's corners are its ends, m_nDirection tells which is the
-// head once the rectangle is normalised.
-class CArrow {
+// A straight black arrow; the tracker's corners are its ends. While it is drawn the tracker
+// holds tail (left-top) and head (right-bottom) as they are; Normalize turns it into a normal
+// rectangle and m_nDirection tells which corner is the head.
+class CArrow : public CShape {
 public:
     CArrow();
-    virtual ~CArrow() = default;
 
+    int Kind() const override;
     void Normalize();
-    void Draw(QPainter& dc, const QPoint& ptWindowToLogical, bool bRubberBand, int dx, int dy,
-              bool bNoFrame) const;
-    void Scroll(int dx, int dy) { m_tracker.m_rect.translate(-dx, -dy); }
+    bool Draw(QPainter& dc, const QPoint& ptOffset, int nMode) const override;
+    QRect PaintBounds() const override;
+    // Tail and head as drawn (by m_nDirection; a rubber band reads them as they stand).
+    void Ends(bool bRubberBand, QPoint& ptTail, QPoint& ptHead) const;
 
-    CRectTracker m_tracker{QRect(), CRectTracker::dottedLine | CRectTracker::resizeOutside};
-    int m_bSelected = 0;
-    int m_bVisible = 1;
     int m_nDirection = 0;
 };

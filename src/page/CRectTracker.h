@@ -1,5 +1,6 @@
 #pragma once
 
+#include <QPainter>
 #include <QRect>
 
 // Selection frame with optional resize handles around a rectangle; hit codes 0..8 as the
@@ -57,6 +58,36 @@ public:
             pt.y() < rc.top() + rc.height())
             return hitMiddle;
         return hitNothing;
+    }
+
+    // Draws the dotted frame and, with resize handles, the eight handles; the rectangle is
+    // shifted by ptOffset first.
+    void Draw(QPainter& dc, const QPoint& ptOffset = QPoint()) const {
+        const QRect rc = NormalizedRect().translated(ptOffset);
+        dc.save();
+        dc.setRenderHint(QPainter::Antialiasing, false);
+        dc.setBrush(Qt::NoBrush);
+        dc.setPen(QPen(Qt::black, 1, (m_nStyle & solidLine) ? Qt::SolidLine : Qt::DotLine));
+        dc.drawRect(rc.adjusted(0, 0, -1, -1));
+        if (m_nStyle & (resizeInside | resizeOutside)) {
+            const int s = m_nHandleSize;
+            const QRect rcHandles = (m_nStyle & resizeOutside) ? rc.adjusted(-s, -s, s, s) : rc;
+            const int l = rcHandles.left(), t = rcHandles.top();
+            const int r = rcHandles.left() + rcHandles.width() - s;
+            const int b = rcHandles.top() + rcHandles.height() - s;
+            const int cx = rc.left() + rc.width() / 2 - s / 2;
+            const int cy = rc.top() + rc.height() / 2 - s / 2;
+            const QPoint corners[8] = {{l, t},  {r, t},  {r, b},  {l, b},
+                                       {cx, t}, {r, cy}, {cx, b}, {l, cy}};
+            for (const QPoint& pt : corners)
+                dc.fillRect(QRect(pt, QSize(s, s)), Qt::black);
+        }
+        dc.restore();
+    }
+    // The area Draw paints.
+    QRect DrawnRect() const {
+        const int s = (m_nStyle & resizeOutside) ? m_nHandleSize : 0;
+        return NormalizedRect().adjusted(-s, -s, s, s);
     }
 
     QRect m_rect;

@@ -1,10 +1,11 @@
 #include "page/CSBImage.h"
 
 #include "controls/CPrompt.h"
-#include "page/CAllView.h"
+#include "page/CPageRenderer.h"
 #include "page/CPictureCodec.h"
 
-#include <cstring>
+#include <QPainter>
+#include <climits>
 
 namespace {
 
@@ -18,24 +19,52 @@ QString ExtensionAfterDot(const QString& strPath) {
 
 } // namespace
 
-CSBImage::CSBImage() = default;
+CSBImage::CSBImage(QObject* pParent) : QObject(pParent) {}
 
 CSBImage::~CSBImage() {
     ClearShapes();
-    // The view outlives its pictures; it must not paint from one that is gone.
-    if (m_pView && m_pView->m_pImage == this)
-        m_pView->SetImage(nullptr);
+}
+
+const VIEWSTATE& CSBImage::CurrentState() const {
+    return m_states[size_t(qBound(0, m_nViewState, VIEWSTATE_COUNT - 1))];
+}
+
+VIEWSTATE& CSBImage::CurrentState() {
+    return m_states[size_t(qBound(0, m_nViewState, VIEWSTATE_COUNT - 1))];
+}
+
+QRect CSBImage::StateViewRect(const VIEWSTATE& state) {
+    return state.nZoom == state.nCutZoom ? state.rcCut : state.rcView;
+}
+
+QSize CSBImage::Extent() const {
+    return m_pDisplay ? StateViewRect(CurrentState()).size() : QSize(0, 0);
+}
+
+void CSBImage::FreeBitmaps() {
+    for (auto& pBitmap : m_bitmaps)
+        pBitmap.reset();
+    m_pDisplay = nullptr;
+    m_nBitmapTop = -1;
+    m_nBitmapCount = 0;
+}
+
+void CSBImage::ResetState() {
+    m_states.fill(VIEWSTATE());
+    m_nTopState = 0;
+    FreeBitmaps();
+    m_rcCutout = QRect();
+    emit pictureReset();
 }
 
 bool CSBImage::LoadPicture() {
     if (m_strPath.isEmpty()) {
         m_bSaved = 1;
-        if (m_pView)
-            m_pView->TakePictureExtent();
+        m_nZoom = (m_pPicture && m_pPicture->width() != 0 && m_pPicture->height() != 0) ? 100 : 0;
+        emit extentTaken();
         return true;
     }
-    if (m_pView)
-        m_pView->ResetView();
+    ResetState();
 
     const int nDot = m_strPath.lastIndexOf(QLatin1Char('.'));
     const QString strExt = nDot < 0 ? QString() : m_strPath.mid(nDot).toLower();
@@ -53,25 +82,88 @@ bool CSBImage::LoadPicture() {
     const CPictureCodec::LoadResult result = CPictureCodec::Load(m_strPath, nFormat, picture);
     if (result == CPictureCodec::LOAD_TOO_LARGE) {
         // Refused from the header alone, before the pixels would take the memory.
-        CPrompt::Error(m_pView, QString::fromUtf8(kTooLarge));
+        CPrompt::Error(nullptr, QString::fromUtf8(kTooLarge));
     }
     if (result != CPictureCodec::LOAD_OK) {
-        if (m_pView)
-            m_pView->viewport()->update();
+        Changed();
         return false;
     }
     m_pPicture = std::make_unique<QImage>(std::move(picture));
 
-    m_bReady = m_pView ? m_pView->PrepareDisplay() : 0;
+    m_bReady = PrepareDisplay() ? 1 : 0;
     if (!m_bReady) {
-        if (m_pView)
-            m_pView->viewport()->update();
+        Changed();
         return false;
     }
     m_bLoaded = 1;
     m_bSaved = 1;
-    m_pView->TakePictureExtent();
+    m_nZoom = 100;
+    emit extentTaken();
     return true;
+}
+
+bool CSBImage::PrepareDisplay() {
+    VIEWSTATE& state0 = m_states[0];
+    state0 = VIEWSTATE();
+    m_nTopState = 0;
+    m_nViewState = 0;
+    FreeBitmaps();
+
+    if (!m_pPicture)
+        return false;
+    const QImage& picture = *m_pPicture;
+    const int nWidth = picture.width(), nHeight = picture.height();
+    if (nWidth == 0 || nHeight == 0)
+        return false;
+    if (CPictureCodec::IsTooLarge(nWidth, nHeight)) {
+        CPrompt::Error(nullptr, QString::fromUtf8(kTooLarge));
+        return false;
+    }
+
+    // The display starts as the picture itself: a 32-bit picture is shared, not copied, until
+    // a range edit writes into the display.
+    QImage display;
+    if (picture.format() == QImage::Format_RGB32) {
+        display = picture;
+    } else if (picture.hasAlphaChannel()) {
+        display = QImage(nWidth, nHeight, QImage::Format_RGB32);
+        if (!display.isNull()) {
+            display.fill(Qt::black);
+            QPainter dc(&display);
+            dc.drawImage(0, 0, picture);
+        }
+    } else {
+        display = picture.convertToFormat(QImage::Format_RGB32);
+    }
+    if (display.isNull()) {
+        CPrompt::Error(nullptr, QString::fromUtf8(kTooLarge));
+        return false;
+    }
+    m_bitmaps[0] = std::make_unique<QImage>(std::move(display));
+    m_pDisplay = m_bitmaps[0].get();
+    m_nBitmapTop = 0;
+    m_nBitmapCount = 1;
+
+    state0.rcSource = state0.rcView = state0.rcCut = QRect(0, 0, nWidth, nHeight);
+    state0.nZoom = 100;
+    emit displayPrepared(QSize(nWidth, nHeight));
+    return true;
+}
+
+void CSBImage::ApplyZoom(int nNewZoom) {
+    VIEWSTATE& state = CurrentState();
+    const int nOld = state.nZoom;
+    if (nNewZoom != nOld && nOld != 0) {
+        // 64-bit products: a long page at 1000 % would overflow 32 bits.
+        const QRect rc = state.rcView;
+        const qint64 nWidth = qint64(nNewZoom) * rc.width() / nOld;
+        const qint64 nHeight = qint64(nNewZoom) * rc.height() / nOld;
+        state.rcView = QRect(rc.left(), rc.top(), int(qMin<qint64>(nWidth, INT_MAX / 2)),
+                             int(qMin<qint64>(nHeight, INT_MAX / 2)));
+    }
+    state.nZoom = nNewZoom;
+    m_nZoom = nNewZoom;
+    emit extentChanged();
 }
 
 void CSBImage::ResetAnnotations() {
@@ -81,18 +173,12 @@ void CSBImage::ResetAnnotations() {
 }
 
 void CSBImage::ClearShapes() {
-    if (m_pView) {
-        // The view's drag state must not point at shapes that are about to go.
-        m_pView->m_pNewStroke = nullptr;
-        m_pView->m_pNewArrow = nullptr;
-        m_pView->m_pNewTextBox = nullptr;
-        m_pView->m_pActiveTextBox = nullptr;
-    }
+    emit shapesCleared();
+    m_history.clear();
+    m_shapes.clear();
     m_arrows.clear();
     m_strokes.clear();
     m_textBoxes.clear();
-    m_history.clear();
-    m_shapes.clear();
     m_posUndo = nullptr;
     m_posRedo = nullptr;
 }
@@ -110,80 +196,52 @@ int CSBImage::FormatFromExtension(const QString& strExt) {
     return PICTURE_NONE;
 }
 
-bool CSBImage::SavePicture() {
+bool CSBImage::SavePictureAs(const QString& strPath) {
     if (!m_pPicture)
         return false;
-    const QString strExt = ExtensionAfterDot(m_strPath);
+    const QString strExt = ExtensionAfterDot(strPath);
     if (strExt.isEmpty())
         return false;
     const int nFormat = FormatFromExtension(strExt);
-    if (nFormat == PICTURE_NONE)
-        return false;
-    if (!m_pView || !m_pView->m_pDisplay)
+    if (nFormat == PICTURE_NONE || !m_pDisplay)
         return false;
 
-    // Lifted range pixels belong in the picture before it is copied; dropping them only while
-    // cropping would save the white hole they left behind.
+    // Lifted range pixels belong in the picture before it is rendered; leaving them out would
+    // save the white hole they left behind.
     if (m_selection.HasLifted()) {
-        m_pView->DropLifted();
-        m_pView->ClearSelection();
-        m_pView->viewport()->update();
+        DropLifted();
+        ClearSelection();
+        Changed();
     }
-
-    const VIEWSTATE& state = m_pView->CurrentState();
-    const QRect rcSource = state.rcSource;
-    const QPoint ptOrigin = m_pView->m_ptOrigin;
-
-    // Shapes are kept in view coordinates, whose origin is the cut-out's corner; they land in
-    // the file where they are seen on the page (scroll origin plus cut-out origin).
-    std::unique_ptr<QImage> pAnnotated;
-    if (!m_pView->RenderAnnotated(QPoint(0, 0), *m_pView->m_pDisplay, pAnnotated,
-                                  ptOrigin.x() + rcSource.left(), ptOrigin.y() + rcSource.top()))
+    const QImage page = CPageRenderer::RenderPage(*this);
+    if (page.isNull())
         return false;
-    std::unique_ptr<QImage> pCropped;
-    if (!CropPicture(*pAnnotated, pCropped, rcSource))
-        return false;
-    pAnnotated.reset();
-
     QString strError;
-    if (!CPictureCodec::Save(*pCropped, m_strPath, nFormat, 255, &strError)) {
-        CPrompt::Error(m_pView, strError);
+    if (!CPictureCodec::Save(page, strPath, nFormat, 255, &strError)) {
+        CPrompt::Error(nullptr, strError);
         return false;
     }
+    return true;
+}
+
+bool CSBImage::SavePicture() {
+    if (!SavePictureAs(m_strPath))
+        return false;
     m_bSaved = 1;
     return true;
 }
 
 bool CSBImage::CropPicture(const QImage& source, std::unique_ptr<QImage>& pOutput,
                            const QRect& rc) {
-    if (m_selection.HasLifted() && m_pView) {
-        m_pView->DropLifted();
-        m_pView->ClearSelection();
-        m_pView->viewport()->repaint();
+    if (m_selection.HasLifted()) {
+        DropLifted();
+        ClearSelection();
+        Changed();
     }
     pOutput.reset();
-    if (source.isNull() || rc.isEmpty())
-        return false;
-    if (rc == source.rect()) {
-        pOutput = std::make_unique<QImage>(source); // shares the pixels, no copy
-        return true;
-    }
-    const QRect rcInside = rc & source.rect();
-    if (rcInside.isEmpty())
-        return false;
-    if (source.depth() % 8 != 0) {
-        pOutput = std::make_unique<QImage>(source.copy(rcInside));
-        return !pOutput->isNull();
-    }
-    QImage cropped =
-        CPictureCodec::AllocatePicture(rcInside.width(), rcInside.height(), source.format());
+    QImage cropped = CPageRenderer::CutOut(source, rc);
     if (cropped.isNull())
         return false;
-    const int nBytesPerPixel = source.depth() / 8;
-    for (int y = 0; y < rcInside.height(); ++y)
-        std::memcpy(cropped.scanLine(y),
-                    source.constScanLine(rcInside.top() + y) + rcInside.left() * nBytesPerPixel,
-                    size_t(rcInside.width()) * size_t(nBytesPerPixel));
     pOutput = std::make_unique<QImage>(std::move(cropped));
     return true;
 }
@@ -201,7 +259,6 @@ CArrow* CSBImage::NewArrow() {
 
 CTextBox* CSBImage::NewTextBox() {
     m_textBoxes.push_back(std::make_unique<CTextBox>());
-    m_textBoxes.back()->m_pView = m_pView;
     return m_textBoxes.back().get();
 }
 
@@ -210,125 +267,39 @@ void CSBImage::SetTextBoxesMovable(int bMovable) {
         pBox->SetMovable(bMovable);
 }
 
-void CSBImage::Record(int nType, void* pShape, int nAction) {
-    auto pItem = std::make_unique<HISITEM>();
-    pItem->nType = nType;
-    pItem->pShape = pShape;
-    pItem->nAction = nAction;
-    m_history.push_back(std::move(pItem));
-    m_posUndo = m_history.back().get();
-    m_posRedo = nullptr;
+void CSBImage::PlaceShape(CShape* pShape) {
+    if (!pShape)
+        return;
+    Record(pShape->Kind(), pShape, HIS_PLACE);
+    auto pEntry = std::make_unique<SHAPE>();
+    pEntry->nType = pShape->Kind();
+    pEntry->pShape = pShape;
+    m_shapes.push_back(std::move(pEntry));
+    Changed(pShape->PaintBounds());
 }
 
-void CSBImage::ApplyHistoryItem(POSITION pos, bool bUndo) {
-    if (!pos)
-        return;
-    bool bShown;
-    if (pos->nAction == HIS_PLACE)
-        bShown = !bUndo;
-    else if (pos->nAction == HIS_DELETE)
-        bShown = bUndo;
-    else
-        return;
-    switch (pos->nType) {
-    case SHAPE_STROKE:
-        static_cast<CStroke*>(pos->pShape)->m_bVisible = bShown;
-        break;
-    case SHAPE_ARROW:
-        static_cast<CArrow*>(pos->pShape)->m_bVisible = bShown;
-        break;
-    case SHAPE_TEXTBOX:
-        static_cast<CTextBox*>(pos->pShape)->SetVisible(bShown);
-        break;
-    default:
-        break;
-    }
-    if (m_pView)
-        m_pView->viewport()->update();
-}
-
-void CSBImage::Undo() {
-    POSITION pos = m_posUndo;
-    if (!pos)
-        return;
-    if (pos->nAction == HIS_CUTOUT) {
-        if (m_pView)
-            m_pView->StepBack();
-    } else if (pos->nAction == HIS_ERASE) {
-        if (m_pView)
-            m_pView->BitmapBack();
-    } else {
-        ApplyHistoryItem(pos, true);
-    }
-    m_posRedo = pos;
-    auto it = m_history.begin();
-    while (it != m_history.end() && it->get() != pos)
-        ++it;
-    m_posUndo = (it == m_history.begin() || it == m_history.end()) ? nullptr : std::prev(it)->get();
-    if (!m_posUndo)
-        m_posRedo = m_history.front().get();
-    if (m_pView) {
-        m_pView->viewport()->repaint();
-        emit m_pView->documentModified();
-    }
-}
-
-void CSBImage::Redo() {
-    POSITION pos = m_posRedo;
-    if (!pos)
-        return;
-    if (pos->nAction == HIS_CUTOUT) {
-        if (m_pView)
-            m_pView->StepForward();
-    } else if (pos->nAction == HIS_ERASE) {
-        if (m_pView)
-            m_pView->BitmapForward();
-    } else {
-        ApplyHistoryItem(pos, false);
-    }
-    m_posUndo = pos;
-    auto it = m_history.begin();
-    while (it != m_history.end() && it->get() != pos)
-        ++it;
-    auto next = (it == m_history.end()) ? it : std::next(it);
-    m_posRedo = (next == m_history.end()) ? nullptr : next->get();
-    if (!m_posRedo)
-        m_posUndo = m_history.back().get();
-    if (m_pView)
-        emit m_pView->documentModified();
-}
-
-void CSBImage::DeleteSelected() {
+QRect CSBImage::DeselectAll() {
+    QRect rc;
     for (const auto& pEntry : m_shapes) {
-        switch (pEntry->nType) {
-        case SHAPE_STROKE: {
-            auto* pStroke = static_cast<CStroke*>(pEntry->pShape);
-            if (pStroke->m_bSelected) {
-                Record(SHAPE_STROKE, pStroke, HIS_DELETE);
-                pStroke->m_bVisible = 0;
-            }
-            break;
-        }
-        case SHAPE_ARROW: {
-            auto* pArrow = static_cast<CArrow*>(pEntry->pShape);
-            if (pArrow->m_bSelected) {
-                Record(SHAPE_ARROW, pArrow, HIS_DELETE);
-                pArrow->m_bVisible = 0;
-            }
-            break;
-        }
-        case SHAPE_TEXTBOX: {
-            auto* pBox = static_cast<CTextBox*>(pEntry->pShape);
-            if (pBox->IsSelected()) {
-                Record(SHAPE_TEXTBOX, pBox, HIS_DELETE);
-                pBox->SetVisible(0);
-            }
-            break;
-        }
-        default:
-            break;
+        CShape* pShape = pEntry->pShape;
+        if (pShape->m_bVisible && pShape->m_bSelected) {
+            pShape->SetSelected(0);
+            rc |= pShape->PaintBounds();
         }
     }
-    if (m_pView)
-        m_pView->viewport()->update();
+    return rc;
+}
+
+CShape* CSBImage::ShapeAt(const QPoint& pt) const {
+    for (auto it = m_shapes.rbegin(); it != m_shapes.rend(); ++it)
+        if ((*it)->pShape->HitTest(pt))
+            return (*it)->pShape;
+    return nullptr;
+}
+
+bool CSBImage::HasVisibleShapes() const {
+    for (const auto& pEntry : m_shapes)
+        if (pEntry->pShape->m_bVisible)
+            return true;
+    return false;
 }

@@ -7,57 +7,93 @@
 #include "page/PageTypes.h"
 
 #include <QImage>
+#include <QObject>
+#include <QRect>
 #include <QString>
+#include <array>
 #include <list>
 #include <memory>
 
-class CAllView;
+// One whole-page picture of the open scrap ("Main.jpg" or "Main_copy.jpg") with everything put
+// on it: the loaded picture, the display picture and its versions (range erases), the stack of
+// cut-out/zoom states, the shapes, the tool, the range selection and the edit history. It
+// needs no widget: changes leave it through the signals below, and whoever shows it (the
+// whole-page view) listens. Coordinates of shapes and selection are logical view coordinates
+// of the current state (see CShape).
+class CSBImage : public QObject {
+    Q_OBJECT
 
-// One whole-page picture of the open scrap ("Main.jpg" or "Main_copy.jpg") with its shapes,
-// tool state, range selection, view-state index, zoom and edit history. The document owns it
-// and pairs it with one CAllView (m_pView here, m_pImage there) right after construction.
-class CSBImage {
 public:
+    static constexpr int VIEWSTATE_COUNT = 1000;
+    static constexpr int BITMAP_COUNT = 256;
     // A history position: the entry itself; null means none.
     using POSITION = HISITEM*;
 
-    CSBImage();
-    virtual ~CSBImage();
-    CSBImage(const CSBImage&) = delete;
-    CSBImage& operator=(const CSBImage&) = delete;
+    explicit CSBImage(QObject* pParent = nullptr);
+    ~CSBImage() override;
 
-    // Loads m_strPath (".jpg" or ".bmp", extension compared in lower case) and lets the view
-    // prepare its display. An empty path succeeds with no picture shown.
+    // Loads m_strPath (".jpg" or ".bmp", extension compared in lower case) and prepares the
+    // display picture. An empty path succeeds with no picture shown.
     bool LoadPicture();
     // Text box count 0, selection empty, ClearShapes.
     void ResetAnnotations();
     // Destroys every shape and history entry and nulls both history positions.
     void ClearShapes();
-    // Renders the visible shapes into the display picture, cuts it to the current cut-out and
-    // writes it over m_strPath (through a temporary file, so a refused write keeps the old one).
+    // Renders the page (cut-out with the visible shapes) and writes it over m_strPath through a
+    // temporary file, so a refused write keeps the old one.
     bool SavePicture();
+    // Writes the page as SavePicture would to another path; m_strPath and m_bSaved stay.
+    bool SavePictureAs(const QString& strPath);
     // "bmp" 1, "jpg"/"jpeg" 3, "gif" 2, "pdf" 256, else 0 (no dot, any case).
     static int FormatFromExtension(const QString& strExt);
+
+    // View states and the display picture.
+    const VIEWSTATE& CurrentState() const;
+    VIEWSTATE& CurrentState();
+    // The view rectangle of a state: rcCut at nCutZoom, else rcView.
+    static QRect StateViewRect(const VIEWSTATE& state);
+    // Size of the current view rectangle: the extent shapes and points must stay inside.
+    QSize Extent() const;
+    // Rescales the current state's view rectangle to the new percent (not clamped here).
+    void ApplyZoom(int nNewZoom);
+    void StepBack();
+    void StepForward();
+    void BitmapBack();
+    void BitmapForward();
+    // Cuts rc out of the source picture into the output picture (dropping lifted range pixels
+    // into the display first).
+    bool CropPicture(const QImage& source, std::unique_ptr<QImage>& pOutput, const QRect& rc);
+
+    // Range selection.
+    void ClearSelection();
+    void DropLifted();
 
     // New shapes are appended to their kind list only (not to m_shapes).
     CStroke* NewStroke();
     CArrow* NewArrow();
     CTextBox* NewTextBox();
     void SetTextBoxesMovable(int bMovable);
+    // A finished shape joins the drawing order with its placing history entry.
+    void PlaceShape(CShape* pShape);
+    // Clears the selection of every shape; returns the area to repaint.
+    QRect DeselectAll();
+    // The shape whose area holds the logical point, topmost last in drawing order first.
+    CShape* ShapeAt(const QPoint& pt) const;
+    bool HasVisibleShapes() const;
 
     // Edit history.
-    void Record(int nType, void* pShape, int nAction);
+    void Record(std::unique_ptr<HISITEM> pItem);
+    void Record(int nType, CShape* pShape, int nAction);
     void ApplyHistoryItem(POSITION pos, bool bUndo);
     void Undo();
     void Redo();
     void DeleteSelected();
 
-    // Cuts rc out of the source picture into the output picture (dropping lifted range pixels
-    // into the display first). The device context of the original is not needed here.
-    bool CropPicture(const QImage& source, std::unique_ptr<QImage>& pOutput, const QRect& rc);
+    // Tells listeners that an area changed (logical; an empty rectangle means everything).
+    void Changed(const QRect& rc = QRect()) { emit areaChanged(rc); }
+    void SetModified() { emit modified(); }
 
     QString m_strPath;
-    CAllView* m_pView = nullptr;
     CSelectionRect m_selection;
     int m_bAnnotate = 1;
     int m_nViewState = 0;
@@ -76,4 +112,35 @@ public:
     int m_nTextBoxCount = 0;
     POSITION m_posUndo = nullptr;
     POSITION m_posRedo = nullptr;
+
+    // The display picture at 100 % (= m_bitmaps[m_nBitmapTop]) on which range edits are made,
+    // and its versions.
+    QImage* m_pDisplay = nullptr;
+    int m_nBitmapTop = -1;
+    int m_nBitmapCount = 0;
+    std::array<std::unique_ptr<QImage>, BITMAP_COUNT> m_bitmaps;
+    std::array<VIEWSTATE, VIEWSTATE_COUNT> m_states;
+    int m_nTopState = 0;
+    QRect m_rcCutout; // last cut-out rectangle, logical
+
+signals:
+    // Pixels of the page changed in rc (logical); an empty rectangle means all of it.
+    void areaChanged(const QRect& rc);
+    // The picture or its annotations changed (the document's modified flag).
+    void modified();
+    // Everything shown is gone: no picture, no states (before a load).
+    void pictureReset();
+    // The display picture is ready; its size.
+    void displayPrepared(const QSize& size);
+    // The shown size is the picture's again (after a load or an empty path).
+    void extentTaken();
+    // The current view state or its zoom changed: extent and scroll sizes follow.
+    void extentChanged();
+    // Every shape is about to go: drag state that points at shapes must be dropped.
+    void shapesCleared();
+
+private:
+    void ResetState();
+    bool PrepareDisplay();
+    void FreeBitmaps();
 };

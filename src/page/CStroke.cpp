@@ -1,5 +1,7 @@
 #include "page/CStroke.h"
 
+#include "page/PageTypes.h"
+
 #include <QPainter>
 #include <QPen>
 #include <QPolygon>
@@ -34,13 +36,18 @@ void SetCurrentPenKind(int nKind) {
         s_nCurrentPenKind = nKind;
 }
 
-CStroke::CStroke(uint32_t nWidth, uint32_t crColor) : m_nWidth(nWidth), m_crColor(crColor) {}
+CStroke::CStroke(uint32_t nWidth, uint32_t crColor)
+    : CShape(CRectTracker::dottedLine), m_nWidth(nWidth), m_crColor(crColor) {}
+
+int CStroke::Kind() const {
+    return SHAPE_STROKE;
+}
 
 void CStroke::AddPoint(int x, int y) {
     m_points.append(QPoint(x, y));
 }
 
-void CStroke::Finish(const QPoint& ptLogicalToWindow) {
+void CStroke::Finish() {
     if (m_points.isEmpty()) {
         m_rcBounds = QRect();
         return;
@@ -54,29 +61,33 @@ void CStroke::Finish(const QPoint& ptLogicalToWindow) {
     }
     const int w = int(m_nWidth);
     m_rcBounds = QRect(nLeft - w, nTop - w, nRight - nLeft + 2 * w, nBottom - nTop + 2 * w);
-    m_tracker.m_rect = m_rcBounds.translated(ptLogicalToWindow);
+    m_tracker.m_rect = m_rcBounds;
 }
 
-bool CStroke::Draw(QPainter& dc, const QPoint& ptWindowToLogical, int dx, int dy,
-                   bool bNoFrame) const {
+QRect CStroke::PaintBounds() const {
+    if (!m_rcBounds.isNull())
+        return CShape::PaintBounds();
+    // Still being drawn: the points widened by the pen.
+    QRect rc;
+    for (const QPoint& pt : m_points)
+        rc |= QRect(pt, QSize(1, 1));
+    const int w = int(m_nWidth) + 1;
+    return rc.adjusted(-w, -w, w, w);
+}
+
+bool CStroke::Draw(QPainter& dc, const QPoint& ptOffset, int nMode) const {
     if (!m_bVisible)
         return false;
-    const QPoint ptTracker = m_tracker.m_rect.topLeft() + ptWindowToLogical;
-    const int ox = dx + ptTracker.x() - m_rcBounds.left();
-    const int oy = dy + ptTracker.y() - m_rcBounds.top();
+    const QPoint ptShift = ptOffset + m_tracker.m_rect.topLeft() - m_rcBounds.topLeft();
     QPolygon polyline(m_points.size());
     for (int i = 0; i < m_points.size(); ++i)
-        polyline[i] = m_points[i] + QPoint(ox, oy);
+        polyline[i] = m_points[i] + ptShift;
     dc.save();
     dc.setRenderHint(QPainter::Antialiasing, false);
     dc.setPen(QPen(QColor::fromRgba(m_crColor), qreal(m_nWidth)));
     dc.drawPolyline(polyline);
-    if (m_bSelected && !bNoFrame) {
-        dc.setPen(QPen(Qt::black, 1, Qt::DotLine));
-        dc.setBrush(Qt::NoBrush);
-        dc.drawRect(
-            m_tracker.m_rect.translated(ptWindowToLogical + QPoint(dx, dy)).adjusted(0, 0, -1, -1));
-    }
     dc.restore();
+    if (m_bSelected && nMode == DRAW_SCREEN)
+        m_tracker.Draw(dc, ptOffset);
     return true;
 }

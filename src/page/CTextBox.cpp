@@ -1,40 +1,55 @@
 #include "page/CTextBox.h"
 
 #include "controls/SharedFont.h"
+#include "page/PageTypes.h"
 
 #include <QPainter>
-#include <QPlainTextEdit>
 
-CTextBox::~CTextBox() {
-    delete m_pEdit.data(); // the window goes with the box; QPointer is null if Qt took it
+CTextBox::CTextBox() : CShape(CRectTracker::dottedLine | CRectTracker::resizeOutside) {}
+
+int CTextBox::Kind() const {
+    return SHAPE_TEXTBOX;
 }
 
-void CTextBox::SetVisible(int bVisible) {
-    m_bVisible = bVisible;
-    if (m_pEdit)
-        m_pEdit->setVisible(bVisible != 0);
+void CTextBox::SetRect(const QRect& rc) {
+    m_rect = rc.normalized();
+    m_tracker.m_rect = m_rect.adjusted(-3, -3, 3, 3);
 }
 
-void CTextBox::Render(QPainter& dc, const QPoint& ptWindowToLogical, bool bRubberBand, int dx,
-                      int dy, bool bText) const {
+QRect CTextBox::TextRect() const {
+    return m_rect.adjusted(TEXT_INSET, TEXT_INSET, -TEXT_INSET, -TEXT_INSET);
+}
+
+void CTextBox::Move(int dx, int dy) {
+    SetRect(m_rect.translated(dx, dy));
+}
+
+bool CTextBox::HitTest(const QPoint& pt) const {
+    return m_bVisible && m_rect.contains(pt);
+}
+
+QRect CTextBox::PaintBounds() const {
+    QRect rc = m_tracker.DrawnRect() | m_rcBand.normalized();
+    return rc.adjusted(-1, -1, 1, 1);
+}
+
+bool CTextBox::Draw(QPainter& dc, const QPoint& ptOffset, int nMode) const {
     if (!m_bVisible)
-        return;
+        return false;
     dc.save();
-    dc.setFont(GetSharedUiFont());
+    dc.setRenderHint(QPainter::Antialiasing, false);
     dc.setPen(QPen(Qt::black, 1));
-    if (bRubberBand)
-        dc.setCompositionMode(QPainter::RasterOp_NotSourceXorDestination);
-    if (!bText) {
+    if (nMode == DRAW_RUBBERBAND) {
         dc.setBrush(Qt::NoBrush);
-        dc.drawRect(m_rcBand.adjusted(0, 0, -1, -1));
-    } else if (m_pEdit) {
-        const QRect rcOuter = m_pEdit->geometry();
-        const QRect rcClient = m_pEdit->viewport()->geometry();
-        const int nBorderX = (rcOuter.width() - rcClient.width()) / 2;
-        const int nBorderY = (rcOuter.height() - rcClient.height()) / 2;
-        const QRect rc = rcOuter.translated(ptWindowToLogical + QPoint(dx, dy))
-                             .adjusted(nBorderX, nBorderY, -nBorderX, -nBorderY);
-        dc.drawText(rc, Qt::TextWordWrap | Qt::AlignLeft | Qt::AlignTop, m_pEdit->toPlainText());
+        dc.drawRect(m_rcBand.normalized().translated(ptOffset).adjusted(0, 0, -1, -1));
+    } else {
+        dc.setFont(GetSharedUiFont());
+        dc.setBackgroundMode(Qt::TransparentMode);
+        dc.drawText(TextRect().translated(ptOffset),
+                    Qt::TextWordWrap | Qt::AlignLeft | Qt::AlignTop, m_strText);
     }
     dc.restore();
+    if (m_bSelected && nMode == DRAW_SCREEN)
+        m_tracker.Draw(dc, ptOffset);
+    return true;
 }

@@ -1,38 +1,40 @@
 #pragma once
 
-#include "page/CRectTracker.h"
+#include "page/CShape.h"
 
-#include <QPoint>
-#include <QPointer>
-#include <QRect>
+#include <QString>
 
-class CAllView;
-class QPainter;
-class QPlainTextEdit;
-
-// A text annotation: an edit window over the page while typing, painted text otherwise.
-class CTextBox {
+// A text annotation: its text and the rectangle of its edit window live here; the view shows
+// an edit window over the box only while the user types in it and otherwise the text is
+// painted onto the page, word-wrapped and transparent, as it is saved and printed.
+class CTextBox : public CShape {
 public:
-    CTextBox() = default;
-    virtual ~CTextBox(); // destroys the edit window
+    // Edit windows open 120 x 80 when drawn smaller than 10 x 10.
+    static constexpr int DEFAULT_WIDTH = 120;
+    static constexpr int DEFAULT_HEIGHT = 80;
+    // The edit window's border: the text starts this far inside the window rectangle.
+    static constexpr int TEXT_INSET = 3;
 
-    void SetVisible(int bVisible);
+    CTextBox();
+
+    int Kind() const override;
+    // The window rectangle (logical); the tracker is the rectangle widened by 3 pixels.
+    void SetRect(const QRect& rc);
+    QRect Rect() const { return m_rect; }
+    // The text's own rectangle inside the window's border.
+    QRect TextRect() const;
+    void Move(int dx, int dy) override;
+    bool HitTest(const QPoint& pt) const override;
+    // The move-drag flag (select tool) is the box's selection.
     void SetMovable(int bMovable) { m_bMovable = bMovable; }
-    int IsSelected() const { return m_bDragging; }
-    void Render(QPainter& dc, const QPoint& ptWindowToLogical, bool bRubberBand, int dx, int dy,
-                bool bText) const;
+    // Draws the text (page and screen modes) or the hollow band of m_rcBand (rubber band).
+    bool Draw(QPainter& dc, const QPoint& ptOffset, int nMode) const override;
+    QRect PaintBounds() const override;
 
-    CAllView* m_pView = nullptr;
-    QPointer<QPlainTextEdit> m_pEdit; // the edit window, a child of the view
+    QString m_strText;
+    QRect m_rcBand; // rubber band while the box is being drawn, logical
     int m_bMovable = 0;
-    QPoint m_ptDragStart;
-    int m_bDragging = 0;
-    QRect m_rcFrame;
-    CRectTracker m_tracker{QRect(), CRectTracker::dottedLine | CRectTracker::resizeOutside};
-    QRect m_rcBand;
-    QRect m_rcCreate;
-    int m_bVisible = 1;
-    int m_nHitBorder = -1;
-    int m_nResizing = -1;
-    QPoint m_ptLast;
+
+private:
+    QRect m_rect;
 };

@@ -57,16 +57,29 @@ enum : int {
     PICTURE_PDF = 256, // names no writer: a save to a .pdf path fails when writing
 };
 
+class CShape;
+class CSBImage;
+
 // One entry of the drawing order: the shape is owned by its kind list, not by this entry.
 struct SHAPE {
     int nType = SHAPE_STROKE;
-    void* pShape = nullptr;
+    CShape* pShape = nullptr;
 };
 
-// One edit-history entry; pShape is not owned and is null for cut-out and erase entries.
+// One edit-history entry: a command that undoes and redoes itself on its picture. pShape is
+// not owned and is null for cut-out and erase entries. The base class does what every kind of
+// entry needs by its action; an entry that must keep more (pixels, rectangles) derives.
 struct HISITEM {
+    HISITEM(int nTypeOf, CShape* pShapeOf, int nActionOf)
+        : nType(nTypeOf), pShape(pShapeOf), nAction(nActionOf) {}
+    virtual ~HISITEM() = default;
+    HISITEM(const HISITEM&) = delete;
+    HISITEM& operator=(const HISITEM&) = delete;
+    virtual void Undo(CSBImage& image);
+    virtual void Redo(CSBImage& image);
+
     int nType = SHAPE_STROKE;
-    void* pShape = nullptr;
+    CShape* pShape = nullptr;
     int nAction = HIS_PLACE;
 };
 

@@ -22,7 +22,6 @@ bool WritePicture(const QImage& image, const QString& strPath) {
 
 PagePair::PagePair() : pView(std::make_unique<CAllView>()), pImage(std::make_unique<CSBImage>()) {
     pView->SetImage(pImage.get());
-    pImage->m_pView = pView.get();
 }
 
 PagePair::~PagePair() {

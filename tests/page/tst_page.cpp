@@ -59,12 +59,8 @@ CStroke* AddStroke(CSBImage& image, int x1, int y1, int x2, int y2) {
     CStroke* pStroke = image.NewStroke();
     pStroke->AddPoint(x1, y1);
     pStroke->AddPoint(x2, y2);
-    pStroke->Finish(-image.m_pView->ScrollPosition());
-    auto pEntry = std::make_unique<SHAPE>();
-    pEntry->nType = SHAPE_STROKE;
-    pEntry->pShape = pStroke;
-    image.m_shapes.push_back(std::move(pEntry));
-    image.Record(SHAPE_STROKE, pStroke, HIS_PLACE);
+    pStroke->Finish();
+    image.PlaceShape(pStroke);
     return pStroke;
 }
 
@@ -186,7 +182,7 @@ void TestPage::loadByExtension() {
     if (loads) {
         QCOMPARE(pair.pImage->m_nZoom, 100);
         QCOMPARE(pair.pImage->m_bSaved, 1);
-        QCOMPARE(pair.pView->m_states[0].rcSource, QRect(0, 0, 64, 48));
+        QCOMPARE(pair.pImage->m_states[0].rcSource, QRect(0, 0, 64, 48));
     }
     QVERIFY(CPrompt::Log().isEmpty());
 }
@@ -246,7 +242,7 @@ void TestPage::badFiles() {
     QCOMPARE(pair.pImage->m_bReady, 0);
     QCOMPARE(pair.pImage->m_bLoaded, 0);
     QVERIFY(!pair.pImage->m_pPicture);
-    QCOMPARE(pair.pView->m_pDisplay, nullptr);
+    QCOMPARE(pair.pImage->m_pDisplay, nullptr);
     QCOMPARE(pair.pView->m_sizeExtent, QSize(0, 0));
     QCOMPARE(CPrompt::Log(), tooLarge ? QStringList{kTooLarge} : QStringList());
     // An unloaded picture refuses to save and leaves the file as it was.
@@ -629,7 +625,8 @@ void TestPage::scrollMovesShapeTrackers() {
     CStroke* pStroke = AddStroke(*pair.pImage, 100, 300, 200, 300);
     const QRect rcBefore = pStroke->m_tracker.m_rect;
     pair.pView->OnScroll(0x01FF, 0); // one line (50) down
-    QCOMPARE(pStroke->m_tracker.m_rect, rcBefore.translated(0, -50));
+    QCOMPARE(pair.pView->ScrollPosition(), QPoint(0, 50));
+    QCOMPARE(pStroke->m_tracker.m_rect, rcBefore); // kept on the picture, not on the window
     // The stroke still covers the same picture pixels: it is drawn 50 pixels higher.
     QImage client;
     pair.pView->RenderClient(client);
@@ -730,15 +727,16 @@ void TestPage::saveWithoutShapesIsDisplayCutOut() {
 
     // With a cut-out it is the cut-out of the display picture, whatever the zoom.
     CAllView& view = *pair.pView;
-    VIEWSTATE& state = view.m_states[1];
+    CSBImage& image = *pair.pImage;
+    VIEWSTATE& state = image.m_states[1];
     state.rcSource = QRect(17, 23, 120, 250);
     state.rcView = state.rcCut = QRect(0, 0, 120, 250);
-    pair.pImage->m_nViewState = view.m_nTopState = 1;
+    image.m_nViewState = image.m_nTopState = 1;
     view.UpdateExtent();
     view.SetZoom(300);
     QVERIFY(pair.pImage->SavePicture());
     QCOMPARE(QImage(strPath).convertToFormat(QImage::Format_RGB32),
-             view.m_pDisplay->copy(17, 23, 120, 250));
+             image.m_pDisplay->copy(17, 23, 120, 250));
     QVERIFY(CPrompt::Log().isEmpty());
 }
 
@@ -760,7 +758,7 @@ void TestPage::saveDrawsOnlyVisibleShapes() {
     QCOMPARE(saved.pixel(100, 50), qRgb(0, 0, 0));
     QCOMPARE(saved.pixel(100, 120), picture.pixel(100, 120));
     // The display itself never takes the shapes.
-    QCOMPARE(*pair.pView->m_pDisplay, picture);
+    QCOMPARE(*pair.pImage->m_pDisplay, picture);
 }
 
 void TestPage::saveFormats_data() {
@@ -805,7 +803,7 @@ void TestPage::saveFormats() {
         int nMaxDiff = 0;
         for (int y = 0; y < back.height(); ++y)
             for (int x = 0; x < back.width(); ++x) {
-                const QRgb a = back.pixel(x, y), b = pair.pView->m_pDisplay->pixel(x, y);
+                const QRgb a = back.pixel(x, y), b = pair.pImage->m_pDisplay->pixel(x, y);
                 nMaxDiff = std::max({nMaxDiff, qAbs(qRed(a) - qRed(b)), qAbs(qGreen(a) - qGreen(b)),
                                      qAbs(qBlue(a) - qBlue(b))});
             }

@@ -1,0 +1,121 @@
+#include "page/CPageRenderer.h"
+
+#include "page/CPictureCodec.h"
+#include "page/CSBImage.h"
+
+#include <QPainter>
+#include <cstring>
+
+namespace {
+
+const QColor kGreyField(128, 128, 128);
+
+// The state's picture part onto the client area: only the visible part is stretched.
+void DrawViewState(QPainter& dc, const QImage& display, const VIEWSTATE& state,
+                   const QRect& rcClient, const QRect& rcVisible) {
+    const QRect rcView = CSBImage::StateViewRect(state);
+    const QRect& rcSource = state.rcSource;
+    if (rcView.isEmpty() || rcSource.isEmpty() || state.nZoom <= 0)
+        return;
+    if (rcClient.isEmpty()) {
+        dc.drawImage(QRectF(rcView), display, QRectF(rcSource));
+        return;
+    }
+    const QRect rcDest = rcView.translated(-rcVisible.topLeft()) & rcClient;
+    const QRect rcShown = rcView & rcVisible;
+    if (rcDest.isEmpty() || rcShown.isEmpty())
+        return;
+    const float f = 100.0f / float(state.nZoom);
+    const int nLeft = rcSource.left() + int(f * float(rcShown.left()));
+    const int nRight = rcSource.left() + int(f * float(RectRight(rcShown)));
+    const int nTop = rcSource.top() + int(f * float(rcShown.top()));
+    const int nBottom = rcSource.top() + int(f * float(RectBottom(rcShown)));
+    const QRect rcFrom = RectFromEdges(nLeft, nTop, nRight, nBottom);
+    if (rcFrom.isEmpty())
+        return;
+    if (rcFrom.size() == rcDest.size())
+        dc.drawImage(rcDest.topLeft(), display, rcFrom);
+    else
+        dc.drawImage(QRectF(rcDest), display, QRectF(rcFrom));
+}
+
+} // namespace
+
+void CPageRenderer::PaintShapes(QPainter& dc, const CSBImage& image, const QPoint& ptOffset,
+                                int nMode, const CShape* pSkip) {
+    for (const auto& pEntry : image.m_shapes)
+        if (pEntry->pShape != pSkip)
+            pEntry->pShape->Draw(dc, ptOffset, nMode);
+}
+
+void CPageRenderer::PaintPage(QPainter& dc, const CSBImage& image, const QRect& rcArea) {
+    if (!image.m_pDisplay)
+        return;
+    const QRect rcSource = image.CurrentState().rcSource;
+    const QRect rcPage(QPoint(0, 0), rcSource.size());
+    const QRect rcPart = rcArea.isEmpty() ? rcPage : (rcArea & rcPage);
+    if (!rcPart.isEmpty())
+        dc.drawImage(rcPart.topLeft(), *image.m_pDisplay, rcPart.translated(rcSource.topLeft()));
+    // Shapes are kept in view coordinates, whose origin is the cut-out's corner: they land on
+    // the page where they are seen over it.
+    PaintShapes(dc, image, QPoint(0, 0), DRAW_PAGE);
+}
+
+QImage CPageRenderer::RenderPage(const CSBImage& image) {
+    if (!image.m_pDisplay)
+        return QImage();
+    QImage page = CutOut(*image.m_pDisplay, image.CurrentState().rcSource);
+    if (page.isNull() || !image.HasVisibleShapes())
+        return page;
+    // The shapes go into a copy of their own; the display stays as it is.
+    if (page.constBits() == image.m_pDisplay->constBits())
+        page = CPictureCodec::CopyPicture(page);
+    if (page.isNull())
+        return page;
+    QPainter dc(&page);
+    PaintShapes(dc, image, QPoint(0, 0), DRAW_PAGE);
+    return page;
+}
+
+void CPageRenderer::PaintView(QPainter& dc, const CSBImage& image, const QSize& sizeClient,
+                              const QPoint& ptOrigin, const CShape* pSkip) {
+    const QRect rcClient(QPoint(0, 0), sizeClient);
+    dc.fillRect(rcClient, kGreyField);
+    if (image.m_pDisplay)
+        DrawViewState(dc, *image.m_pDisplay, image.CurrentState(), rcClient,
+                      rcClient.translated(ptOrigin));
+    if (image.m_nTool == TOOL_RANGE && !image.m_selection.IsEmpty()) {
+        const CSelectionRect& sel = image.m_selection;
+        const QRect rc = sel.m_rect.translated(-ptOrigin);
+        if (sel.m_pLifted)
+            dc.drawImage(QRectF(rc), *sel.m_pLifted);
+        dc.save();
+        dc.setPen(QPen(Qt::black, 1, Qt::DotLine));
+        dc.setBrush(Qt::NoBrush);
+        dc.drawRect(rc.adjusted(0, 0, -1, -1));
+        dc.restore();
+    }
+    PaintShapes(dc, image, -ptOrigin, DRAW_SCREEN, pSkip);
+}
+
+QImage CPageRenderer::CutOut(const QImage& source, const QRect& rc) {
+    if (source.isNull() || rc.isEmpty())
+        return QImage();
+    if (rc == source.rect())
+        return source; // shares the pixels, no copy
+    const QRect rcInside = rc & source.rect();
+    if (rcInside.isEmpty())
+        return QImage();
+    if (source.depth() % 8 != 0)
+        return source.copy(rcInside);
+    QImage cropped =
+        CPictureCodec::AllocatePicture(rcInside.width(), rcInside.height(), source.format());
+    if (cropped.isNull())
+        return cropped;
+    const int nBytesPerPixel = source.depth() / 8;
+    for (int y = 0; y < rcInside.height(); ++y)
+        std::memcpy(cropped.scanLine(y),
+                    source.constScanLine(rcInside.top() + y) + rcInside.left() * nBytesPerPixel,
+                    size_t(rcInside.width()) * size_t(nBytesPerPixel));
+    return cropped;
+}

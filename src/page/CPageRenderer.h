@@ -1,0 +1,35 @@
+#pragma once
+
+#include <QImage>
+#include <QPoint>
+#include <QRect>
+#include <QSize>
+
+class CSBImage;
+class CShape;
+class QPainter;
+
+// Draws a page picture wherever it is drawn: the whole-page view, the saved file, the picture
+// and PDF export and the printer. The page is the current cut-out of the display picture with
+// every visible shape over it, in drawing order.
+class CPageRenderer {
+public:
+    // The page at 100 % into dc, the cut-out's top-left corner at dc's (0, 0); rcArea (page
+    // coordinates, empty for all) limits the picture part copied. Scale, translate or clip dc
+    // beforehand to place the page on paper.
+    static void PaintPage(QPainter& dc, const CSBImage& image, const QRect& rcArea = QRect());
+    // The page as a picture of the cut-out's size (shares the display's pixels when nothing is
+    // drawn over the whole picture); null when there is no display picture or no memory.
+    static QImage RenderPage(const CSBImage& image);
+    // What the view shows: the current state at its zoom onto a client area of sizeClient whose
+    // top-left corner is the logical point ptOrigin, on a grey field; the range selection while
+    // the range tool is on; the visible shapes with their selection frames. pSkip is a shape
+    // that paints itself (a text box being typed in).
+    static void PaintView(QPainter& dc, const CSBImage& image, const QSize& sizeClient,
+                          const QPoint& ptOrigin, const CShape* pSkip = nullptr);
+    // Every visible shape in drawing order, shifted by ptOffset.
+    static void PaintShapes(QPainter& dc, const CSBImage& image, const QPoint& ptOffset, int nMode,
+                            const CShape* pSkip = nullptr);
+    // rc of source as a picture of its own (shares the pixels when rc is all of source).
+    static QImage CutOut(const QImage& source, const QRect& rc);
+};

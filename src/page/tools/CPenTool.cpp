@@ -1,0 +1,66 @@
+#include "page/tools/CPenTool.h"
+
+#include "page/CAllView.h"
+#include "page/CSBImage.h"
+
+#include <cstdlib>
+
+bool CPenTool::Press(CSBImage& image, const CToolEvent& event) {
+    m_pStroke = image.NewStroke();
+    image.SetModified();
+    m_pStroke->AddPoint(event.ptLogical.x(), event.ptLogical.y());
+    m_ptLast = event.ptLogical;
+    m_nAxisLock = 0;
+    return true;
+}
+
+QPoint CPenTool::Locked(const QPoint& pt, Qt::KeyboardModifiers modifiers) {
+    if (!(modifiers & Qt::ShiftModifier)) {
+        m_nAxisLock = 0;
+        return pt;
+    }
+    if (m_nAxisLock == 0) {
+        const QPoint d = pt - m_ptLast;
+        m_nAxisLock = std::abs(d.y()) < std::abs(d.x()) ? 1 : 2;
+    }
+    return m_nAxisLock == 1 ? QPoint(pt.x(), m_ptLast.y()) : QPoint(m_ptLast.x(), pt.y());
+}
+
+void CPenTool::Append(CSBImage& image, const QPoint& pt) {
+    m_pStroke->AddPoint(pt.x(), pt.y());
+    // Only the new segment needs painting.
+    const int w = int(m_pStroke->m_nWidth) + 2;
+    m_view.RepaintLogical(QRect(m_ptLast, pt).normalized().adjusted(-w, -w, w, w));
+    Q_UNUSED(image);
+}
+
+void CPenTool::Move(CSBImage& image, const CToolEvent& event) {
+    if (!m_pStroke)
+        return;
+    const QPoint pt = Locked(event.ptLogical, event.modifiers);
+    Append(image, pt);
+    m_ptLast = pt;
+    if (m_view.IsInsidePicture(pt))
+        m_view.ShowPane(ID_PANE_POSITION, pt.x(), pt.y());
+}
+
+void CPenTool::Release(CSBImage& image, const CToolEvent& event) {
+    if (!m_pStroke)
+        return;
+    const QPoint pt = Locked(event.ptLogical, event.modifiers);
+    Append(image, pt);
+    m_pStroke->Finish();
+    image.PlaceShape(m_pStroke);
+    m_pStroke = nullptr;
+    m_nAxisLock = 0;
+}
+
+void CPenTool::PaintOverlay(QPainter& dc, const QPoint& ptOrigin) const {
+    if (m_pStroke)
+        m_pStroke->Draw(dc, -ptOrigin, DRAW_SCREEN);
+}
+
+void CPenTool::Cancel() {
+    m_pStroke = nullptr;
+    m_nAxisLock = 0;
+}

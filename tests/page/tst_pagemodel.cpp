@@ -1,0 +1,164 @@
+// The page model on its own: loading, shapes, history, rendering and saving with no view.
+#include "controls/CPrompt.h"
+#include "page/CPageRenderer.h"
+#include "page/CSBImage.h"
+#include "page_fixture.h"
+
+#include <QPainter>
+#include <QSignalSpy>
+#include <QTemporaryDir>
+#include <QtTest>
+
+namespace {
+
+CStroke* PlaceStroke(CSBImage& image, const QPoint& ptFrom, const QPoint& ptTo) {
+    CStroke* pStroke = image.NewStroke();
+    pStroke->AddPoint(ptFrom.x(), ptFrom.y());
+    pStroke->AddPoint(ptTo.x(), ptTo.y());
+    pStroke->Finish();
+    image.PlaceShape(pStroke);
+    return pStroke;
+}
+
+QImage ReadBack(const QString& strPath) {
+    return QImage(strPath).convertToFormat(QImage::Format_RGB32);
+}
+
+} // namespace
+
+class TestPageModel : public QObject {
+    Q_OBJECT
+
+private slots:
+    void init() {
+        CPrompt::ClearLog();
+        SetCurrentPenKind(0);
+        QVERIFY(m_dir.isValid());
+    }
+
+    void loadsWithoutView() {
+        const QString strPath = m_dir.filePath("model.bmp");
+        QVERIFY(WritePicture(MakePatternPicture(80, 60), strPath));
+        CSBImage image;
+        QSignalSpy prepared(&image, &CSBImage::displayPrepared);
+        QSignalSpy taken(&image, &CSBImage::extentTaken);
+        image.m_strPath = strPath;
+        QVERIFY(image.LoadPicture());
+        QCOMPARE(image.m_bReady, 1);
+        QVERIFY(image.m_pDisplay);
+        QCOMPARE(image.Extent(), QSize(80, 60));
+        QCOMPARE(image.m_nZoom, 100);
+        QCOMPARE(prepared.count(), 1);
+        QCOMPARE(prepared.at(0).at(0).toSize(), QSize(80, 60));
+        QCOMPARE(taken.count(), 1);
+    }
+
+    // Recording after an undo keeps the undone entries: A, B, undo B, C; three undos pass
+    // over B again, and a redo after the second undo shows B.
+    void historyKeepsUndoneEntries() {
+        CSBImage image;
+        QSignalSpy modified(&image, &CSBImage::modified);
+        CStroke* pA = PlaceStroke(image, {1, 1}, {5, 5});
+        CStroke* pB = PlaceStroke(image, {2, 2}, {6, 6});
+        image.Undo();
+        QCOMPARE(pB->m_bVisible, 0);
+        CStroke* pC = PlaceStroke(image, {3, 3}, {7, 7});
+        QCOMPARE(image.m_history.size(), size_t(3));
+        image.Undo();
+        QCOMPARE(pC->m_bVisible, 0);
+        image.Undo();
+        QCOMPARE(pB->m_bVisible, 0);
+        image.Redo();
+        QCOMPARE(pB->m_bVisible, 1);
+        image.Undo();
+        image.Undo();
+        QCOMPARE(pA->m_bVisible, 0);
+        QVERIFY(!image.m_posUndo);
+        QCOMPARE(image.m_posRedo, image.m_history.front().get());
+        image.Undo(); // nothing before the first entry
+        QCOMPARE(pA->m_bVisible, 0);
+        QCOMPARE(modified.count(), 6);
+    }
+
+    void deleteRecordsAndUndoes() {
+        CSBImage image;
+        CArrow* pArrow = image.NewArrow();
+        pArrow->m_tracker.m_rect = QRect(10, 10, 40, 30);
+        pArrow->Normalize();
+        image.PlaceShape(pArrow);
+        CStroke* pStroke = PlaceStroke(image, {0, 0}, {9, 9});
+        QSignalSpy modified(&image, &CSBImage::modified);
+        pArrow->SetSelected(1);
+        image.DeleteSelected();
+        QCOMPARE(pArrow->m_bVisible, 0);
+        QCOMPARE(pStroke->m_bVisible, 1);
+        QCOMPARE(image.m_posUndo->nAction, int(HIS_DELETE));
+        QCOMPARE(image.m_posUndo->pShape, static_cast<CShape*>(pArrow));
+        QCOMPARE(modified.count(), 1);
+        image.Undo();
+        QCOMPARE(pArrow->m_bVisible, 1);
+        image.Redo();
+        QCOMPARE(pArrow->m_bVisible, 0);
+    }
+
+    // The page is rendered from the display picture with shapes in drawing order, and a
+    // shape drawn over a cut-out is saved where it was drawn over the picture.
+    void saveRendersShapesOverCutOut() {
+        const QString strPath = m_dir.filePath("cut.bmp");
+        const QImage picture = MakePatternPicture(200, 150);
+        QVERIFY(WritePicture(picture, strPath));
+        CSBImage image;
+        image.m_strPath = strPath;
+        QVERIFY(image.LoadPicture());
+        VIEWSTATE& state = image.m_states[1];
+        state.rcSource = QRect(40, 30, 100, 80);
+        state.rcView = state.rcCut = QRect(0, 0, 100, 80);
+        image.m_nViewState = image.m_nTopState = 1;
+        // Drawn at view (20, 10)..(60, 10), over picture pixels (60, 40)..(100, 40).
+        PlaceStroke(image, {20, 10}, {60, 10});
+        const QString strOut = m_dir.filePath("cut-out.bmp");
+        QVERIFY(image.SavePictureAs(strOut));
+        const QImage saved = ReadBack(strOut);
+        QCOMPARE(saved.size(), QSize(100, 80));
+        QCOMPARE(saved.pixel(40, 10), qRgb(0, 0, 0));
+        QCOMPARE(saved.pixel(40, 50), picture.pixel(80, 80));
+        QCOMPARE(image.m_bSaved, 1); // an export leaves the flag alone
+        QCOMPARE(*image.m_pDisplay, picture);
+    }
+
+    // Eraser and highlighter in the drawing order: a later shape covers an earlier one.
+    void rendererKeepsDrawingOrder() {
+        QImage display(60, 40, QImage::Format_RGB32);
+        display.fill(Qt::white);
+        CSBImage image;
+        image.m_pPicture = std::make_unique<QImage>(display);
+        image.m_bitmaps[0] = std::make_unique<QImage>(display);
+        image.m_pDisplay = image.m_bitmaps[0].get();
+        image.m_states[0].rcSource = image.m_states[0].rcView = image.m_states[0].rcCut =
+            display.rect();
+        SetCurrentPenKind(1); // black thick
+        PlaceStroke(image, {0, 20}, {59, 20});
+        SetCurrentPenKind(7); // eraser over it
+        PlaceStroke(image, {30, 0}, {30, 39});
+        SetCurrentPenKind(3); // yellow highlighter over both
+        PlaceStroke(image, {0, 30}, {59, 30});
+        const QImage page = CPageRenderer::RenderPage(image);
+        QCOMPARE(page.pixel(10, 20), qRgb(0, 0, 0));
+        QCOMPARE(page.pixel(30, 20), qRgb(255, 255, 255));
+        const QRgb rgbHighlight = page.pixel(10, 31);
+        QCOMPARE(qBlue(rgbHighlight), 127); // alpha 128 over white
+        QCOMPARE(qRed(rgbHighlight), 255);
+        // The same page painted into any painter matches.
+        QImage other(display.size(), QImage::Format_RGB32);
+        QPainter dc(&other);
+        CPageRenderer::PaintPage(dc, image);
+        dc.end();
+        QCOMPARE(other, page);
+    }
+
+private:
+    QTemporaryDir m_dir;
+};
+
+QTEST_MAIN(TestPageModel)
+#include "tst_pagemodel.moc"
