@@ -146,6 +146,32 @@ private slots:
         QDir(strScrap).removeRecursively();
     }
 
+    // A hit elsewhere cannot be shown while the open scrap's changes cannot be saved: the user
+    // stays in that scrap and the search ends there, without the not-found message.
+    void unsavableScrapEndsTheSearch() {
+        const QString strScrap = m_strRoot + QStringLiteral("/記事0");
+        MakeScrap(strScrap, QStringLiteral("変更前"));
+        CMainFrame frame;
+        frame.show();
+        QVERIFY(frame.InitFrame(m_strRoot, strScrap));
+        QTRY_COMPARE(frame.GetDocument()->GetPathName(), strScrap);
+        frame.GetScrapView()->GetTabCtrl()->OnButton(IDC_TAB_TEXT);
+        frame.GetTextView()->setFocus();
+        QTest::keyClicks(frame.GetTextView(), QStringLiteral("x"));
+        QVERIFY(frame.GetDocument()->IsModified());
+        QVERIFY(QDir(strScrap).removeRecursively()); // its text can no longer be written
+        CPrompt::SetAnswerer(
+            [](const QString&, QMessageBox::StandardButtons) { return QMessageBox::Yes; });
+        Search(frame, QStringLiteral("語"), true);
+        QCOMPARE(frame.GetDocument()->GetPathName(), strScrap);
+        QVERIFY(frame.GetDocument()->IsModified());
+        QCOMPARE(frame.GetTreeCtrl()->GetSelectedPath(), strScrap);
+        QVERIFY(!CPrompt::Log().isEmpty());
+        for (const QString& strText : CPrompt::Log())
+            QVERIFY2(!strText.contains(QStringLiteral("見つかりません")), qPrintable(strText));
+        QVERIFY(frame.GetTreeCtrl()->updatesEnabled());
+    }
+
     // The accelerators reach the text view before the edit control takes the keys.
     void findKeysInTheWindow() {
         CMainFrame frame;
