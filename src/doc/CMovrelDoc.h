@@ -84,7 +84,6 @@ public:
     bool m_bHasCopy = false;
     // ViewMode and IsShowGif: the images tab's settings (ImageViewSettings).
     int m_nCurTab = 0;
-    QString m_strTextPath;
     QString m_strPageText;
     QString m_strIniPath;
     bool m_bHasText = false;
