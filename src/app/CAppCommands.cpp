@@ -2,6 +2,8 @@
 
 #include "CMainFrame.h"
 #include "CMovrelApp.h"
+#include "CommandLine.h"
+#include "capture/CWebCaptureDlg.h"
 #include "controls/CommandIds.h"
 #include "dialogs/CDialogUnits.h"
 #include "doc/CMovrelDoc.h"
@@ -17,7 +19,7 @@
 #include <QVBoxLayout>
 
 bool CAppCommands::OnUpdate(int nID, CCmdUI& cmdUI) {
-    if (nID == ID_APP_ABOUT || nID == ID_FILE_PRINT_SETUP) {
+    if (nID == ID_APP_ABOUT || nID == ID_FILE_PRINT_SETUP || nID == ID_FILE_CAPTURE_PAGE) {
         cmdUI.Enable(true);
         return true;
     }
@@ -33,6 +35,10 @@ bool CAppCommands::OnCommand(int nID) {
         OnFilePrintSetup();
         return true;
     }
+    if (nID == ID_FILE_CAPTURE_PAGE) {
+        OnFileCapturePage();
+        return true;
+    }
     return false;
 }
 
@@ -44,6 +50,20 @@ void CAppCommands::OnFilePrintSetup() {
     // A fresh printer each time: only the printer chosen is carried to the next printing.
     QPrinter printer(QPrinter::HighResolution);
     CMovrelApp::ShowPrinterDialog(printer, true, m_pOwner);
+}
+
+void CAppCommands::OnFileCapturePage() {
+    const QString strFolder = CWebCaptureDlg::Run(m_pOwner);
+    if (strFolder.isEmpty())
+        return;
+    // The same import as a capture handed over on the command line: name, destination, move.
+    QString strPath = LongPathName(strFolder);
+    if (strPath.isEmpty())
+        return;
+    if (!CMovrelApp::RunImport(strPath))
+        return;
+    if (auto* pFrame = qobject_cast<CMainFrame*>(m_pOwner))
+        pFrame->OnHandOver(strPath);
 }
 
 void CAppCommands::ShowAbout() {

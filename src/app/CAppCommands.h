@@ -4,8 +4,9 @@
 
 class QWidget;
 
-// The application's own commands, last in the command chain: the version dialog and the printer
-// set-up, which offers the remembered printer with the open scrap's orientation.
+// The application's own commands, last in the command chain: the version dialog, the printer
+// set-up, which offers the remembered printer with the open scrap's orientation, and the capture
+// of a web page.
 class CAppCommands : public CCmdTarget {
 public:
     explicit CAppCommands(QWidget* pOwner) : m_pOwner(pOwner) {}
@@ -16,5 +17,6 @@ public:
 private:
     void ShowAbout();
     void OnFilePrintSetup();
+    void OnFileCapturePage();
     QWidget* m_pOwner;
 };

@@ -41,15 +41,15 @@ void CMainFrame::BuildMenus() {
     };
     auto fileShort = [&](int nMenuId) {
         AddItems(pulldown(nMenuId, QStringLiteral("ファイル(&F)")), m_pTable,
-                 {ID_FILE_SAVE, 0, ID_FILE_PRINT, ID_FILE_PRINT_PREVIEW, ID_FILE_PRINT_SETUP, 0,
-                  ID_OPEN_PAGE_ADDRESS, 0, ID_APP_EXIT});
+                 {ID_FILE_CAPTURE_PAGE, 0, ID_FILE_SAVE, 0, ID_FILE_PRINT, ID_FILE_PRINT_PREVIEW,
+                  ID_FILE_PRINT_SETUP, 0, ID_OPEN_PAGE_ADDRESS, 0, ID_APP_EXIT});
     };
 
     // Menu 128: the whole-page and copy tabs.
     AddItems(pulldown(IDR_MENU_PAGE, QStringLiteral("ファイル(&F)")), m_pTable,
-             {ID_FILE_SAVE, ID_FILE_EXPORT_PICTURE, ID_FILE_EXPORT_PDF, ID_FILE_PDF_SETTINGS, 0,
-              ID_FILE_PRINT, ID_FILE_PRINT_PREVIEW, ID_FILE_PRINT_SETTINGS, ID_FILE_PRINT_SETUP, 0,
-              ID_OPEN_PAGE_ADDRESS, 0, ID_APP_EXIT});
+             {ID_FILE_CAPTURE_PAGE, 0, ID_FILE_SAVE, ID_FILE_EXPORT_PICTURE, ID_FILE_EXPORT_PDF,
+              ID_FILE_PDF_SETTINGS, 0, ID_FILE_PRINT, ID_FILE_PRINT_PREVIEW, ID_FILE_PRINT_SETTINGS,
+              ID_FILE_PRINT_SETUP, 0, ID_OPEN_PAGE_ADDRESS, 0, ID_APP_EXIT});
     AddItems(pulldown(IDR_MENU_PAGE, QStringLiteral("編集(&E)")), m_pTable,
              {ID_CUTOUT, ID_RANGE_SELECT, ID_RANGE_COPY, ID_RANGE_ERASE, 0, ID_SHAPE_UNDO,
               ID_SHAPE_REDO, ID_SHAPE_DELETE, 0, ID_FULLTEXT_SEARCH, 0, ID_COPYTAB_CREATE,

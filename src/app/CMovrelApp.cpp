@@ -3,6 +3,7 @@
 #include "CMainFrame.h"
 #include "CSingleInstance.h"
 #include "CommandLine.h"
+#include "capture/CaptureFolder.h"
 #include "controls/SharedFont.h"
 #include "dialogs/CAddFolderDlg.h"
 #include "dialogs/CTreeImageList.h"
@@ -75,9 +76,11 @@ bool CMovrelApp::RunImport(QString& strHandOverPath) {
     dlg.m_strName = strName;
     if (dlg.exec() != QDialog::Accepted) {
         DiscardCapture(strHandOverPath);
+        RemoveEmptyCaptureParents(strHandOverPath);
         return false;
     }
     ImportCapture(strHandOverPath, dlg.m_strPath);
+    RemoveEmptyCaptureParents(strHandOverPath);
     // In the same canonical form as the tree's root and as paths handed over by later starts.
     const QString strScrap = LongPathName(dlg.m_strPath);
     strHandOverPath = strScrap.isEmpty() ? dlg.m_strPath : strScrap;

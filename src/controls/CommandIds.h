@@ -123,3 +123,8 @@ enum : int {
     ID_TREE_UNDO_ORDER = 32845,
     IDC_FOLDER_TREE = 1011,
 };
+
+// ファイル > Webページを取り込む...
+enum : int {
+    ID_FILE_CAPTURE_PAGE = 32859,
+};
