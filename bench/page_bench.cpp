@@ -2,8 +2,9 @@
 // as ratios against libjpeg-turbo's djpeg/cjpeg run in the same process on the same file.
 //
 //   page_bench            prints "open/djpeg", "save/cjpeg", "memory/picture", "repaint/open",
-//                         "stroke/open", "save-shapes/cjpeg"
-//   page_bench --memory-child <bare|open> <file>   (internal: one memory measurement)
+//                         "stroke/open", "save-shapes/cjpeg", "erase/bytes-per-pixel",
+//                         "erase-undo/open"
+//   page_bench --memory-child <bare|open|erase> <file>   (internal: one memory measurement)
 
 #include "BenchPage.h"
 #include "page/CAllView.h"
@@ -32,6 +33,9 @@
 namespace {
 
 using namespace bench;
+
+// The range erased in the middle of the page (logical coordinates at 100 %).
+const QRect kErased(440, 9800, 400, 400);
 
 // A view and its picture, as the document pairs them, with a 1000 x 800 viewport.
 struct Page {
@@ -121,6 +125,42 @@ int MemoryChild(const QString& strMode, const QString& strPath) {
     return 0;
 }
 
+long ResidentKB() {
+    QFile status(QStringLiteral("/proc/self/status"));
+    if (!status.open(QIODevice::ReadOnly))
+        return -1;
+    for (const QByteArray& line : status.readAll().split('\n'))
+        if (line.startsWith("VmRSS:"))
+            return line.mid(6).trimmed().split(' ').first().toLong();
+    return -1;
+}
+
+// A range erase through the view, as the Delete key of the range tool does it.
+void EraseRange(Page& page) {
+    page.image.m_nTool = TOOL_RANGE;
+    page.image.m_selection.m_rect = kErased;
+    page.view.EraseRange();
+}
+
+// Resident memory added by one erase, in bytes per erased pixel.
+int EraseChild(const QString& strPath) {
+    Page page;
+    if (!page.Open(strPath))
+        return 1;
+    page.view.verticalScrollBar()->setValue(kErased.top() - 200);
+    page.view.viewport()->repaint();
+    QApplication::processEvents();
+    const long nBeforeKB = ResidentKB();
+    EraseRange(page);
+    QApplication::processEvents();
+    const long nAfterKB = ResidentKB();
+    std::fprintf(stderr, "erase: %ld KB resident added, %lld bytes kept by the history\n",
+                 nAfterKB - nBeforeKB, page.image.m_nKeptBytes);
+    std::printf("%.3f\n",
+                double(nAfterKB - nBeforeKB) * 1024.0 / kErased.width() / kErased.height());
+    return (nBeforeKB > 0 && page.image.m_nKeptBytes > 0) ? 0 : 1;
+}
+
 long ChildPeakKB(const QString& strMode, const QString& strPath) {
     QProcess process;
     process.start(QCoreApplication::applicationFilePath(),
@@ -138,7 +178,8 @@ int main(int argc, char* argv[]) {
     QApplication app(argc, argv);
     const QStringList args = app.arguments();
     if (args.size() == 4 && args[1] == QLatin1String("--memory-child"))
-        return MemoryChild(args[2], args[3]);
+        return args[2] == QLatin1String("erase") ? EraseChild(args[3])
+                                                 : MemoryChild(args[2], args[3]);
 
     QTemporaryDir dir;
     if (!dir.isValid())
@@ -249,6 +290,36 @@ int main(int argc, char* argv[]) {
         }
     }
 
+    // An erase and its undo, each with the repaint the user sees.
+    double dEraseUndo;
+    {
+        Page page;
+        if (!page.Open(strJpeg))
+            return 1;
+        page.view.verticalScrollBar()->setValue(kErased.top() - 200);
+        const QImage before = page.image.m_pDisplay->copy(kErased);
+        dEraseUndo = TimeIt(
+            [&page] {
+                EraseRange(page);
+                page.image.Undo();
+                page.view.viewport()->repaint();
+            },
+            21);
+        if (page.image.m_pDisplay->copy(kErased) != before) {
+            std::fprintf(stderr, "undo did not restore the page\n");
+            return 1;
+        }
+    }
+    double dEraseBytes = -1;
+    {
+        QProcess process;
+        process.start(QCoreApplication::applicationFilePath(),
+                      {QStringLiteral("--memory-child"), QStringLiteral("erase"), strJpeg});
+        if (process.waitForFinished(120000) && process.exitCode() == 0)
+            dEraseBytes = process.readAllStandardOutput().trimmed().toDouble();
+        std::fprintf(stderr, "%s", process.readAllStandardError().constData());
+    }
+
     const long nBareKB = ChildPeakKB(QStringLiteral("bare"), strJpeg);
     const long nOpenKB = ChildPeakKB(QStringLiteral("open"), strJpeg);
     const double dPictureKB = double(kWidth) * kHeight * 4 / 1024;
@@ -265,5 +336,8 @@ int main(int argc, char* argv[]) {
                  dSaveShapes);
     std::printf("stroke/open: %.4f\n", dStrokeMove / dOpen);
     std::printf("save-shapes/cjpeg: %.3f\n", dSaveShapes / dCjpeg);
-    return (dDjpeg > 0 && dCjpeg > 0 && nBareKB > 0 && nOpenKB > 0) ? 0 : 1;
+    std::fprintf(stderr, "erase and undo %.2f ms\n", dEraseUndo);
+    std::printf("erase/bytes-per-pixel: %.2f\n", dEraseBytes);
+    std::printf("erase-undo/open: %.4f\n", dEraseUndo / dOpen);
+    return (dDjpeg > 0 && dCjpeg > 0 && nBareKB > 0 && nOpenKB > 0 && dEraseBytes >= 0) ? 0 : 1;
 }
