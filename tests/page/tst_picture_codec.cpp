@@ -190,6 +190,7 @@ void TestPictureCodec::saveThatCannotBeWrittenSaysWhy_data() {
     QTest::newRow("jpeg") << int(PICTURE_JPEG);
     QTest::newRow("bmp") << int(PICTURE_BMP);
     QTest::newRow("gif") << int(PICTURE_GIF);
+    QTest::newRow("png") << int(PICTURE_PNG);
 }
 
 void TestPictureCodec::saveThatCannotBeWrittenSaysWhy() {
@@ -197,10 +198,14 @@ void TestPictureCodec::saveThatCannotBeWrittenSaysWhy() {
     QTemporaryDir tmp;
     const QString path = tmp.path() + "/Main.jpg";
     WriteBytes(path, "old picture");
+    // Noise: no format squeezes it below the limit.
     QImage picture(800, 800, QImage::Format_RGB32);
+    quint32 nSeed = 12345;
     for (int y = 0; y < picture.height(); ++y)
-        for (int x = 0; x < picture.width(); ++x)
-            picture.setPixel(x, y, qRgb(x * 7 % 256, y * 13 % 256, (x ^ y) % 256));
+        for (int x = 0; x < picture.width(); ++x) {
+            nSeed = nSeed * 1664525u + 1013904223u;
+            picture.setPixel(x, y, nSeed >> 8);
+        }
     // A file-size limit stops the write as a full disk does.
     struct rlimit old;
     QCOMPARE(::getrlimit(RLIMIT_FSIZE, &old), 0);
