@@ -25,7 +25,7 @@ function(movrel_add_tests)
         file(GLOB _helpers CONFIGURE_DEPENDS ${_dir}/*_fixture.cpp ${_dir}/*_fixture.h)
         add_executable(${_name} ${_test} ${_helpers})
         target_include_directories(${_name} PRIVATE ${CMAKE_SOURCE_DIR}/tests ${_dir})
-        target_link_libraries(${_name} PRIVATE "$<LINK_GROUP:RESCAN,${MOVREL_ALL_LIBS}>"
+        target_link_libraries(${_name} PRIVATE ${MOVREL_ALL_LIBS}
             Qt6::Test Qt6::Widgets Qt6::Network Qt6::PrintSupport Qt6::Concurrent
             PkgConfig::MAGICKPP)
         movrel_warnings(${_name})
