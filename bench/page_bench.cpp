@@ -98,6 +98,20 @@ void AddShapes(CSBImage& image) {
     }
 }
 
+// Counts the paints a widget receives.
+class PaintCounter : public QObject {
+public:
+    explicit PaintCounter(int& nPaints) : m_nPaints(nPaints) {}
+    bool eventFilter(QObject* /*pWatched*/, QEvent* pEvent) override {
+        if (pEvent->type() == QEvent::Paint)
+            ++m_nPaints;
+        return false;
+    }
+
+private:
+    int& m_nPaints;
+};
+
 void SendMouse(QWidget* pWidget, QEvent::Type type, const QPoint& pt) {
     QMouseEvent event(type, QPointF(pt), pWidget->mapToGlobal(QPointF(pt)), Qt::LeftButton,
                       type == QEvent::MouseButtonRelease ? Qt::NoButton : Qt::LeftButton,
@@ -262,13 +276,25 @@ int main(int argc, char* argv[]) {
         QPoint pt(100, 400);
         SendMouse(pViewport, QEvent::MouseButtonPress, pt);
         QApplication::processEvents();
+        QWidget* pWindow = page.view.window();
+        int nPaints = 0;
+        PaintCounter counter(nPaints);
+        pViewport->installEventFilter(&counter);
         dStrokeMove = TimeIt(
-            [&pt, pViewport] {
+            [&pt, pViewport, pWindow] {
                 pt += QPoint(3, (pt.x() / 3) % 2 == 0 ? 2 : -2);
                 SendMouse(pViewport, QEvent::MouseMove, pt);
-                QApplication::processEvents(); // the paint of the changed area
+                // What the event loop does when the window asks for its update: paint the
+                // changed area and flush it, here without waiting for the next frame.
+                QEvent update(QEvent::UpdateRequest);
+                QApplication::sendEvent(pWindow, &update);
             },
             41);
+        pViewport->removeEventFilter(&counter);
+        if (nPaints < 41) {
+            std::fprintf(stderr, "the stroke's moves were not painted (%d paints)\n", nPaints);
+            return 1;
+        }
         SendMouse(pViewport, QEvent::MouseButtonRelease, pt);
     }
 
@@ -334,7 +360,7 @@ int main(int argc, char* argv[]) {
     std::printf("repaint/open: %.4f\n", std::max(dRepaint35, dRepaint400) / dOpen);
     std::fprintf(stderr, "stroke move %.3f ms, save with shapes %.1f ms\n", dStrokeMove,
                  dSaveShapes);
-    std::printf("stroke/open: %.4f\n", dStrokeMove / dOpen);
+    std::printf("stroke/open: %.5f\n", dStrokeMove / dOpen);
     std::printf("save-shapes/cjpeg: %.3f\n", dSaveShapes / dCjpeg);
     std::fprintf(stderr, "erase and undo %.2f ms\n", dEraseUndo);
     std::printf("erase/bytes-per-pixel: %.2f\n", dEraseBytes);

@@ -32,7 +32,8 @@ public:
     QRect PaintBounds() const override;
 
     QString m_strText;
-    QRect m_rcBand; // rubber band while the box is being drawn, logical
+    QRect m_rcBand;       // rubber band while the box is being drawn, logical
+    int m_nControlId = 0; // identifier of its edit window: 1043 + the boxes drawn before it
     int m_bMovable = 0;
 
 private:

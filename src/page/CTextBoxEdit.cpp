@@ -19,7 +19,7 @@ constexpr int kGrip = 4; // how far inside the window its border can be taken
 
 CTextBoxEdit::CTextBoxEdit(CAllView& view, CSBImage& image, CTextBox& box)
     : QPlainTextEdit(view.viewport()), m_view(view), m_image(image), m_box(box) {
-    setObjectName(QStringLiteral("%1").arg(1043 + image.m_nTextBoxCount));
+    setObjectName(QString::number(box.m_nControlId));
     setFont(GetSharedUiFont());
     // A one-pixel border and a two-pixel margin put the text where it is painted when hidden.
     setFrameStyle(QFrame::Box | QFrame::Plain);

@@ -45,8 +45,8 @@ void CTextBoxTool::Release(CSBImage& image, const CToolEvent& event) {
     pBox->m_rcBand = QRect();
     m_view.RepaintLogical(rcOld);
     image.PlaceShape(pBox);
+    pBox->m_nControlId = 1043 + image.m_nTextBoxCount++;
     m_view.ActivateTextBox(pBox);
-    ++image.m_nTextBoxCount;
 }
 
 void CTextBoxTool::PaintOverlay(QPainter& dc, const QPoint& ptOrigin) const {
