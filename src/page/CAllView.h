@@ -1,5 +1,6 @@
 #pragma once
 
+#include "page/CDisplayLevels.h"
 #include "page/PageTypes.h"
 
 #include <QAbstractScrollArea>
@@ -81,6 +82,9 @@ public:
     bool IsInsidePicture(const QPoint& ptLogical) const;
     // Paints the client area into an image of the viewport's size (what a paint shows).
     void RenderClient(QImage& image);
+    // The pre-shrunk levels of the shown display picture; waits for the ones being made.
+    const CDisplayLevels& DisplayLevels() const { return m_levels; }
+    void WaitForDisplayLevels() { m_levels.WaitForBuild(); }
     // Repaints the part of the viewport that shows rc (logical; empty: everything).
     void RepaintLogical(const QRect& rc);
     // Cursor for a viewport point (the tool's cursor, or the default one).
@@ -134,7 +138,8 @@ private:
     QSize m_sizeTotal{0, 0};
     QSize m_sizePage{0, 0};
     QSize m_sizeLine{0, 0};
-    QImage m_imgBack; // off-screen picture of the client area, reused between paints
+    QImage m_imgBack;        // off-screen picture of the client area, reused between paints
+    CDisplayLevels m_levels; // of the display picture, for shrunk views
     std::array<std::unique_ptr<CPageTool>, TOOL_SLOT_COUNT> m_tools;
     CPageTool* m_pDragTool = nullptr; // the tool holding the mouse
     const CShape* m_pSelfPainted = nullptr;
