@@ -9,7 +9,7 @@ cd "$(dirname "$0")"
 PACKAGES=(build-essential cmake ninja-build pkg-config ccache
           qt6-base-dev qt6-base-dev-tools qt6-image-formats-plugins qt6-translations-l10n libgl-dev
           libmagick++-6.q16-dev libjpeg-dev fonts-ipafont-gothic
-          libjpeg-turbo-progs ripgrep xvfb xauth)
+          libjpeg-turbo-progs ripgrep xvfb xauth poppler-utils)
 
 missing=()
 for p in "${PACKAGES[@]}"; do

@@ -3,11 +3,11 @@
 #include "CAppCommands.h"
 #include "CCommandRouter.h"
 #include "CCommandTable.h"
-#include "CFindDialog.h"
 #include "CPrintToolBar.h"
 #include "CScrapStatusBar.h"
 #include "CZoomBox.h"
 #include "controls/CDimEditCtrl.h"
+#include "controls/CFindDialog.h"
 #include "controls/CPrompt.h"
 #include "controls/CommandIds.h"
 #include "controls/SharedFont.h"
@@ -15,6 +15,7 @@
 #include "doc/CMovrelView.h"
 #include "doc/CSBTabCtrl.h"
 #include "page/CAllView.h"
+#include "page/CPagePrinter.h"
 #include "page/CSBImage.h"
 #include "tabs/CImagesView.h"
 #include "tabs/CTextView.h"
@@ -69,6 +70,7 @@ CMainFrame::CMainFrame(QWidget* pParent) : QMainWindow(pParent) {
 
     m_pDoc = new CMovrelDoc(this);
     m_pDoc->SetFrame(this);
+    m_pdfLayout = DefaultPdfLayout();
 
     CreateToolBars();
     m_pStatusBar = new CScrapStatusBar(this);
@@ -83,11 +85,15 @@ CMainFrame::CMainFrame(QWidget* pParent) : QMainWindow(pParent) {
     connect(m_pDoc, &CMovrelDoc::titleChanged, this, &CMainFrame::OnTitleChanged);
     connect(m_pDoc, &CMovrelDoc::modifiedChanged, this, [this] { RequestIdleUpdate(); });
     connect(m_pDoc, &CMovrelDoc::exportRequested, this, &CMainFrame::OnExport);
+    connect(m_pDoc, &CMovrelDoc::printSettingsRequested, this, &CMainFrame::OnPrintSettings);
     m_pDoc->OnNewDocument();
     RequestIdleUpdate();
 }
 
 CMainFrame::~CMainFrame() {
+    // Closed with the preview shown (the session ended): the splitter lies outside the window.
+    if (m_pPreview && m_pSplitter && !m_pSplitter->parent())
+        delete m_pSplitter;
     if (m_pFindDialog)
         delete m_pFindDialog.data();
 }
@@ -169,9 +175,9 @@ void CMainFrame::CreateViews() {
         connect(pView, &CAllView::zoomTextChanged, this, &CMainFrame::SetZoomText);
         connect(pView, &CAllView::sendCommand, this, [this](int nID) { SendCommand(nID); });
     }
-    connect(
-        m_pSearchBox, &CDimEditCtrl::returnPressedSearch, this,
-        [this] { m_pTextView->OnSearchBox(m_pSearchBox->text()); }, Qt::QueuedConnection);
+    m_pTextView->SetSearchBox(m_pSearchBox);
+    connect(m_pSearchBox, &CDimEditCtrl::returnPressedSearch, m_pTextView,
+            &CTextView::OnSearchBoxEnter, Qt::QueuedConnection);
 
     CFolderTreeCtrl* pTree = GetTreeCtrl();
     connect(pTree, &CFolderTreeCtrl::selectionOpened, this, [this, pTree] {
@@ -185,6 +191,17 @@ void CMainFrame::CreateViews() {
             m_pDoc->SetModifiedFlag(false);
     });
     connect(pTree, &CFolderTreeCtrl::folderMoved, m_pDoc, &CMovrelDoc::OnFolderMoved);
+
+    // Full-text search: a hit shows the scrap's text tab with the occurrence selected.
+    pTree->SetFindHitHandler(
+        [this](const QString& strText, bool bMatchCase, bool bDown, bool bWrap) {
+            if (!m_pDoc->m_bHasText)
+                return -1;
+            m_pScrapView->GetTabCtrl()->OnButton(IDC_TAB_TEXT);
+            m_pTextView->setFocus(Qt::OtherFocusReason);
+            return m_pTextView->FindInText(strText, bMatchCase, bDown, bWrap);
+        });
+    connect(this, &CMainFrame::fullTextFindNext, pTree, &CFolderTreeCtrl::FindText);
 }
 
 bool CMainFrame::InitFrame(const QString& strRoot, const QString& strSelectPath) {
@@ -255,6 +272,11 @@ void CMainFrame::WritePlacement() {
 }
 
 void CMainFrame::closeEvent(QCloseEvent* pEvent) {
+    // The preview must be closed with its own button first.
+    if (m_pPreview) {
+        pEvent->ignore();
+        return;
+    }
     if (m_pDoc->IsModified()) {
         // Yes saves everything; a save that fails keeps the window and the changes.
         if (m_pDoc->AskSaveChanges(true) == QMessageBox::Cancel) {
@@ -442,11 +464,10 @@ bool CMainFrame::OnUpdate(int nID, CCmdUI& cmdUI) {
 bool CMainFrame::OnCommand(int nID) {
     switch (nID) {
     case ID_FILE_PRINT:
+        OnFilePrint();
+        return true;
     case ID_FILE_PRINT_PREVIEW:
-        // The whole-page view prints; it offers the two print entry points as slots.
-        if (CAllView* pView = m_pDoc->GetCurView())
-            QMetaObject::invokeMethod(pView,
-                                      nID == ID_FILE_PRINT ? "OnFilePrint" : "OnFilePrintPreview");
+        OnFilePrintPreview();
         return true;
     case ID_IMAGES_THUMBNAILS:
     case ID_IMAGES_PHOTO:

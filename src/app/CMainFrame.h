@@ -1,11 +1,13 @@
 #pragma once
 
-#include "app/CFindDialog.h"
+#include "controls/CFindDialog.h"
 #include "controls/CCmdTarget.h"
 #include "doc/CScrapFrame.h"
 
 #include <QMainWindow>
+#include <QPageLayout>
 #include <QPointer>
+#include <functional>
 #include <memory>
 
 class CAllView;
@@ -15,14 +17,17 @@ class CCommandTable;
 class CDimEditCtrl;
 class CFolderTreeCtrl;
 class CImagesView;
+class CLangPreviewView;
 class CLeftView;
 class CMovrelDoc;
 class CMovrelView;
+class CPagePrinter;
 class CPrintToolBar;
 class CSBImage;
 class CScrapStatusBar;
 class CTextView;
 class QMenu;
+class QPrinter;
 class QSplitter;
 class QToolBar;
 
@@ -99,6 +104,23 @@ public:
     // Writes the picture as saving would draw it into a PDF file, across the paper's width.
     static bool ExportPdf(CSBImage* pImage, const QString& strPath);
 
+    // Printing of the whole-page picture shown now (the whole page or its copy).
+    // The print command: the print dialog, then every page chosen.
+    void OnFilePrint();
+    // The preview takes the client area until 閉じる or 印刷 (which then prints).
+    void OnFilePrintPreview();
+    void ClosePreview(bool bThenPrint);
+    CLangPreviewView* GetPreviewView() const { return m_pPreview; }
+    // The print settings dialog on the open scrap's record.
+    void OnPrintSettings();
+    // The paper, orientation and margins PDF export writes with.
+    const QPageLayout& GetPdfLayout() const { return m_pdfLayout; }
+    void SetPdfLayout(const QPageLayout& layout) { m_pdfLayout = layout; }
+    // A4, 10 mm margins.
+    static QPageLayout DefaultPdfLayout();
+    // Tests: answers the print dialog in place of a window (returns the dialog's result).
+    static inline std::function<int(QPrinter&)> s_printDialogAnswerer;
+
 signals:
     // The full-text search dialog asked for the next hit.
     void fullTextFindNext(const QString& strText, bool bMatchCase, bool bSearchDown);
@@ -146,4 +168,11 @@ private:
     QHash<int, QList<QMenu*>> m_menuBars;
     int m_nMenuId = 128;
     bool m_bShownOnce = false;
+    // The print preview while it is shown, the pages it shows and what it covers.
+    CLangPreviewView* m_pPreview = nullptr;
+    std::unique_ptr<CPagePrinter> m_pPreviewJob;
+    QPointer<CAllView> m_pPreviewSource;
+    bool m_bToolBarBeforePreview = true;
+    bool m_bSearchBarBeforePreview = false;
+    QPageLayout m_pdfLayout;
 };

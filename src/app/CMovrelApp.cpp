@@ -165,10 +165,15 @@ bool CMovrelApp::GetRememberedPrinterDefaults(QPrinter& printer) {
     return true;
 }
 
-int CMovrelApp::ShowPrinterDialog(QPrinter& printer, bool bSetup, QWidget* pParent) {
+int CMovrelApp::ShowPrinterDialog(QPrinter& printer, bool bSetup, QWidget* pParent, int nMinPage,
+                                  int nMaxPage) {
     // The dialog reads the printer when it is made: the remembered one goes in first.
     SelectRememberedPrinter(printer, m_bPortrait);
     QPrintDialog dialog(&printer, pParent);
+    if (!bSetup && nMaxPage > 0) {
+        dialog.setMinMax(nMinPage, qMax(nMinPage, nMaxPage));
+        dialog.setOption(QAbstractPrintDialog::PrintSelection, false);
+    }
     if (bSetup) {
         // Set-up only: no page numbers, no selection, no printing to a file.
         dialog.setOptions(QAbstractPrintDialog::PrintShowPageSize);

@@ -51,7 +51,9 @@ public:
     // The print dialog (bSetup: the printer set-up dialog, which chooses a printer and its paper
     // but prints nothing) on printer, started on the remembered printer; after OK the printer
     // chosen is remembered. The dialog's result.
-    static int ShowPrinterDialog(QPrinter& printer, bool bSetup, QWidget* pParent);
+    // nMaxPage > 0 offers the page range nMinPage..nMaxPage.
+    static int ShowPrinterDialog(QPrinter& printer, bool bSetup, QWidget* pParent, int nMinPage = 0,
+                                 int nMaxPage = 0);
     // The remembered printer's name; empty when none was chosen (or output went to a file).
     static QString GetRememberedPrinter();
 

@@ -66,6 +66,7 @@ enum : int {
     ID_EDIT_PASTE = 57637,
     ID_EDIT_CLEAR = 57632,
     ID_EDIT_SELECT_ALL = 57642,
+    ID_TEXT_COPY_CLIPBOARD = 205, // the text view's context menu
     // Images tab
     ID_IMAGES_COPY = 32829,
     ID_IMAGES_TO_DESKTOP = 32849,
@@ -95,7 +96,7 @@ enum : int {
 
 // --- Document, main frame and tab strip (added by the main-frame work) ---
 enum : int {
-    ID_VIEW_STEP_BACK = 32771,    // "元に戻ります": one cut-out step back (F5 on the page view)
+    ID_VIEW_STEP_BACK = 32771, // "元に戻ります": one cut-out step back (F5 on the page view)
     ID_VIEW_STEP_FORWARD = 32772, // "やり直します": one cut-out step forward (F6 on the page view)
     IDC_TAB_ALL = 1016,           // tab strip buttons 全体, コピー, テキスト, 画像
     IDC_TAB_COPY = 1044,

@@ -718,7 +718,7 @@ bool CMovrelDoc::OnCommand(int nID) {
         return true;
     case ID_EDIT_FIND:
         if (m_pTextView)
-            m_pTextView->OnFind();
+            m_pTextView->OpenFindDialog();
         return true;
     case ID_FILE_PRINT_SETTINGS:
         emit printSettingsRequested();

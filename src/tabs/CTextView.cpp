@@ -1,55 +1,163 @@
 #include "CTextView.h"
 
+#include "controls/CFindDialog.h"
 #include "controls/CommandIds.h"
+#include "store/TextSearch.h"
 
+#include <QContextMenuEvent>
+#include <QLineEdit>
+#include <QMenu>
+#include <QMouseEvent>
+#include <QTextBlock>
 #include <QTextDocument>
+
+namespace {
+
+// The document's raw text marks paragraph breaks with U+2029; everything else is kept as it
+// is (a no-break space stays one, unlike in toPlainText).
+QString RawText(const QTextDocument* pDoc) {
+    QString strText = pDoc->toRawText();
+    strText.replace(QChar::ParagraphSeparator, u'\n');
+    return strText;
+}
+
+} // namespace
 
 CTextView::CTextView(QWidget* pParent) : QPlainTextEdit(pParent) {
     setObjectName(QStringLiteral("59652"));
     setLineWrapMode(QPlainTextEdit::WidgetWidth);
     setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
-    connect(document(), &QTextDocument::modificationChanged, this, [this](bool bChanged) {
-        if (bChanged)
-            emit textModified();
-    });
+    connect(document(), &QTextDocument::contentsChanged, this, &CTextView::OnContentsChanged);
+}
+
+CTextView::~CTextView() {
+    if (m_pFindDialog)
+        delete m_pFindDialog.data();
 }
 
 void CTextView::SetText(const QString& strText) {
-    setPlainText(strText); // leaves the document unmodified
+    m_bSettingText = true;
+    setPlainText(strText);
+    m_bSettingText = false;
+    m_strSavedText = GetText();
+}
+
+QString CTextView::GetText() const {
+    return RawText(document());
 }
 
 void CTextView::SetUnmodified() {
+    m_strSavedText = GetText();
     document()->setModified(false);
 }
 
-bool CTextView::FindText(const QString& strText, bool bMatchCase, bool bDown) {
+void CTextView::OnContentsChanged() {
+    if (m_bSettingText)
+        return;
+    // Compared with what was loaded or saved, not with the undo state: typing a change and
+    // taking it back still counts.
+    // Most edits change the length; the whole text is compared only when it did not.
+    if (document()->characterCount() - 1 != m_strSavedText.size() || GetText() != m_strSavedText)
+        emit textModified();
+}
+
+void CTextView::SetSearchBox(QLineEdit* pBox) {
+    m_pSearchBox = pBox;
+}
+
+QString CTextView::GetSearchBoxText() const {
+    return m_pSearchBox ? m_pSearchBox->text() : QString();
+}
+
+void CTextView::SetSearchBoxText(const QString& strText) {
+    if (m_pSearchBox)
+        m_pSearchBox->setText(strText);
+}
+
+void CTextView::OpenFindDialog() {
+    if (m_pFindDialog)
+        return;
+    m_pFindDialog = new CFindDialog(this);
+    m_pFindDialog->SetFindString(GetSearchBoxText());
+    m_pFindDialog->SetSearchDown(m_bSearchDown);
+    m_pFindDialog->SetMatchCase(m_bMatchCase);
+    connect(m_pFindDialog, &CFindDialog::findNext, this, &CTextView::OnFindNext);
+    m_pFindDialog->show();
+}
+
+CFindDialog* CTextView::GetFindDialog() const {
+    return m_pFindDialog.data();
+}
+
+void CTextView::OnFindNext(const QString& strText, bool bMatchCase, bool bDown) {
+    m_bMatchCase = bMatchCase;
+    m_bSearchDown = bDown;
+    SetSearchBoxText(strText);
+    FindInText(strText, m_bMatchCase, m_bSearchDown, true);
+}
+
+void CTextView::OnSearchBoxEnter() {
+    FindInText(GetSearchBoxText(), m_bMatchCase, m_bSearchDown, true);
+}
+
+int CTextView::FindInText(const QString& strText, bool bMatchCase, bool bDown, bool bWrap) {
     if (strText.isEmpty())
-        return false;
-    m_strLastFind = strText;
-    QTextDocument::FindFlags flags;
-    if (bMatchCase)
-        flags |= QTextDocument::FindCaseSensitively;
-    if (!bDown)
-        flags |= QTextDocument::FindBackward;
-    if (find(strText, flags))
-        return true;
-    const QTextCursor keep = textCursor();
-    QTextCursor from(document());
-    from.movePosition(bDown ? QTextCursor::Start : QTextCursor::End);
-    setTextCursor(from);
-    if (find(strText, flags))
-        return true;
-    setTextCursor(keep);
-    return false;
+        return -1;
+    const QTextCursor cursor = textCursor();
+    const qsizetype nStart = qMax(0, cursor.selectionStart());
+    const qsizetype nEnd = qMax(0, cursor.selectionEnd());
+    // Positions in the raw text are the cursor's positions: one unit per paragraph break.
+    const QString strContent = document()->toRawText();
+    // A selection taken as the pattern carries its breaks as U+2029 as well.
+    const CTextMatcher matcher(strText, bMatchCase);
+    std::vector<char16_t> buffer;
+    const QStringView content = matcher.Prepare(strContent, buffer);
+    const qsizetype nLength = content.size();
+    const qsizetype m = matcher.Length();
+    qsizetype nPos = -1;
+    if (bDown) {
+        nPos = matcher.IndexIn(content, nEnd);
+        if (nPos < 0 && nEnd > 0 && bWrap)
+            nPos = matcher.IndexIn(content, 0);
+    } else {
+        nPos = nStart - m >= 0 ? matcher.LastIndexIn(content, nStart - m) : -1;
+        if (nPos < 0 && nLength - nStart > 0 && bWrap)
+            nPos = matcher.LastIndexIn(content, nLength - m);
+    }
+    if (nPos < 0)
+        return -1;
+    QTextCursor select(document());
+    select.setPosition(static_cast<int>(nPos));
+    select.setPosition(static_cast<int>(nPos + m), QTextCursor::KeepAnchor);
+    setTextCursor(select);
+    return static_cast<int>(nPos);
 }
 
-void CTextView::OnFind() {
-    const QString strSel = GetSelectedText();
-    FindText(strSel.isEmpty() ? m_strLastFind : strSel);
+std::unique_ptr<QMenu> CTextView::BuildContextMenu() {
+    auto pMenu = std::make_unique<QMenu>();
+    QAction* pCopy = pMenu->addAction(QStringLiteral("クリップボードにコピー"));
+    pCopy->setData(ID_TEXT_COPY_CLIPBOARD);
+    pCopy->setEnabled(!GetSelectedText().isEmpty());
+    connect(pCopy, &QAction::triggered, this, [this] { OnCommand(ID_TEXT_COPY_CLIPBOARD); });
+    return pMenu;
 }
 
-void CTextView::OnSearchBox(const QString& strText) {
-    FindText(strText);
+void CTextView::mouseReleaseEvent(QMouseEvent* pEvent) {
+    if (pEvent->button() == Qt::RightButton) {
+        setFocus(Qt::MouseFocusReason);
+        std::unique_ptr<QMenu> pMenu = BuildContextMenu();
+        pMenu->exec(pEvent->globalPosition().toPoint());
+    }
+    QPlainTextEdit::mouseReleaseEvent(pEvent);
+}
+
+void CTextView::contextMenuEvent(QContextMenuEvent* pEvent) {
+    // The mouse's menu comes with the button release; the menu key shows it at the caret.
+    if (pEvent->reason() == QContextMenuEvent::Keyboard) {
+        std::unique_ptr<QMenu> pMenu = BuildContextMenu();
+        pMenu->exec(viewport()->mapToGlobal(cursorRect().bottomLeft()));
+    }
+    pEvent->accept();
 }
 
 bool CTextView::OnUpdate(int nID, CCmdUI& cmdUI) {
@@ -66,6 +174,7 @@ bool CTextView::OnUpdate(int nID, CCmdUI& cmdUI) {
         cmdUI.Enable(bSelection && !isReadOnly());
         return true;
     case ID_EDIT_COPY:
+    case ID_TEXT_COPY_CLIPBOARD:
         cmdUI.Enable(bSelection);
         return true;
     case ID_EDIT_PASTE:
@@ -76,10 +185,8 @@ bool CTextView::OnUpdate(int nID, CCmdUI& cmdUI) {
         return true;
     case ID_EDIT_FIND_NEXT:
     case ID_EDIT_FIND_PREV:
-        cmdUI.Enable(!m_strLastFind.isEmpty());
-        return true;
     case ID_EDIT_FIND_NEXT_SEL:
-        cmdUI.Enable(bSelection || !m_strLastFind.isEmpty());
+        cmdUI.Enable(true);
         return true;
     default:
         return false;
@@ -89,15 +196,18 @@ bool CTextView::OnUpdate(int nID, CCmdUI& cmdUI) {
 bool CTextView::OnCommand(int nID) {
     switch (nID) {
     case ID_EDIT_UNDO:
-        undo();
+        if (document()->isUndoAvailable())
+            undo();
         return true;
     case ID_EDIT_REDO:
-        redo();
+        if (document()->isRedoAvailable())
+            redo();
         return true;
     case ID_EDIT_CUT:
         cut();
         return true;
     case ID_EDIT_COPY:
+    case ID_TEXT_COPY_CLIPBOARD:
         copy();
         return true;
     case ID_EDIT_PASTE:
@@ -110,14 +220,21 @@ bool CTextView::OnCommand(int nID) {
         selectAll();
         return true;
     case ID_EDIT_FIND_NEXT:
-        FindText(m_strLastFind, false, true);
+        FindInText(GetSearchBoxText(), m_bMatchCase, true, true);
         return true;
-    case ID_EDIT_FIND_PREV:
-        FindText(m_strLastFind, false, false);
+    case ID_EDIT_FIND_PREV: {
+        const QString strSelected = GetSelectedText();
+        if (!strSelected.isEmpty())
+            SetSearchBoxText(strSelected);
+        FindInText(GetSearchBoxText(), m_bMatchCase, false, true);
         return true;
-    case ID_EDIT_FIND_NEXT_SEL:
-        OnFind();
+    }
+    case ID_EDIT_FIND_NEXT_SEL: {
+        const QString strSelected = GetSelectedText();
+        SetSearchBoxText(strSelected);
+        FindInText(strSelected, m_bMatchCase, true, true);
         return true;
+    }
     default:
         return false;
     }

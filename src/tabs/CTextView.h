@@ -3,25 +3,48 @@
 #include "controls/CCmdTarget.h"
 
 #include <QPlainTextEdit>
+#include <QPointer>
+#include <memory>
 
-// The テキスト tab: the page text, editable. Setting the text does not count as a change;
-// the user's edits do.
+class CFindDialog;
+class QLineEdit;
+class QMenu;
+
+// The テキスト tab: the page text, editable, with the edit commands, a find dialog and the
+// search box's search. Setting the text does not count as a change; any edit that leaves the
+// text different from what was loaded or last saved does (undoing it keeps the mark).
 class CTextView : public QPlainTextEdit, public CCmdTarget {
     Q_OBJECT
 public:
     explicit CTextView(QWidget* pParent = nullptr);
+    ~CTextView() override;
 
+    // The whole text, a line break for every paragraph break (nothing else is changed).
     void SetText(const QString& strText);
-    QString GetText() const { return toPlainText(); }
+    QString GetText() const;
     QString GetSelectedText() const { return textCursor().selectedText(); }
     // The text now on screen counts as saved.
     void SetUnmodified();
-    // The find command: searches for the last text asked for (or the selection) downwards.
-    void OnFind();
-    // Searches from the caret; wraps around once. False when the text is not found.
-    bool FindText(const QString& strText, bool bMatchCase = false, bool bDown = true);
-    // The search box's Enter: search for its text.
-    void OnSearchBox(const QString& strText);
+
+    // The main window's search box: its text is the current search string.
+    void SetSearchBox(QLineEdit* pBox);
+    QString GetSearchBoxText() const;
+
+    // Opens the modeless find dialog; nothing when it is open already.
+    void OpenFindDialog();
+    CFindDialog* GetFindDialog() const;
+    bool IsMatchCase() const { return m_bMatchCase; }
+    bool IsSearchDown() const { return m_bSearchDown; }
+
+    // Selects the next occurrence from the selection: down from its end, up from its start
+    // (the last occurrence that ends there or before); with bWrap once more from the other end
+    // of the text. Returns the position selected, or -1 with the selection unchanged.
+    int FindInText(const QString& strText, bool bMatchCase, bool bDown, bool bWrap);
+    // Enter in the search box: its text, in the direction of the last find.
+    void OnSearchBoxEnter();
+
+    // The right-button menu as it would be shown now (one item, 205).
+    std::unique_ptr<QMenu> BuildContextMenu();
 
     bool OnUpdate(int nID, CCmdUI& cmdUI) override;
     bool OnCommand(int nID) override;
@@ -30,6 +53,20 @@ signals:
     // The user changed the text.
     void textModified();
 
+protected:
+    void mouseReleaseEvent(QMouseEvent* pEvent) override;
+    void contextMenuEvent(QContextMenuEvent* pEvent) override;
+
 private:
-    QString m_strLastFind;
+    void OnContentsChanged();
+    void OnFindNext(const QString& strText, bool bMatchCase, bool bDown);
+    void SetSearchBoxText(const QString& strText);
+
+    QPointer<CFindDialog> m_pFindDialog;
+    QPointer<QLineEdit> m_pSearchBox;
+    bool m_bMatchCase = true;
+    bool m_bSearchDown = true;
+    // The text as loaded or last saved, as GetText gives it.
+    QString m_strSavedText;
+    bool m_bSettingText = false;
 };

@@ -8,6 +8,7 @@
 #include <QList>
 #include <QPoint>
 #include <QTreeWidget>
+#include <functional>
 #include <memory>
 
 struct FOLDERINFO;
@@ -91,6 +92,16 @@ public:
     bool IsInsertMarkAfter() const { return m_bInsertAfter; }
     const QPixmap& GetDragPixmap() const { return m_dragPixmap; }
 
+    // Full-text search (CFolderTreeSearch.cpp): from the selected item on, forward in
+    // pre-order or backward in exactly the reverse order, the first scrap whose Content.txt
+    // holds strText is selected and the hit handler selects the occurrence in its text.
+    // Returns 1 on a hit; otherwise shows the not-found message and returns 0.
+    int FindText(const QString& strText, bool bMatchCase, bool bDown);
+    // Called with the selected hit item's scrap open: (text, match case, down, wrap) -> the
+    // position of the occurrence selected in the text, or -1 to go on with the walk.
+    using FindHitHandler = std::function<int(const QString&, bool, bool, bool)>;
+    void SetFindHitHandler(FindHitHandler handler) { m_findHitHandler = std::move(handler); }
+
     // Disk operations report through CPrompt; tests read the texts there.
 signals:
     // The selection changed: the document opens the selected item.
@@ -144,6 +155,10 @@ private:
     void ReinsertItem(QTreeWidgetItem* pItem, QTreeWidgetItem* pParent, InsertPos pos,
                       QTreeWidgetItem* pAfter);
     void RecomputePaths(QTreeWidgetItem* pItem);
+
+    // Full-text search: the next and previous item in search order (expanding as it goes).
+    QTreeWidgetItem* NextSearchItem(QTreeWidgetItem* pItem);
+    QTreeWidgetItem* PrevSearchItem(QTreeWidgetItem* pItem);
 
     // Editing.
     void SetMark(QTreeWidgetItem* pItem, bool bOn);
@@ -209,4 +224,9 @@ private:
     bool m_bOverrideCursor = false;
     Qt::KeyboardModifiers m_dragModifiers;
     QPoint m_ptLastDrag;
+
+    FindHitHandler m_findHitHandler;
+    QString m_strFindText;
+    bool m_bFindMatchCase = false;
+    bool m_bFindDown = true;
 };

@@ -17,6 +17,9 @@ CFindDialog::CFindDialog(QWidget* pParent)
       m_pFindNext(new QPushButton(QStringLiteral("次を検索(&F)"), this)) {
     setWindowTitle(QStringLiteral("検索"));
     setModal(false);
+    setAttribute(Qt::WA_DeleteOnClose);
+    setObjectName(QStringLiteral("FindDialog"));
+    m_pEdit->setObjectName(QStringLiteral("FindWhat"));
     auto* pLabel = new QLabel(QStringLiteral("検索する文字列(&N):"), this);
     pLabel->setBuddy(m_pEdit);
     auto* pCancel = new QPushButton(QStringLiteral("キャンセル"), this);
@@ -50,6 +53,17 @@ bool CFindDialog::MatchCase() const {
 }
 bool CFindDialog::SearchDown() const {
     return m_pDown->isChecked();
+}
+
+void CFindDialog::SetFindString(const QString& strText) {
+    m_pEdit->setText(strText);
+    m_pEdit->selectAll();
+}
+void CFindDialog::SetMatchCase(bool bOn) {
+    m_pMatchCase->setChecked(bOn);
+}
+void CFindDialog::SetSearchDown(bool bDown) {
+    (bDown ? m_pDown : m_pUp)->setChecked(true);
 }
 
 void CFindDialog::FindNext() {

@@ -7,7 +7,9 @@ class QCheckBox;
 class QRadioButton;
 class QPushButton;
 
-// A modeless find dialog: search text, match case, direction; find next and cancel.
+// A modeless find dialog: search text, match case, direction; find next and cancel. There is
+// no whole-word option. Its owner hears of the next search by findNext and of its end by
+// destroyed (it deletes itself when closed).
 class CFindDialog : public QDialog {
     Q_OBJECT
 public:
@@ -16,6 +18,10 @@ public:
     QString GetFindString() const;
     bool MatchCase() const;
     bool SearchDown() const;
+    // Initial state, set before the dialog is shown.
+    void SetFindString(const QString& strText);
+    void SetMatchCase(bool bOn);
+    void SetSearchDown(bool bDown);
     // Presses 次を検索 (also Enter in the text box).
     void FindNext();
 

@@ -1,0 +1,144 @@
+// The full-text search: a find-next over the Content.txt of every item of the tree.
+#include "CFolderTreeCtrl.h"
+
+#include "controls/CPrompt.h"
+#include "store/CContentReadAhead.h"
+#include "store/TextSearch.h"
+
+#include <QHash>
+#include <functional>
+#include <optional>
+
+namespace {
+
+QTreeWidgetItem* SiblingAt(QTreeWidget* pTree, QTreeWidgetItem* pParent, int nIndex) {
+    if (pParent)
+        return nIndex >= 0 && nIndex < pParent->childCount() ? pParent->child(nIndex) : nullptr;
+    return nIndex >= 0 && nIndex < pTree->topLevelItemCount() ? pTree->topLevelItem(nIndex)
+                                                              : nullptr;
+}
+
+int IndexInParent(QTreeWidget* pTree, QTreeWidgetItem* pItem) {
+    QTreeWidgetItem* pParent = pItem->parent();
+    return pParent ? pParent->indexOfChild(pItem) : pTree->indexOfTopLevelItem(pItem);
+}
+
+// Every item present now, in pre-order (collapsed branches included).
+void CollectPreOrder(QTreeWidgetItem* pItem, QList<QTreeWidgetItem*>& items) {
+    items.append(pItem);
+    for (int i = 0; i < pItem->childCount(); ++i)
+        CollectPreOrder(pItem->child(i), items);
+}
+
+} // namespace
+
+QTreeWidgetItem* CFolderTreeCtrl::NextSearchItem(QTreeWidgetItem* pItem) {
+    // An item with children is opened (filling the level below its children) and its first
+    // child comes next: every item is visited in pre-order and every folder passed stays open.
+    if (pItem->childCount() > 0) {
+        if (!pItem->isExpanded())
+            pItem->setExpanded(true);
+        FillNextLevel(pItem);
+        return pItem->child(0);
+    }
+    for (QTreeWidgetItem* p = pItem; p; p = p->parent()) {
+        if (QTreeWidgetItem* pNext = SiblingAt(this, p->parent(), IndexInParent(this, p) + 1))
+            return pNext;
+    }
+    return nullptr;
+}
+
+QTreeWidgetItem* CFolderTreeCtrl::PrevSearchItem(QTreeWidgetItem* pItem) {
+    // The item above: the parent, or the last item of the previous sibling's branch, opening
+    // the branch on the way down. This is the forward order exactly reversed.
+    const int nIndex = IndexInParent(this, pItem);
+    if (nIndex <= 0)
+        return pItem->parent();
+    QTreeWidgetItem* pPrev = SiblingAt(this, pItem->parent(), nIndex - 1);
+    while (pPrev && pPrev->childCount() > 0) {
+        if (!pPrev->isExpanded())
+            pPrev->setExpanded(true);
+        FillNextLevel(pPrev);
+        pPrev = pPrev->child(pPrev->childCount() - 1);
+    }
+    return pPrev;
+}
+
+int CFolderTreeCtrl::FindText(const QString& strText, bool bMatchCase, bool bDown) {
+    if (strText.isEmpty())
+        return 0;
+    m_strFindText = strText;
+    m_bFindMatchCase = bMatchCase;
+    m_bFindDown = bDown;
+    QTreeWidgetItem* pItem = currentItem();
+    if (!pItem)
+        pItem = GetRootItem();
+    if (!pItem)
+        return 0;
+
+    const CTextMatcher matcher(strText, bMatchCase);
+    // The files of the items present now are read ahead in the order the walk will visit them;
+    // items that appear as folders open are tested when the walk reaches them.
+    std::optional<CContentReadAhead> readAhead;
+    QHash<QTreeWidgetItem*, int> aheadIndex;
+    {
+        QList<QTreeWidgetItem*> order;
+        for (int i = 0; i < topLevelItemCount(); ++i)
+            CollectPreOrder(topLevelItem(i), order);
+        const qsizetype nStart = order.indexOf(pItem);
+        QStringList folders;
+        if (nStart >= 0) {
+            const qsizetype nCount = bDown ? order.size() - nStart : nStart + 1;
+            folders.reserve(nCount);
+            aheadIndex.reserve(nCount);
+            for (qsizetype i = 0; i < nCount; ++i) {
+                QTreeWidgetItem* p = order.at(bDown ? nStart + i : nStart - i);
+                aheadIndex.insert(p, static_cast<int>(i));
+                folders.append(GetItemPath(p));
+            }
+        }
+        readAhead.emplace(matcher, folders, CContentReadAhead::DefaultThreads());
+    }
+
+    SetRedraw(false);
+    QTreeWidgetItem* pStepped = nullptr; // the last item the walk moved to
+    while (pItem) {
+        const auto it = aheadIndex.constFind(pItem);
+        const int nTest = readAhead && it != aheadIndex.constEnd()
+                              ? readAhead->Result(it.value())
+                              : matcher.TestContentFile(GetItemPath(pItem));
+        if (nTest == 1) {
+            QTreeWidgetItem* pBefore = currentItem();
+            // Opening a scrap is the end of the walk nearly always: the disk is left to it.
+            if (pItem != pBefore)
+                readAhead.reset();
+            setCurrentItem(pItem); // opens the scrap when it was not open
+            if (currentItem() != pItem) {
+                // The open scrap could not be left (its changes were not saved): the user
+                // stays there, and so does the search.
+                SetRedraw(true);
+                return 0;
+            }
+            // A scrap entered from below is searched from the end of its text.
+            const bool bWrap = pBefore != pItem && !bDown;
+            const int nPos =
+                m_findHitHandler ? m_findHitHandler(strText, bMatchCase, bDown, bWrap) : -1;
+            if (nPos >= 0) {
+                SetRedraw(true);
+                EnsureVisibleKeepScroll(pItem);
+                return 1;
+            }
+        }
+        QTreeWidgetItem* pNext = bDown ? NextSearchItem(pItem) : PrevSearchItem(pItem);
+        if (!pNext)
+            break;
+        pItem = pStepped = pNext;
+    }
+    readAhead.reset();
+    SetRedraw(true);
+    if (pStepped)
+        EnsureVisibleKeepScroll(pStepped);
+    CPrompt::Show(this,
+                  QStringLiteral("'%1'").arg(strText) + QStringLiteral(" が見つかりません。"));
+    return 0;
+}
