@@ -2,7 +2,8 @@
 // as ratios against libjpeg-turbo's djpeg/cjpeg run in the same process on the same file.
 //
 //   page_bench            prints "open/djpeg", "save/cjpeg", "memory/picture", "repaint/open"
-//                         (the slowest repaint of 100 %, 35 %, the fitted page and 400 %)
+//                         (the slowest repaint of 100 %, 35 %, the fitted page and 400 %),
+//                         "stroke/open", "save-shapes/cjpeg"
 //   page_bench --memory-child <bare|open> <file>   (internal: one memory measurement)
 
 #include "page/CAllView.h"
@@ -14,6 +15,7 @@
 #include <QFile>
 #include <QImage>
 #include <QImageWriter>
+#include <QMouseEvent>
 #include <QPainter>
 #include <QProcess>
 #include <QRandomGenerator>
@@ -142,6 +144,45 @@ struct Page {
     CSBImage image;
 };
 
+// 200 strokes, 50 arrows and 20 text boxes spread over the page, as a user would leave them.
+void AddShapes(CSBImage& image) {
+    QRandomGenerator rng(42);
+    for (int i = 0; i < 200; ++i) {
+        SetCurrentPenKind(int(rng.bounded(8)));
+        CStroke* pStroke = image.NewStroke();
+        int x = int(rng.bounded(kWidth)), y = int(rng.bounded(kHeight));
+        for (int n = 0; n < 60; ++n) {
+            x = qBound(0, x + int(rng.bounded(21)) - 10, kWidth - 1);
+            y = qBound(0, y + int(rng.bounded(21)) - 10, kHeight - 1);
+            pStroke->AddPoint(x, y);
+        }
+        pStroke->Finish();
+        image.PlaceShape(pStroke);
+    }
+    for (int i = 0; i < 50; ++i) {
+        CArrow* pArrow = image.NewArrow();
+        const int x = int(rng.bounded(kWidth - 300)), y = int(rng.bounded(kHeight - 300));
+        pArrow->m_tracker.m_rect =
+            QRect(x, y, int(rng.bounded(300)) - 150, int(rng.bounded(300)) - 150);
+        pArrow->Normalize();
+        image.PlaceShape(pArrow);
+    }
+    for (int i = 0; i < 20; ++i) {
+        CTextBox* pBox = image.NewTextBox();
+        pBox->SetRect(
+            QRect(int(rng.bounded(kWidth - 200)), int(rng.bounded(kHeight - 100)), 200, 100));
+        pBox->m_strText = QStringLiteral("注釈のテキスト %1: ここを読んでください。").arg(i);
+        image.PlaceShape(pBox);
+    }
+}
+
+void SendMouse(QWidget* pWidget, QEvent::Type type, const QPoint& pt) {
+    QMouseEvent event(type, QPointF(pt), pWidget->mapToGlobal(QPointF(pt)), Qt::LeftButton,
+                      type == QEvent::MouseButtonRelease ? Qt::NoButton : Qt::LeftButton,
+                      Qt::NoModifier);
+    QApplication::sendEvent(pWidget, &event);
+}
+
 long PeakResidentKB() {
     QFile status(QStringLiteral("/proc/self/status"));
     if (!status.open(QIODevice::ReadOnly))
@@ -259,6 +300,48 @@ int main(int argc, char* argv[]) {
         dRepaint400 = repaintAt(400);
     }
 
+    // One mouse move while drawing a stroke: the new segment reaches the screen.
+    double dStrokeMove;
+    {
+        Page page;
+        if (!page.Open(strJpeg))
+            return 1;
+        page.image.m_nTool = TOOL_PEN;
+        QScrollBar* pBar = page.view.verticalScrollBar();
+        pBar->setValue(pBar->maximum() / 2);
+        page.view.viewport()->repaint();
+        QWidget* pViewport = page.view.viewport();
+        QPoint pt(100, 400);
+        SendMouse(pViewport, QEvent::MouseButtonPress, pt);
+        QApplication::processEvents();
+        dStrokeMove = TimeIt(
+            [&pt, pViewport] {
+                pt += QPoint(3, (pt.x() / 3) % 2 == 0 ? 2 : -2);
+                SendMouse(pViewport, QEvent::MouseMove, pt);
+                QApplication::processEvents(); // the paint of the changed area
+            },
+            41);
+        SendMouse(pViewport, QEvent::MouseButtonRelease, pt);
+    }
+
+    // Saving the page with its shapes.
+    double dSaveShapes;
+    {
+        Page page;
+        if (!page.Open(strJpeg))
+            return 1;
+        AddShapes(page.image);
+        const QString strSaveDir = dir.filePath(QStringLiteral("shapes"));
+        QDir().mkpath(strSaveDir);
+        page.image.m_strPath = strSaveDir + QStringLiteral("/Main.jpg");
+        bool bSaved = true;
+        dSaveShapes = TimeIt([&page, &bSaved] { bSaved = page.image.SavePicture() && bSaved; });
+        if (!bSaved) {
+            std::fprintf(stderr, "save with shapes failed\n");
+            return 1;
+        }
+    }
+
     const long nBareKB = ChildPeakKB(QStringLiteral("bare"), strJpeg);
     const long nOpenKB = ChildPeakKB(QStringLiteral("open"), strJpeg);
     const double dPictureKB = double(kWidth) * kHeight * 4 / 1024;
@@ -274,5 +357,9 @@ int main(int argc, char* argv[]) {
     std::printf("memory/picture: %.3f\n", double(nOpenKB - nBareKB) / dPictureKB);
     std::printf("repaint/open: %.4f\n",
                 std::max({dRepaint100, dRepaint35, dRepaintFit, dRepaint400}) / dOpen);
+    std::fprintf(stderr, "stroke move %.3f ms, save with shapes %.1f ms\n", dStrokeMove,
+                 dSaveShapes);
+    std::printf("stroke/open: %.4f\n", dStrokeMove / dOpen);
+    std::printf("save-shapes/cjpeg: %.3f\n", dSaveShapes / dCjpeg);
     return (dDjpeg > 0 && dCjpeg > 0 && nBareKB > 0 && nOpenKB > 0) ? 0 : 1;
 }

@@ -38,6 +38,7 @@ namespace {
 constexpr int kFolders = 100;
 constexpr int kScrapsPerFolder = 50;
 constexpr int kRuns = 3;
+constexpr int kOpenRuns = 7; // a short operation: more runs against a busy machine
 const QString kMissingWord = QStringLiteral("見当たらない語句");
 
 bool WriteFile(const QString& strPath, const QByteArray& bytes) {
@@ -209,7 +210,7 @@ int main(int argc, char** argv) {
         QApplication::processEvents();
         CPrompt::SetAnswerer(
             [](const QString&, QMessageBox::StandardButtons) { return QMessageBox::No; });
-        for (int nRun = 0; nRun <= kRuns; ++nRun) {
+        for (int nRun = 0; nRun <= kOpenRuns; ++nRun) {
             QElapsedTimer timer;
             timer.start();
             if (!frame.GetScrapView()->OpenFolder(strBig)) {

@@ -5,12 +5,17 @@
 #include "controls/SharedFont.h"
 #include "page/CPageRenderer.h"
 #include "page/CSBImage.h"
+#include "page/CTextBoxEdit.h"
 #include "page/PageCursors.h"
+#include "page/tools/CArrowTool.h"
 #include "page/tools/CPageTool.h"
 #include "page/tools/CPenTool.h"
+#include "page/tools/CSelectTool.h"
+#include "page/tools/CTextBoxTool.h"
 
 #include <QKeyEvent>
 #include <QMouseEvent>
+#include <QPaintEvent>
 #include <QPainter>
 #include <QScrollBar>
 #include <QWheelEvent>
@@ -89,7 +94,10 @@ CAllView::CAllView(QWidget* pParent) : QAbstractScrollArea(pParent) {
             [this](int nAction) { OnScrollBarAction(Qt::Horizontal, nAction); });
     connect(verticalScrollBar(), &QScrollBar::actionTriggered, this,
             [this](int nAction) { OnScrollBarAction(Qt::Vertical, nAction); });
+    SetTool(TOOL_SELECT, std::make_unique<CSelectTool>(*this));
     SetTool(TOOL_PEN, std::make_unique<CPenTool>(*this));
+    SetTool(TOOL_ARROW, std::make_unique<CArrowTool>(*this));
+    SetTool(TOOL_TEXTBOX, std::make_unique<CTextBoxTool>(*this));
     // A shrunk view drawn from the sampled display until then looks right once they are there.
     connect(&m_levels, &CDisplayLevels::built, this, [this] {
         if (m_pImage && CurrentState().nZoom < 100)
@@ -122,7 +130,7 @@ void CAllView::SetImage(CSBImage* pImage) {
             viewport()->update();
         }
     });
-    connect(pImage, &CSBImage::areaChanged, this, &CAllView::RepaintLogical);
+    connect(pImage, &CSBImage::areaChanged, this, &CAllView::OnAreaChanged);
     connect(pImage, &CSBImage::pictureReset, this, &CAllView::ResetView);
     connect(pImage, &CSBImage::displayPrepared, this, [this](const QSize& size) {
         emit showPaneValue(ID_PANE_PICTURE_SIZE, size.width(), size.height());
@@ -156,6 +164,72 @@ void CAllView::CancelDrag() {
         if (pTool)
             pTool->Cancel();
     m_pDragTool = nullptr;
+    m_bForwardToEdit = false;
+    DeactivateTextBox();
+}
+
+void CAllView::OnAreaChanged(const QRect& rc) {
+    // A box deleted or undone while its window is up goes with its window.
+    if (m_pActiveTextBox && !m_pActiveTextBox->m_bVisible)
+        DeactivateTextBox();
+    RepaintLogical(rc);
+}
+
+void CAllView::ActivateTextBox(CTextBox* pBox) {
+    if (!m_pImage || !pBox || !pBox->m_bVisible)
+        return;
+    if (pBox == m_pActiveTextBox && m_pEdit)
+        return;
+    DeactivateTextBox();
+    m_pActiveTextBox = pBox;
+    m_pEdit = new CTextBoxEdit(*this, *m_pImage, *pBox);
+    connect(m_pEdit, &CTextBoxEdit::deletePressed, this,
+            [this] { emit sendCommand(ID_SHAPE_DELETE); });
+    connect(m_pEdit, &CTextBoxEdit::focusLeft, this, &CAllView::DeactivateTextBox,
+            Qt::QueuedConnection);
+    m_pSelfPainted = pBox;
+    m_pEdit->show();
+    if (!pBox->m_bMovable)
+        m_pEdit->setFocus(Qt::MouseFocusReason);
+    RepaintLogical(pBox->PaintBounds());
+}
+
+CTextBoxEdit* CAllView::TextBoxEdit() const {
+    return m_pEdit;
+}
+
+void CAllView::DeactivateTextBox() {
+    CTextBox* pBox = m_pActiveTextBox;
+    m_pActiveTextBox = nullptr;
+    m_pSelfPainted = nullptr;
+    m_bForwardToEdit = false;
+    if (m_pEdit) {
+        CTextBoxEdit* pEdit = m_pEdit;
+        m_pEdit = nullptr;
+        disconnect(pEdit, nullptr, this, nullptr);
+        pEdit->hide();
+        pEdit->deleteLater();
+    }
+    if (pBox)
+        RepaintLogical(pBox->PaintBounds());
+}
+
+CTextBox* CAllView::TextBoxToActivate(const QPoint& pt) const {
+    if (!m_pImage)
+        return nullptr;
+    for (const auto& pEntry : m_pImage->m_shapes) {
+        const CShape* pShape = pEntry->pShape;
+        if (!pShape->m_bVisible)
+            continue;
+        if (pEntry->nType == SHAPE_TEXTBOX) {
+            auto* pBox = static_cast<CTextBox*>(pEntry->pShape);
+            if (pBox->Rect().contains(pt))
+                return pBox;
+        } else if (pShape->m_tracker.NormalizedRect().contains(pt)) {
+            return nullptr; // an arrow or stroke drawn earlier covers the point
+        }
+    }
+    return nullptr;
 }
 
 const VIEWSTATE& CAllView::CurrentState() const {
@@ -326,7 +400,10 @@ void CAllView::OnScrollBarAction(Qt::Orientation orientation, int nAction) {
 }
 
 void CAllView::scrollContentsBy(int /*dx*/, int /*dy*/) {
-    // Shapes keep logical coordinates: they follow the picture by themselves.
+    // Shapes keep logical coordinates: they follow the picture by themselves; the edit window
+    // of a text box is a child window and is put back over its box.
+    if (m_pEdit)
+        m_pEdit->Place();
     viewport()->update();
 }
 
@@ -405,14 +482,21 @@ void CAllView::keyPressEvent(QKeyEvent* pEvent) {
     QAbstractScrollArea::keyPressEvent(pEvent);
 }
 
-void CAllView::RenderClient(QImage& image) {
+void CAllView::RenderClient(QImage& image, const QRect& rcDirty) {
     const QSize sizeClient = viewport()->size();
+    const QPoint ptOrigin = ScrollPosition();
+    // Only the dirty part is painted again while the image still shows the same scroll
+    // position; anything else repaints it all.
+    const bool bPart = !rcDirty.isEmpty() && image.size() == sizeClient &&
+                       image.format() == QImage::Format_RGB32 && ptOrigin == m_ptOrigin;
     if (image.size() != sizeClient || image.format() != QImage::Format_RGB32)
         image = QImage(sizeClient, QImage::Format_RGB32);
     if (image.isNull())
         return;
-    m_ptOrigin = ScrollPosition();
+    m_ptOrigin = ptOrigin;
     QPainter dc(&image);
+    if (bPart)
+        dc.setClipRect(rcDirty);
     if (!m_pImage) {
         dc.fillRect(image.rect(), QColor(128, 128, 128));
         return;
@@ -426,10 +510,16 @@ void CAllView::RenderClient(QImage& image) {
         pTool->PaintOverlay(dc, m_ptOrigin);
 }
 
-void CAllView::paintEvent(QPaintEvent* /*pEvent*/) {
-    RenderClient(m_imgBack);
+void CAllView::paintEvent(QPaintEvent* pEvent) {
+    const QRect rcDirty = pEvent->rect();
+    const bool bAll = rcDirty.contains(viewport()->rect()) || !m_bBackValid;
+    RenderClient(m_imgBack, bAll ? QRect() : rcDirty);
+    m_bBackValid = true;
     QPainter dc(viewport());
-    dc.drawImage(0, 0, m_imgBack);
+    if (bAll)
+        dc.drawImage(0, 0, m_imgBack);
+    else
+        dc.drawImage(rcDirty.topLeft(), m_imgBack, rcDirty);
 }
 
 void CAllView::RepaintLogical(const QRect& rc) {
@@ -518,7 +608,24 @@ void CAllView::mousePressEvent(QMouseEvent* pEvent) {
                            pEvent->position().toPoint(), pEvent->modifiers()};
     // A press anywhere ends every selection of shapes.
     RepaintLogical(m_pImage->DeselectAll());
-    CPageTool* pTool = IsInsidePicture(event.ptLogical) ? ActiveTool() : nullptr;
+    if (!IsInsidePicture(event.ptLogical)) {
+        QAbstractScrollArea::mousePressEvent(pEvent);
+        return;
+    }
+    // A press on a painted text box opens it (the range tool and cut-out mode keep the press).
+    if (m_pImage->m_bAnnotate && m_pImage->m_nTool != TOOL_RANGE) {
+        if (CTextBox* pBox = TextBoxToActivate(event.ptLogical)) {
+            ActivateTextBox(pBox);
+            if (m_pEdit) {
+                m_bForwardToEdit = true;
+                m_pEdit->TakePress(m_pEdit->mapFrom(viewport(), event.ptWindow), event.modifiers);
+            }
+            pEvent->accept();
+            return;
+        }
+        DeactivateTextBox();
+    }
+    CPageTool* pTool = ActiveTool();
     if (pTool && pTool->Press(*m_pImage, event)) {
         m_pDragTool = pTool;
         pTool->Move(*m_pImage, event);
@@ -535,7 +642,9 @@ void CAllView::mouseMoveEvent(QMouseEvent* pEvent) {
     const bool bInside = IsInsidePicture(pt);
     if (bInside && !m_pDragTool && m_pImage && m_pImage->m_bReady)
         emit showPaneValue(ID_PANE_POSITION, pt.x(), pt.y());
-    if (m_pDragTool && m_pImage) {
+    if (m_bForwardToEdit && m_pEdit) {
+        m_pEdit->TakeMove(m_pEdit->mapFrom(viewport(), ptWindow), pEvent->modifiers());
+    } else if (m_pDragTool && m_pImage) {
         if (!bInside) {
             // The pointer stays on the picture while a drag lasts; the next move comes from
             // the nearest point inside.
@@ -550,6 +659,14 @@ void CAllView::mouseMoveEvent(QMouseEvent* pEvent) {
 }
 
 void CAllView::mouseReleaseEvent(QMouseEvent* pEvent) {
+    if (pEvent->button() == Qt::LeftButton && m_bForwardToEdit) {
+        m_bForwardToEdit = false;
+        if (m_pEdit)
+            m_pEdit->TakeRelease(m_pEdit->mapFrom(viewport(), pEvent->position().toPoint()),
+                                 pEvent->modifiers());
+        pEvent->accept();
+        return;
+    }
     if (pEvent->button() == Qt::LeftButton && m_pDragTool && m_pImage) {
         CPageTool* pTool = m_pDragTool;
         m_pDragTool = nullptr;

@@ -15,6 +15,8 @@
 class CSBImage;
 class CPageTool;
 class CShape;
+class CTextBox;
+class CTextBoxEdit;
 
 // The scrolling view of one whole-page picture: it paints the page model (CSBImage) through the
 // renderer, zooms and scrolls it, and turns mouse and keys into calls on the model through the
@@ -80,8 +82,9 @@ public:
     QPoint LogicalToWindow(const QPoint& ptLogical) const { return ptLogical - ScrollPosition(); }
     // Whether a logical point lies on the picture (0 <= x < width, 0 <= y < height).
     bool IsInsidePicture(const QPoint& ptLogical) const;
-    // Paints the client area into an image of the viewport's size (what a paint shows).
-    void RenderClient(QImage& image);
+    // Paints the client area into an image of the viewport's size (what a paint shows); with
+    // rcDirty, an image that already shows this scroll position is painted there only.
+    void RenderClient(QImage& image, const QRect& rcDirty = QRect());
     // The pre-shrunk levels of the shown display picture; waits for the ones being made.
     const CDisplayLevels& DisplayLevels() const { return m_levels; }
     void WaitForDisplayLevels() { m_levels.WaitForBuild(); }
@@ -94,6 +97,12 @@ public:
     QSize ScrollPageSize() const { return m_sizePage; }
     // A shape that paints itself for now (a text box being typed in); the page skips it.
     void SetSelfPaintedShape(const CShape* pShape) { m_pSelfPainted = pShape; }
+    // Shows a text box's edit window for typing (or moving, with the select tool); the box is
+    // then the active one. Deactivating hides the window again and the box is painted.
+    void ActivateTextBox(CTextBox* pBox);
+    void DeactivateTextBox();
+    CTextBox* ActiveTextBox() const { return m_pActiveTextBox; }
+    CTextBoxEdit* TextBoxEdit() const;
     // Status-bar panes through the view's signals.
     void ShowPane(int nID, int a, int b) { emit showPaneValue(nID, a, b); }
     void ClearPane(int nID) { emit clearPane(nID); }
@@ -134,14 +143,22 @@ private:
     void OnScrollBarAction(Qt::Orientation orientation, int nAction);
     void UpdateViewportCursor(const QPoint& ptWindow);
     void CancelDrag();
+    // The text box under a press that opens for typing (earlier arrows and strokes that
+    // cover the point win), or null.
+    CTextBox* TextBoxToActivate(const QPoint& ptLogical) const;
+    void OnAreaChanged(const QRect& rc);
 
     QSize m_sizeTotal{0, 0};
     QSize m_sizePage{0, 0};
     QSize m_sizeLine{0, 0};
-    QImage m_imgBack;        // off-screen picture of the client area, reused between paints
+    QImage m_imgBack; // off-screen picture of the client area, reused between paints
+    bool m_bBackValid = false;
     CDisplayLevels m_levels; // of the display picture, for shrunk views
     std::array<std::unique_ptr<CPageTool>, TOOL_SLOT_COUNT> m_tools;
     CPageTool* m_pDragTool = nullptr; // the tool holding the mouse
     const CShape* m_pSelfPainted = nullptr;
-    QPointer<CSBImage> m_pShown; // for disconnecting from a page that is still there
+    CTextBox* m_pActiveTextBox = nullptr;
+    QPointer<CTextBoxEdit> m_pEdit;
+    bool m_bForwardToEdit = false; // the press that opened the box goes on to its window
+    QPointer<CSBImage> m_pShown;   // for disconnecting from a page that is still there
 };

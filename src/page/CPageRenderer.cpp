@@ -29,9 +29,17 @@ void DrawViewState(QPainter& dc, const QImage& display, const VIEWSTATE& state,
     if (rcDest.isEmpty() || rcShown.isEmpty())
         return;
     if (pLevels && state.nZoom < 100) {
-        const QImage shrunk = pLevels->Shrink(display, rcSource, state.nZoom, rcShown);
+        // Every view pixel is averaged on its own, so a repaint of a part (a pen stroke's) needs
+        // only that part shrunk.
+        QRect rcPart = rcDest;
+        if (dc.hasClipping() && dc.transform().isIdentity())
+            rcPart &= dc.clipBoundingRect().toAlignedRect();
+        if (rcPart.isEmpty())
+            return;
+        const QImage shrunk =
+            pLevels->Shrink(display, rcSource, state.nZoom, rcPart.translated(rcVisible.topLeft()));
         if (!shrunk.isNull()) {
-            dc.drawImage(rcDest.topLeft(), shrunk);
+            dc.drawImage(rcPart.topLeft(), shrunk);
             return;
         }
         // Levels still being made: sampled for now, the view repaints when they are ready.

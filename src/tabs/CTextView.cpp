@@ -11,18 +11,6 @@
 #include <QTextBlock>
 #include <QTextDocument>
 
-namespace {
-
-// The document's raw text marks paragraph breaks with U+2029; everything else is kept as it
-// is (a no-break space stays one, unlike in toPlainText).
-QString RawText(const QTextDocument* pDoc) {
-    QString strText = pDoc->toRawText();
-    strText.replace(QChar::ParagraphSeparator, u'\n');
-    return strText;
-}
-
-} // namespace
-
 CTextView::CTextView(QWidget* pParent) : QPlainTextEdit(pParent) {
     setObjectName(QStringLiteral("59652"));
     setLineWrapMode(QPlainTextEdit::WidgetWidth);
@@ -42,8 +30,21 @@ void CTextView::SetText(const QString& strText) {
     m_strSavedText = GetText();
 }
 
+const QString& CTextView::RawContent() const {
+    // The document's raw text: one unit per cursor position, a paragraph break as U+2029, every
+    // other character as it is (toPlainText would turn a no-break space into a space).
+    if (!m_bContentValid) {
+        m_strContent = document()->toRawText();
+        m_bContentValid = true;
+        m_bFoldedValid = false;
+    }
+    return m_strContent;
+}
+
 QString CTextView::GetText() const {
-    return RawText(document());
+    QString strText = RawContent();
+    strText.replace(QChar::ParagraphSeparator, u'\n');
+    return strText;
 }
 
 void CTextView::SetUnmodified() {
@@ -52,6 +53,8 @@ void CTextView::SetUnmodified() {
 }
 
 void CTextView::OnContentsChanged() {
+    m_bContentValid = false;
+    m_bFoldedValid = false;
     if (m_bSettingText)
         return;
     // Compared with what was loaded or saved, not with the undo state: typing a change and
@@ -106,12 +109,17 @@ int CTextView::FindInText(const QString& strText, bool bMatchCase, bool bDown, b
     const QTextCursor cursor = textCursor();
     const qsizetype nStart = qMax(0, cursor.selectionStart());
     const qsizetype nEnd = qMax(0, cursor.selectionEnd());
-    // Positions in the raw text are the cursor's positions: one unit per paragraph break.
-    const QString strContent = document()->toRawText();
-    // A selection taken as the pattern carries its breaks as U+2029 as well.
+    // Positions in the raw text are the cursor's positions; a selection taken as the pattern
+    // carries its breaks as U+2029 as well. The text and its folded copy are kept between
+    // searches until it changes, so that repeated finds in a long text stay quick.
     const CTextMatcher matcher(strText, bMatchCase);
-    std::vector<char16_t> buffer;
-    const QStringView content = matcher.Prepare(strContent, buffer);
+    const QString& strContent = RawContent();
+    if (!bMatchCase && !m_bFoldedValid) {
+        matcher.Prepare(strContent, m_folded);
+        m_bFoldedValid = true;
+    }
+    const QStringView content =
+        bMatchCase ? QStringView(strContent) : QStringView(m_folded.data(), strContent.size());
     const qsizetype nLength = content.size();
     const qsizetype m = matcher.Length();
     qsizetype nPos = -1;

@@ -5,6 +5,7 @@
 #include <QPlainTextEdit>
 #include <QPointer>
 #include <memory>
+#include <vector>
 
 class CFindDialog;
 class QLineEdit;
@@ -66,6 +67,12 @@ private:
     QPointer<QLineEdit> m_pSearchBox;
     bool m_bMatchCase = true;
     bool m_bSearchDown = true;
+    // The document's raw text and its copy with A-Z folded, while the text is unchanged.
+    const QString& RawContent() const;
+    mutable QString m_strContent;
+    mutable bool m_bContentValid = false;
+    mutable std::vector<char16_t> m_folded;
+    mutable bool m_bFoldedValid = false;
     // The text as loaded or last saved, as GetText gives it.
     QString m_strSavedText;
     bool m_bSettingText = false;

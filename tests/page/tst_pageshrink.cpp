@@ -91,6 +91,7 @@ private slots:
 
     void shownPixelsAverageTheirArea_data();
     void shownPixelsAverageTheirArea();
+    void partRepaintMatchesWhole();
     void thinLinesSurviveShrinking_data();
     void thinLinesSurviveShrinking();
     void levelsFollowDisplayChanges();
@@ -158,8 +159,7 @@ void TestPageShrink::shownPixelsAverageTheirArea() {
     for (int y = 0; y < sizeShown.height(); ++y) {
         for (int x = 0; x < sizeShown.width(); ++x) {
             const QRgb c = client.pixel(x, y);
-            const QRgb e =
-                AreaAverage(picture, rcSource, zoom, ptOrigin.x() + x, ptOrigin.y() + y);
+            const QRgb e = AreaAverage(picture, rcSource, zoom, ptOrigin.x() + x, ptOrigin.y() + y);
             const int d = qMax(qMax(qAbs(qRed(c) - qRed(e)), qAbs(qGreen(c) - qGreen(e))),
                                qAbs(qBlue(c) - qBlue(e)));
             dSum += d;
@@ -183,6 +183,24 @@ void TestPageShrink::shownPixelsAverageTheirArea() {
         QCOMPARE(client.pixel(sizeShown.width(), 0), qRgb(128, 128, 128));
     if (sizeShown.height() < client.height())
         QCOMPARE(client.pixel(0, sizeShown.height()), qRgb(128, 128, 128));
+}
+
+void TestPageShrink::partRepaintMatchesWhole() {
+    const QString strPath = m_dir.filePath("part.bmp");
+    QVERIFY(WritePicture(MakeWavePicture(900, 4000, 40), strPath));
+    PagePair pair;
+    QVERIFY(pair.Load(strPath, QSize(400, 300)));
+    CAllView& view = *pair.pView;
+    view.SetZoom(35);
+    view.verticalScrollBar()->setValue(333);
+    QImage client = PaintedClient(view);
+    const QImage whole = client.copy();
+    // A pen stroke's repaint: only its part, over what the last paint left.
+    const QRect rcDirty(37, 51, 123, 77);
+    client.fill(Qt::magenta);
+    view.RenderClient(client, rcDirty);
+    QCOMPARE(client.copy(rcDirty), whole.copy(rcDirty));
+    QCOMPARE(client.pixel(rcDirty.left() - 1, rcDirty.top()), QColor(Qt::magenta).rgb());
 }
 
 void TestPageShrink::thinLinesSurviveShrinking_data() {

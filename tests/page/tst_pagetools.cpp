@@ -2,9 +2,14 @@
 #include "controls/CPrompt.h"
 #include "page_fixture.h"
 
+#include "page/CTextBoxEdit.h"
 #include <QMouseEvent>
+#include <QSignalSpy>
 #include <QTemporaryDir>
+#include <QTextBlock>
+#include <QTextLayout>
 #include <QtTest>
+#include <cmath>
 
 namespace {
 
@@ -19,6 +24,16 @@ void MoveTo(QWidget* pViewport, const QPoint& pt, Qt::KeyboardModifiers mods = Q
 }
 void Release(QWidget* pViewport, const QPoint& pt, Qt::KeyboardModifiers mods = Qt::NoModifier) {
     QTest::mouseRelease(pViewport, Qt::LeftButton, mods, pt);
+}
+
+// One drag of the current tool from ptFrom to ptTo in three moves.
+void DrawLine(PagePair& pair, const QPoint& ptFrom, const QPoint& ptTo) {
+    QWidget* pViewport = pair.pView->viewport();
+    Press(pViewport, ptFrom);
+    MoveTo(pViewport, ptFrom + (ptTo - ptFrom) / 3);
+    MoveTo(pViewport, ptFrom + (ptTo - ptFrom) * 2 / 3);
+    MoveTo(pViewport, ptTo);
+    Release(pViewport, ptTo);
 }
 
 QImage Client(CAllView& view) {
@@ -75,6 +90,270 @@ private slots:
         for (const QPoint& pt : pStroke->m_points)
             QCOMPARE(pt.y(), 100);
         QCOMPARE(pStroke->m_points.last().x(), 150);
+    }
+
+    // A highlighter leaves black text readable and two crossing highlighters are darker.
+    void highlighterOverText() {
+        QImage page(400, 300, QImage::Format_RGB32);
+        page.fill(Qt::white);
+        page.fill(Qt::white);
+        for (int x = 40; x < 200; ++x)
+            for (int y = 48; y < 53; ++y)
+                page.setPixel(x, y, qRgb(0, 0, 0)); // a line of "text"
+        const QString strPath = m_dir.filePath("text.bmp");
+        QVERIFY(WritePicture(page, strPath));
+        PagePair pair;
+        QVERIFY(pair.Load(strPath, QSize(500, 400)));
+        pair.pImage->m_nTool = TOOL_PEN;
+        SetCurrentPenKind(3); // yellow
+        DrawLine(pair, {20, 50}, {220, 50});
+        SetCurrentPenKind(4); // green, across the yellow
+        DrawLine(pair, {100, 10}, {100, 90});
+        const QImage client = Client(*pair.pView);
+        const QRgb rgbOverWhite = client.pixel(30, 47);
+        const QRgb rgbOverText = client.pixel(60, 50);
+        const QRgb rgbCrossed = client.pixel(100, 46);
+        QCOMPARE(qBlue(rgbOverWhite), 127);
+        QVERIFY(qGray(rgbOverText) < qGray(rgbOverWhite) / 2); // the text still shows
+        QVERIFY(qGray(rgbCrossed) < qGray(rgbOverWhite));
+        QVERIFY(qGray(rgbCrossed) < qGray(client.pixel(100, 20)));
+    }
+
+    // The eraser is a white shape in the drawing order: it covers an arrow placed before it
+    // and is covered by one placed after it.
+    void eraserInDrawingOrder() {
+        PagePair pair;
+        QVERIFY(pair.Load(m_strPath, QSize(500, 400)));
+        pair.pImage->m_nTool = TOOL_ARROW;
+        DrawLine(pair, {20, 50}, {200, 50});
+        pair.pImage->m_nTool = TOOL_PEN;
+        SetCurrentPenKind(7);
+        DrawLine(pair, {100, 20}, {100, 150});
+        pair.pImage->m_nTool = TOOL_ARROW;
+        DrawLine(pair, {20, 100}, {200, 100});
+        const QImage client = Client(*pair.pView);
+        QCOMPARE(client.pixel(60, 50), qRgb(0, 0, 0));
+        QCOMPARE(client.pixel(100, 50), qRgb(255, 255, 255));
+        QCOMPARE(client.pixel(100, 100), qRgb(0, 0, 0));
+    }
+
+    void arrowDirections_data() {
+        QTest::addColumn<QPoint>("tail");
+        QTest::addColumn<QPoint>("head");
+        QTest::addColumn<int>("direction");
+        QTest::newRow("down right") << QPoint(50, 50) << QPoint(150, 120) << 0;
+        QTest::newRow("up right") << QPoint(50, 150) << QPoint(150, 60) << 1;
+        QTest::newRow("up left") << QPoint(150, 150) << QPoint(50, 60) << 2;
+        QTest::newRow("down left") << QPoint(150, 50) << QPoint(50, 120) << 3;
+        QTest::newRow("right to left") << QPoint(200, 100) << QPoint(60, 100) << 3;
+        QTest::newRow("straight up") << QPoint(100, 200) << QPoint(100, 40) << 1;
+        QTest::newRow("left to right") << QPoint(60, 100) << QPoint(200, 100) << 0;
+    }
+
+    void arrowDirections() {
+        QFETCH(QPoint, tail);
+        QFETCH(QPoint, head);
+        QFETCH(int, direction);
+        PagePair pair;
+        QVERIFY(pair.Load(m_strPath, QSize(500, 400)));
+        pair.pImage->m_nTool = TOOL_ARROW;
+        QSignalSpy panes(pair.pView.get(), &CAllView::showPaneValue);
+        DrawLine(pair, tail, head);
+        QVERIFY(panes.contains(QList<QVariant>{59144, head.x() - tail.x(), head.y() - tail.y()}));
+        QCOMPARE(pair.pImage->m_arrows.size(), size_t(1));
+        const CArrow& arrow = *pair.pImage->m_arrows.back();
+        QCOMPARE(arrow.m_nDirection, direction);
+        QCOMPARE(arrow.m_tracker.m_rect,
+                 QRect(qMin(tail.x(), head.x()), qMin(tail.y(), head.y()),
+                       qAbs(head.x() - tail.x()), qAbs(head.y() - tail.y())));
+        // The filled head sits at the head end: beside the shaft 10 units from the head there
+        // is ink, 10 units from the tail there is none.
+        const QImage client = Client(*pair.pView);
+        const QPointF unit =
+            QPointF(tail - head) / std::hypot(tail.x() - head.x(), tail.y() - head.y());
+        const QPointF side(-unit.y(), unit.x());
+        const auto at = [&client](const QPointF& pt) { return client.pixel(pt.toPoint()); };
+        QCOMPARE(at(QPointF(head) + 12 * unit + 2 * side), qRgb(0, 0, 0));
+        QCOMPARE(at(QPointF(head) + 12 * unit - 2 * side), qRgb(0, 0, 0));
+        QCOMPARE(at(QPointF(tail) - 12 * unit + 2 * side), qRgb(255, 255, 255));
+    }
+
+    void shortArrowHasNoHead() {
+        PagePair pair;
+        QVERIFY(pair.Load(m_strPath, QSize(500, 400)));
+        pair.pImage->m_nTool = TOOL_ARROW;
+        DrawLine(pair, {100, 100}, {120, 100}); // exactly 20 long
+        const QImage client = Client(*pair.pView);
+        QCOMPARE(client.pixel(110, 100), qRgb(0, 0, 0));
+        QCOMPARE(client.pixel(108, 102), qRgb(255, 255, 255));
+        DrawLine(pair, {100, 200}, {121, 200});
+        QCOMPARE(Client(*pair.pView).pixel(110, 202), qRgb(0, 0, 0));
+    }
+
+    // A click with the text-box tool opens a 120 x 80 box for typing; Japanese text being
+    // composed shows in it, committed text goes to the box, and once closed the text is
+    // painted word-wrapped where the window was, on the screen and in the saved file.
+    void textBoxTypingAndPainting() {
+        PagePair pair;
+        QVERIFY(pair.Load(m_strPath, QSize(500, 400)));
+        CSBImage& image = *pair.pImage;
+        image.m_nTool = TOOL_TEXTBOX;
+        QWidget* pViewport = pair.pView->viewport();
+        Press(pViewport, {30, 40});
+        Release(pViewport, {33, 44});
+        QCOMPARE(image.m_textBoxes.size(), size_t(1));
+        CTextBox* pBox = image.m_textBoxes.back().get();
+        QCOMPARE(pBox->Rect(), QRect(30, 40, 120, 80));
+        QCOMPARE(image.m_nTextBoxCount, 1);
+        CTextBoxEdit* pEdit = pair.pView->TextBoxEdit();
+        QVERIFY(pEdit && pEdit->isVisible());
+        QCOMPARE(pEdit->objectName(), QStringLiteral("1043"));
+        QCOMPARE(pEdit->geometry(), QRect(30, 40, 120, 80));
+
+        QInputMethodEvent composing(QStringLiteral("にほんご"), {});
+        QApplication::sendEvent(pEdit, &composing);
+        QCOMPARE(pEdit->textCursor().block().layout()->preeditAreaText(),
+                 QStringLiteral("にほんご"));
+        QInputMethodEvent commit;
+        commit.setCommitString(QStringLiteral("日本語の注釈 wraps at words inside the box"));
+        QApplication::sendEvent(pEdit, &commit);
+        QCOMPARE(pBox->m_strText, QStringLiteral("日本語の注釈 wraps at words inside the box"));
+
+        // Closing: a press elsewhere with no tool.
+        image.m_nTool = TOOL_NONE;
+        Press(pViewport, {300, 250});
+        Release(pViewport, {300, 250});
+        QVERIFY(!pair.pView->TextBoxEdit());
+        const QImage client = Client(*pair.pView);
+        const auto inkRows = [](const QImage& picture, const QRect& rc) {
+            int nRows = 0;
+            for (int y = rc.top(); y <= rc.bottom(); ++y) {
+                bool bInk = false;
+                for (int x = rc.left(); x <= rc.right() && !bInk; ++x)
+                    bInk = qGray(picture.pixel(x, y)) < 128;
+                nRows += bInk ? 1 : 0;
+            }
+            return nRows;
+        };
+        const QRect rcFirst(33, 43, 114, 18), rcSecond(33, 61, 114, 18);
+        QVERIFY(inkRows(client, rcFirst) > 5);
+        QVERIFY(inkRows(client, rcSecond) > 5);                // wrapped onto a second line
+        QCOMPARE(inkRows(client, QRect(151, 40, 100, 80)), 0); // nothing right of the box
+        const QString strOut = m_dir.filePath("boxes.bmp");
+        QVERIFY(image.SavePictureAs(strOut));
+        const QImage saved = QImage(strOut).convertToFormat(QImage::Format_RGB32);
+        QCOMPARE(saved.copy(30, 40, 120, 80), client.copy(30, 40, 120, 80));
+
+        // A press on the painted box opens it again; deleting it hides it everywhere.
+        image.m_nTool = TOOL_PEN;
+        Press(pViewport, {60, 60});
+        Release(pViewport, {60, 60});
+        QVERIFY(pair.pView->TextBoxEdit());
+        QVERIFY(image.m_strokes.empty()); // the press went to the box, not to the pen
+    }
+
+    // With the select tool a press on a box moves it; the moved box is the one Delete takes.
+    void textBoxMoveAndDelete() {
+        PagePair pair;
+        QVERIFY(pair.Load(m_strPath, QSize(500, 400)));
+        CSBImage& image = *pair.pImage;
+        QObject::connect(pair.pView.get(), &CAllView::sendCommand, &image, [&image](int nID) {
+            if (nID == 32788)
+                image.DeleteSelected();
+        });
+        QWidget* pViewport = pair.pView->viewport();
+        image.m_nTool = TOOL_TEXTBOX;
+        DrawLine(pair, {20, 20}, {220, 100});
+        CTextBox* pBox = image.m_textBoxes.back().get();
+        QCOMPARE(pBox->Rect(), QRect(20, 20, 200, 80));
+        image.m_nTool = TOOL_SELECT;
+        image.SetTextBoxesMovable(1);
+        Press(pViewport, {300, 250}); // closes the box
+        Release(pViewport, {300, 250});
+        QVERIFY(!pair.pView->TextBoxEdit());
+        DrawLine(pair, {50, 50}, {90, 150});
+        QCOMPARE(pBox->Rect(), QRect(60, 120, 200, 80));
+        QCOMPARE(pBox->IsSelected(), 1);
+        QTest::keyClick(pair.pView.get(), Qt::Key_Delete);
+        QCOMPARE(pBox->m_bVisible, 0);
+        QVERIFY(!pair.pView->TextBoxEdit());
+        image.Undo();
+        QCOMPARE(pBox->m_bVisible, 1);
+    }
+
+    // Dragging a shown box's bottom-right corner past its top-left gives a normal rectangle.
+    void textBoxResizeByBorder() {
+        PagePair pair;
+        QVERIFY(pair.Load(m_strPath, QSize(500, 400)));
+        CSBImage& image = *pair.pImage;
+        image.m_nTool = TOOL_TEXTBOX;
+        DrawLine(pair, {100, 100}, {200, 160});
+        CTextBoxEdit* pEdit = pair.pView->TextBoxEdit();
+        QVERIFY(pEdit);
+        const QPoint ptCorner(pEdit->width() - 1, pEdit->height() - 1);
+        QCOMPARE(pEdit->BorderHit(ptCorner), 6);
+        const auto send = [pEdit](QEvent::Type type, const QPoint& pt) {
+            QMouseEvent event(type, QPointF(pt), pEdit->mapToGlobal(QPointF(pt)), Qt::LeftButton,
+                              type == QEvent::MouseButtonRelease ? Qt::NoButton : Qt::LeftButton,
+                              Qt::NoModifier);
+            QApplication::sendEvent(pEdit, &event);
+        };
+        send(QEvent::MouseButtonPress, ptCorner);
+        send(QEvent::MouseMove, QPoint(-30, -20));
+        // The window follows the drag: the same place on the page is elsewhere in it now.
+        send(QEvent::MouseButtonRelease, pEdit->mapFrom(pair.pView->viewport(), QPoint(70, 80)));
+        CTextBox* pBox = image.m_textBoxes.back().get();
+        QCOMPARE(pBox->Rect(), QRect(70, 80, 30, 20));
+        QCOMPARE(pEdit->geometry(), QRect(70, 80, 30, 20));
+    }
+
+    // A click selects every stroke or arrow under the point; a drag moves the first one hit
+    // (arrows before strokes), and the file is saved with it at its new place.
+    void selectMoveAndSave() {
+        PagePair pair;
+        QVERIFY(pair.Load(m_strPath, QSize(500, 400)));
+        CSBImage& image = *pair.pImage;
+        image.m_nTool = TOOL_PEN;
+        SetCurrentPenKind(1);
+        DrawLine(pair, {50, 200}, {150, 200});
+        image.m_nTool = TOOL_ARROW;
+        DrawLine(pair, {60, 190}, {140, 215});
+        CStroke* pStroke = image.m_strokes.back().get();
+        CArrow* pArrow = image.m_arrows.back().get();
+        image.m_nTool = TOOL_SELECT;
+        QWidget* pViewport = pair.pView->viewport();
+        Press(pViewport, {100, 200});
+        Release(pViewport, {100, 200});
+        QCOMPARE(pStroke->m_bSelected, 1);
+        QCOMPARE(pArrow->m_bSelected, 1);
+        DrawLine(pair, {100, 200}, {100, 250}); // the arrow goes, the stroke stays
+        QCOMPARE(pArrow->m_tracker.m_rect, QRect(60, 240, 80, 25));
+        QCOMPARE(pArrow->m_bSelected, 1);
+        QCOMPARE(pStroke->m_bSelected, 0);
+        DrawLine(pair, {55, 200}, {55, 280}); // only the stroke is here
+        QCOMPARE(Client(*pair.pView).pixel(100, 280), qRgb(0, 0, 0));
+        QCOMPARE(Client(*pair.pView).pixel(80, 200), qRgb(255, 255, 255));
+        const QString strOut = m_dir.filePath("moved.bmp");
+        QVERIFY(image.SavePictureAs(strOut));
+        const QImage saved = QImage(strOut).convertToFormat(QImage::Format_RGB32);
+        QCOMPARE(saved.pixel(100, 280), qRgb(0, 0, 0));
+        QCOMPARE(saved.pixel(80, 200), qRgb(255, 255, 255));
+    }
+
+    // A handle resizes an arrow; it never turns over, so its head stays where it was.
+    void arrowResizeByHandle() {
+        PagePair pair;
+        QVERIFY(pair.Load(m_strPath, QSize(500, 400)));
+        CSBImage& image = *pair.pImage;
+        image.m_nTool = TOOL_ARROW;
+        DrawLine(pair, {50, 50}, {150, 120});
+        CArrow* pArrow = image.m_arrows.back().get();
+        image.m_nTool = TOOL_SELECT;
+        DrawLine(pair, {153, 123}, {100, 90}); // the bottom-right handle
+        QCOMPARE(pArrow->m_tracker.m_rect, QRect(50, 50, 47, 37));
+        DrawLine(pair, {100, 90}, {10, 10}); // past the top-left corner
+        QCOMPARE(pArrow->m_tracker.m_rect, QRect(50, 50, 0, 0));
+        QCOMPARE(pArrow->m_nDirection, 0);
     }
 
 private:

@@ -88,6 +88,22 @@ private slots:
         QCOMPARE(Selection(view), expected);
     }
 
+    // A search after an edit or an undo sees the text as it is now.
+    void searchFollowsEdits() {
+        CTextView view;
+        view.SetText(QStringLiteral("abc"));
+        QCOMPARE(view.FindInText(QStringLiteral("X"), false, true, true), -1);
+        view.setFocus();
+        view.moveCursor(QTextCursor::End);
+        QTest::keyClicks(&view, QStringLiteral("x"));
+        Select(view, 0, 0);
+        QCOMPARE(view.FindInText(QStringLiteral("X"), false, true, true), 3);
+        view.undo();
+        Select(view, 0, 0);
+        QCOMPARE(view.FindInText(QStringLiteral("X"), false, true, true), -1);
+        QCOMPARE(view.FindInText(QStringLiteral("c"), true, true, true), 2);
+    }
+
     // F3, Shift+F3 and Ctrl+F3 work with the search box's text.
     void findKeys() {
         CTextView view;

@@ -1,0 +1,55 @@
+#include "page/tools/CTextBoxTool.h"
+
+#include "page/CAllView.h"
+#include "page/CSBImage.h"
+
+#include <cstdlib>
+
+bool CTextBoxTool::Press(CSBImage& image, const CToolEvent& event) {
+    m_pBox = image.NewTextBox();
+    image.SetModified();
+    m_pBox->m_rcBand = QRect(event.ptLogical, QSize(0, 0));
+    return true;
+}
+
+void CTextBoxTool::Move(CSBImage& /*image*/, const CToolEvent& event) {
+    if (!m_pBox)
+        return;
+    QRect& rcBand = m_pBox->m_rcBand;
+    const QPoint pt = event.ptLogical;
+    if (pt == QPoint(RectRight(rcBand), RectBottom(rcBand)))
+        return;
+    if (m_view.IsInsidePicture(pt))
+        m_view.ShowPane(ID_PANE_RANGE_SIZE, std::abs(pt.x() - rcBand.left()),
+                        std::abs(pt.y() - rcBand.top()));
+    const QRect rcOld = m_pBox->PaintBounds();
+    rcBand = QRect(rcBand.left(), rcBand.top(), pt.x() - rcBand.left(), pt.y() - rcBand.top());
+    m_view.RepaintLogical(rcOld | m_pBox->PaintBounds());
+}
+
+QRect CTextBoxTool::BoxRect(const QPoint& ptStart, const QPoint& ptEnd) {
+    QRect rc = RectFromEdges(qMin(ptStart.x(), ptEnd.x()), qMin(ptStart.y(), ptEnd.y()),
+                             qMax(ptStart.x(), ptEnd.x()), qMax(ptStart.y(), ptEnd.y()));
+    if (rc.width() < 10 && rc.height() < 10)
+        rc.setSize(QSize(CTextBox::DEFAULT_WIDTH, CTextBox::DEFAULT_HEIGHT));
+    return rc;
+}
+
+void CTextBoxTool::Release(CSBImage& image, const CToolEvent& event) {
+    if (!m_pBox)
+        return;
+    CTextBox* pBox = m_pBox;
+    m_pBox = nullptr;
+    const QRect rcOld = pBox->PaintBounds();
+    pBox->SetRect(BoxRect(pBox->m_rcBand.topLeft(), event.ptLogical));
+    pBox->m_rcBand = QRect();
+    m_view.RepaintLogical(rcOld);
+    image.PlaceShape(pBox);
+    m_view.ActivateTextBox(pBox);
+    ++image.m_nTextBoxCount;
+}
+
+void CTextBoxTool::PaintOverlay(QPainter& dc, const QPoint& ptOrigin) const {
+    if (m_pBox)
+        m_pBox->Draw(dc, -ptOrigin, DRAW_RUBBERBAND);
+}
