@@ -3,9 +3,11 @@
 //
 //   page_bench            prints "open/djpeg", "save/cjpeg", "memory/picture", "repaint/open"
 //                         (the slowest repaint of 100 %, 35 %, the fitted page and 400 %),
-//                         "stroke/open", "save-shapes/cjpeg"
-//   page_bench --memory-child <bare|open> <file>   (internal: one memory measurement)
+//                         "stroke/open", "save-shapes/cjpeg", "erase/bytes-per-pixel",
+//                         "erase-undo/open"
+//   page_bench --memory-child <bare|open|erase> <file>   (internal: one memory measurement)
 
+#include "BenchPage.h"
 #include "page/CAllView.h"
 #include "page/CSBImage.h"
 
@@ -31,89 +33,10 @@
 
 namespace {
 
-constexpr int kWidth = 1280;
-constexpr int kHeight = 20000;
-constexpr int kRuns = 5;
-const QSize kViewport(1000, 800);
+using namespace bench;
 
-// A page that looks like a captured web page: lines of text, coloured bars and photographs.
-QImage MakePage() {
-    QImage page(kWidth, kHeight, QImage::Format_RGB32);
-    page.fill(Qt::white);
-    QPainter dc(&page);
-    QRandomGenerator rng(20261215);
-    QFont font(QStringLiteral("DejaVu Sans"));
-    font.setPixelSize(14);
-    dc.setFont(font);
-    const QString strLetters = QStringLiteral("abcdefghijklmnopqrstuvwxyz ABCDEFGHIJ 0123456789 ");
-    int y = 0;
-    while (y < kHeight) {
-        const int nKind = int(rng.bounded(10));
-        if (nKind == 0) {
-            // A photograph: smooth colour gradients with grain.
-            const int w = 300 + int(rng.bounded(700)), h = 200 + int(rng.bounded(300));
-            const int x = int(rng.bounded(kWidth - w));
-            QLinearGradient gradient(x, y, x + w, y + h);
-            gradient.setColorAt(0, QColor::fromHsv(int(rng.bounded(360)), 160, 220));
-            gradient.setColorAt(1, QColor::fromHsv(int(rng.bounded(360)), 200, 90));
-            dc.fillRect(x, y, w, qMin(h, kHeight - y), gradient);
-            for (int i = 0; i < w * h / 40; ++i) {
-                const int px = x + int(rng.bounded(w)), py = y + int(rng.bounded(h));
-                if (py < kHeight)
-                    page.setPixel(
-                        px, py,
-                        qRgb(int(rng.bounded(256)), int(rng.bounded(256)), int(rng.bounded(256))));
-            }
-            y += h + 20;
-        } else if (nKind == 1) {
-            dc.fillRect(0, y, kWidth, 32, QColor::fromHsv(int(rng.bounded(360)), 90, 200));
-            y += 40;
-        } else {
-            QString strLine;
-            const int nChars = 40 + int(rng.bounded(120));
-            for (int i = 0; i < nChars; ++i)
-                strLine += strLetters[int(rng.bounded(strLetters.size()))];
-            dc.setPen(nKind == 2 ? QColor(30, 60, 200) : QColor(20, 20, 20));
-            dc.drawText(40, y + 15, strLine);
-            y += 20;
-        }
-    }
-    return page;
-}
-
-double Median(std::vector<double> values) {
-    std::sort(values.begin(), values.end());
-    return values[values.size() / 2];
-}
-
-// Wall time of a run of an outside program, in milliseconds (median of kRuns).
-double TimeProgram(const QString& strProgram, const QStringList& args) {
-    std::vector<double> times;
-    for (int i = 0; i < kRuns; ++i) {
-        QProcess process;
-        QElapsedTimer timer;
-        timer.start();
-        process.start(strProgram, args);
-        if (!process.waitForFinished(120000) || process.exitCode() != 0) {
-            std::fprintf(stderr, "%s failed: %s\n", qPrintable(strProgram),
-                         process.readAllStandardError().constData());
-            return -1;
-        }
-        times.push_back(double(timer.nsecsElapsed()) / 1e6);
-    }
-    return Median(times);
-}
-
-double TimeIt(const std::function<void()>& fn, int nRuns = kRuns) {
-    std::vector<double> times;
-    for (int i = 0; i < nRuns; ++i) {
-        QElapsedTimer timer;
-        timer.start();
-        fn();
-        times.push_back(double(timer.nsecsElapsed()) / 1e6);
-    }
-    return Median(times);
-}
+// The range erased in the middle of the page (logical coordinates at 100 %).
+const QRect kErased(440, 9800, 400, 400);
 
 // A view and its picture, as the document pairs them, with a 1000 x 800 viewport.
 struct Page {
@@ -205,6 +128,42 @@ int MemoryChild(const QString& strMode, const QString& strPath) {
     return 0;
 }
 
+long ResidentKB() {
+    QFile status(QStringLiteral("/proc/self/status"));
+    if (!status.open(QIODevice::ReadOnly))
+        return -1;
+    for (const QByteArray& line : status.readAll().split('\n'))
+        if (line.startsWith("VmRSS:"))
+            return line.mid(6).trimmed().split(' ').first().toLong();
+    return -1;
+}
+
+// A range erase through the view, as the Delete key of the range tool does it.
+void EraseRange(Page& page) {
+    page.image.m_nTool = TOOL_RANGE;
+    page.image.m_selection.m_rect = kErased;
+    page.view.EraseRange();
+}
+
+// Resident memory added by one erase, in bytes per erased pixel.
+int EraseChild(const QString& strPath) {
+    Page page;
+    if (!page.Open(strPath))
+        return 1;
+    page.view.verticalScrollBar()->setValue(kErased.top() - 200);
+    page.view.viewport()->repaint();
+    QApplication::processEvents();
+    const long nBeforeKB = ResidentKB();
+    EraseRange(page);
+    QApplication::processEvents();
+    const long nAfterKB = ResidentKB();
+    std::fprintf(stderr, "erase: %ld KB resident added, %lld bytes kept by the history\n",
+                 nAfterKB - nBeforeKB, page.image.m_nKeptBytes);
+    std::printf("%.3f\n",
+                double(nAfterKB - nBeforeKB) * 1024.0 / kErased.width() / kErased.height());
+    return (nBeforeKB > 0 && page.image.m_nKeptBytes > 0) ? 0 : 1;
+}
+
 long ChildPeakKB(const QString& strMode, const QString& strPath) {
     QProcess process;
     process.start(QCoreApplication::applicationFilePath(),
@@ -222,7 +181,8 @@ int main(int argc, char* argv[]) {
     QApplication app(argc, argv);
     const QStringList args = app.arguments();
     if (args.size() == 4 && args[1] == QLatin1String("--memory-child"))
-        return MemoryChild(args[2], args[3]);
+        return args[2] == QLatin1String("erase") ? EraseChild(args[3])
+                                                 : MemoryChild(args[2], args[3]);
 
     QTemporaryDir dir;
     if (!dir.isValid())
@@ -342,6 +302,36 @@ int main(int argc, char* argv[]) {
         }
     }
 
+    // An erase and its undo, each with the repaint the user sees.
+    double dEraseUndo;
+    {
+        Page page;
+        if (!page.Open(strJpeg))
+            return 1;
+        page.view.verticalScrollBar()->setValue(kErased.top() - 200);
+        const QImage before = page.image.m_pDisplay->copy(kErased);
+        dEraseUndo = TimeIt(
+            [&page] {
+                EraseRange(page);
+                page.image.Undo();
+                page.view.viewport()->repaint();
+            },
+            21);
+        if (page.image.m_pDisplay->copy(kErased) != before) {
+            std::fprintf(stderr, "undo did not restore the page\n");
+            return 1;
+        }
+    }
+    double dEraseBytes = -1;
+    {
+        QProcess process;
+        process.start(QCoreApplication::applicationFilePath(),
+                      {QStringLiteral("--memory-child"), QStringLiteral("erase"), strJpeg});
+        if (process.waitForFinished(120000) && process.exitCode() == 0)
+            dEraseBytes = process.readAllStandardOutput().trimmed().toDouble();
+        std::fprintf(stderr, "%s", process.readAllStandardError().constData());
+    }
+
     const long nBareKB = ChildPeakKB(QStringLiteral("bare"), strJpeg);
     const long nOpenKB = ChildPeakKB(QStringLiteral("open"), strJpeg);
     const double dPictureKB = double(kWidth) * kHeight * 4 / 1024;
@@ -361,5 +351,8 @@ int main(int argc, char* argv[]) {
                  dSaveShapes);
     std::printf("stroke/open: %.4f\n", dStrokeMove / dOpen);
     std::printf("save-shapes/cjpeg: %.3f\n", dSaveShapes / dCjpeg);
-    return (dDjpeg > 0 && dCjpeg > 0 && nBareKB > 0 && nOpenKB > 0) ? 0 : 1;
+    std::fprintf(stderr, "erase and undo %.2f ms\n", dEraseUndo);
+    std::printf("erase/bytes-per-pixel: %.2f\n", dEraseBytes);
+    std::printf("erase-undo/open: %.4f\n", dEraseUndo / dOpen);
+    return (dDjpeg > 0 && dCjpeg > 0 && nBareKB > 0 && nOpenKB > 0 && dEraseBytes >= 0) ? 0 : 1;
 }

@@ -1,8 +1,9 @@
 #pragma once
 
-#include "controls/CFindDialog.h"
 #include "controls/CCmdTarget.h"
+#include "controls/CFindDialog.h"
 #include "doc/CScrapFrame.h"
+#include "doc/PrintSettings.h"
 
 #include <QMainWindow>
 #include <QPageLayout>
@@ -101,8 +102,11 @@ public:
     // The home page address (setting "HomePage", or the program's default).
     static QString HomePageAddress();
     static QString HelpFilePath();
-    // Writes the picture as saving would draw it into a PDF file, across the paper's width.
-    static bool ExportPdf(CSBImage* pImage, const QString& strPath);
+    // Writes the page as saving would draw it into a PDF file, laid out on the paper as the
+    // printer would get it with these print settings.
+    static bool ExportPdf(CSBImage* pImage, const QString& strPath,
+                          const PrintSettings& settings = PrintSettings(),
+                          const QPageLayout& pageLayout = DefaultPdfLayout());
 
     // Printing of the whole-page picture shown now (the whole page or its copy).
     // The print command: the print dialog, then every page chosen.
@@ -118,8 +122,14 @@ public:
     void SetPdfLayout(const QPageLayout& layout) { m_pdfLayout = layout; }
     // A4, 10 mm margins.
     static QPageLayout DefaultPdfLayout();
-    // Tests: answers the print dialog in place of a window (returns the dialog's result).
+    // The PDF's paper set-up dialog; its orientation is the print settings' one.
+    void OnPdfSettings();
+    // Tests: answer the print dialog, the page set-up dialog and the file name question in
+    // place of a window.
     static inline std::function<int(QPrinter&)> s_printDialogAnswerer;
+    static inline std::function<int(QPrinter&)> s_pageSetupAnswerer;
+    static inline std::function<QString(const QString& strTitle, const QString& strSuggested)>
+        s_saveNameAnswerer;
 
 signals:
     // The full-text search dialog asked for the next hit.
@@ -143,6 +153,9 @@ private:
     void OnFullTextSearch();
     void OnHelp();
     void OnExport(int nID);
+    void ExportPictureTo(CSBImage* pImage, const QString& strBase);
+    QString AskSavePath(const QString& strTitle, const QString& strSuggested,
+                        const QStringList& filters, QString* pChosenFilter = nullptr);
     void OnHomePage();
     void FocusNextPane(bool bForward);
     bool OnUpdatePane(int nID, CCmdUI& cmdUI);

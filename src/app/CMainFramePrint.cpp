@@ -21,6 +21,7 @@
 namespace {
 
 const QString kCannotStart = QStringLiteral("印刷ジョブを開始できませんでした。");
+const int kPreviewDpi = 80;
 
 } // namespace
 
@@ -77,6 +78,8 @@ void CMainFrame::OnFilePrintPreview() {
         return;
     }
     m_pPreviewJob = std::move(pJob);
+    // Enough for the preview's largest zoom on a screen; every page is held in memory.
+    m_pPreviewJob->SetMaxPictureDpi(kPreviewDpi);
     CMovrelApp::m_bPortrait = m_pDoc->m_printSettings.Orientation == 0;
     auto pPrinter = std::make_unique<QPrinter>(QPrinter::HighResolution);
     CMovrelApp::SelectRememberedPrinter(*pPrinter, CMovrelApp::m_bPortrait);
@@ -88,6 +91,13 @@ void CMainFrame::OnFilePrintPreview() {
         if (m_pPreviewJob)
             m_pPreviewJob->Print(*pPrinter);
     });
+    // Each step in doubles the detail the pages are drawn with.
+    connect(m_pPreview, &CLangPreviewView::zoomChanged, this, [this](int nState) {
+        if (!m_pPreviewJob || !m_pPreview)
+            return;
+        m_pPreviewJob->SetMaxPictureDpi(kPreviewDpi << nState);
+        m_pPreview->GetPreview()->updatePreview();
+    });
     connect(m_pPreview, &CLangPreviewView::closeRequested, this, [this] { ClosePreview(false); });
     connect(m_pPreview, &CLangPreviewView::printRequested, this, [this] { ClosePreview(true); });
     m_bToolBarBeforePreview = !m_pToolBar->isHidden();
@@ -96,8 +106,8 @@ void CMainFrame::OnFilePrintPreview() {
     m_pSearchBar->hide();
     takeCentralWidget()->hide();
     setCentralWidget(m_pPreview);
+    // Showing the preview lays its pages out once.
     m_pPreview->show();
-    m_pPreview->GetPreview()->updatePreview();
     RequestIdleUpdate();
 }
 

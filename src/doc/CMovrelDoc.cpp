@@ -491,6 +491,12 @@ void CMovrelDoc::TidyRangeSelection() {
     RedrawCurrentView();
 }
 
+void CMovrelDoc::ShowStateZoom() {
+    // A cut-out step can come back to a state shown at another zoom.
+    if (m_pFrame && m_pCurView && IsLoaded())
+        m_pFrame->SetZoomText(m_pCurView->CurrentState().nZoom);
+}
+
 void CMovrelDoc::RequestIdleUpdate() {
     if (m_pFrame)
         m_pFrame->RequestIdleUpdate();
@@ -678,10 +684,12 @@ bool CMovrelDoc::OnCommand(int nID) {
     case ID_VIEW_STEP_BACK:
         if (m_pCurView)
             m_pCurView->StepBack();
+        ShowStateZoom();
         return true;
     case ID_VIEW_STEP_FORWARD:
         if (m_pCurView)
             m_pCurView->StepForward();
+        ShowStateZoom();
         return true;
     case ID_SHAPE_UNDO:
         if (m_pCurImage) {
@@ -689,6 +697,7 @@ bool CMovrelDoc::OnCommand(int nID) {
             SetModifiedFlag(true);
             if (m_pCurView)
                 m_pCurView->viewport()->repaint();
+            ShowStateZoom();
         }
         return true;
     case ID_SHAPE_REDO:
@@ -697,6 +706,7 @@ bool CMovrelDoc::OnCommand(int nID) {
             SetModifiedFlag(true);
             if (m_pCurView)
                 m_pCurView->viewport()->update();
+            ShowStateZoom();
         }
         return true;
     case ID_SHAPE_DELETE:

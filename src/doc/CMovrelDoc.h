@@ -113,6 +113,8 @@ private:
     void ChoosePen(int nID);
     void ApplyZoomBox();
     void TidyRangeSelection();
+    // The zoom box shows the zoom of the current view state.
+    void ShowStateZoom();
     void OpenPageAddress();
     void CreateCopyTab();
     void DeleteCopyTab();

@@ -8,12 +8,18 @@
 #include "page/CTextBoxEdit.h"
 #include "page/PageCursors.h"
 #include "page/tools/CArrowTool.h"
+#include "page/tools/CCutoutTool.h"
 #include "page/tools/CPageTool.h"
 #include "page/tools/CPenTool.h"
+#include "page/tools/CRangeTool.h"
 #include "page/tools/CSelectTool.h"
 #include "page/tools/CTextBoxTool.h"
 
+#include <QClipboard>
+#include <QContextMenuEvent>
+#include <QGuiApplication>
 #include <QKeyEvent>
+#include <QMenu>
 #include <QMouseEvent>
 #include <QPaintEvent>
 #include <QPainter>
@@ -98,6 +104,8 @@ CAllView::CAllView(QWidget* pParent) : QAbstractScrollArea(pParent) {
     SetTool(TOOL_PEN, std::make_unique<CPenTool>(*this));
     SetTool(TOOL_ARROW, std::make_unique<CArrowTool>(*this));
     SetTool(TOOL_TEXTBOX, std::make_unique<CTextBoxTool>(*this));
+    SetTool(TOOL_RANGE, std::make_unique<CRangeTool>(*this));
+    SetTool(TOOL_SLOT_CUTOUT, std::make_unique<CCutoutTool>(*this));
     // A shrunk view drawn from the sampled display until then looks right once they are there.
     connect(&m_levels, &CDisplayLevels::built, this, [this] {
         if (m_pImage && CurrentState().nZoom < 100)
@@ -131,6 +139,11 @@ void CAllView::SetImage(CSBImage* pImage) {
         }
     });
     connect(pImage, &CSBImage::areaChanged, this, &CAllView::OnAreaChanged);
+    // Range edits: the shrunk levels are remade under the change before the repaint.
+    connect(pImage, &CSBImage::displayChanged, this, [this](const QRect& rcDisplay) {
+        if (m_pImage && m_pImage->m_pDisplay)
+            m_levels.Update(*m_pImage->m_pDisplay, rcDisplay);
+    });
     connect(pImage, &CSBImage::pictureReset, this, &CAllView::ResetView);
     connect(pImage, &CSBImage::displayPrepared, this, [this](const QSize& size) {
         emit showPaneValue(ID_PANE_PICTURE_SIZE, size.width(), size.height());
@@ -700,20 +713,39 @@ void CAllView::StepForward() {
         m_pImage->StepForward();
 }
 
-void CAllView::BitmapBack() {
-    if (m_pImage)
-        m_pImage->BitmapBack();
-}
-
-void CAllView::BitmapForward() {
-    if (m_pImage)
-        m_pImage->BitmapForward();
-}
-
 void CAllView::CopyRange() {
-    // The range tool arrives with the tools; until then there is no selection to copy.
+    if (!m_pImage)
+        return;
+    const QImage range = m_pImage->RangeImage();
+    QClipboard* pClipboard = QGuiApplication::clipboard();
+    if (range.isNull() || !pClipboard)
+        return;
+    pClipboard->setImage(range);
 }
 
 void CAllView::EraseRange() {
-    // The range tool arrives with the tools; until then there is no selection to erase.
+    if (!m_pImage)
+        return;
+    m_pImage->EraseRange();
+    viewport()->repaint();
+}
+
+bool CAllView::IsPicturePopupPoint(const QPoint& ptWindow) const {
+    if (!m_pImage || !m_pImage->m_bAnnotate || m_pImage->m_nTool != TOOL_RANGE ||
+        m_pImage->m_selection.IsEmpty())
+        return false;
+    return m_pImage->m_selection.NormalizedRect().contains(WindowToLogical(ptWindow));
+}
+
+void CAllView::contextMenuEvent(QContextMenuEvent* pEvent) {
+    pEvent->accept();
+    if (!IsPicturePopupPoint(pEvent->pos()))
+        return;
+    // Menu 210 "Picture Popup": its one item erases the range.
+    QMenu menu(this);
+    menu.setObjectName(QStringLiteral("Picture Popup"));
+    QAction* pErase = menu.addAction(QStringLiteral("選択された範囲の消去"));
+    pErase->setData(ID_RANGE_ERASE);
+    if (menu.exec(pEvent->globalPos()) == pErase)
+        emit sendCommand(ID_RANGE_ERASE);
 }

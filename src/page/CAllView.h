@@ -68,10 +68,13 @@ public:
     void DropLifted();
     void StepBack();
     void StepForward();
-    void BitmapBack();
-    void BitmapForward();
+    // The selection's picture pixels (with lifted pixels and shapes) to the clipboard.
     void CopyRange();
+    // Erases the selection to white (range tool only) and repaints at once.
     void EraseRange();
+    // Whether a right click at the viewport point opens the picture pop-up (range tool, inside
+    // the selection).
+    bool IsPicturePopupPoint(const QPoint& ptWindow) const;
 
     // The current view state of the shown page (an empty state without one).
     const VIEWSTATE& CurrentState() const;
@@ -134,6 +137,7 @@ protected:
     void mouseMoveEvent(QMouseEvent* pEvent) override;
     void mouseReleaseEvent(QMouseEvent* pEvent) override;
     bool viewportEvent(QEvent* pEvent) override;
+    void contextMenuEvent(QContextMenuEvent* pEvent) override;
 
 private:
     void SetScrollSizes(const QSize& sizeTotal);

@@ -10,6 +10,22 @@
 #include <QSaveFile>
 #include <QScreen>
 
+namespace {
+
+// The part rc of the picture as a picture of its own over the same pixels. Paint engines that
+// record (PDF, preview) take a whole picture far more cheaply than a part of a large one.
+QImage SubImage(const QImage& picture, const QRect& rc) {
+    const QRect rcInside = rc & picture.rect();
+    if (rcInside.isEmpty() || picture.depth() % 8 != 0)
+        return picture.copy(rcInside);
+    const uchar* pFirst =
+        picture.constScanLine(rcInside.top()) + qsizetype(rcInside.left()) * (picture.depth() / 8);
+    return QImage(pFirst, rcInside.width(), rcInside.height(), picture.bytesPerLine(),
+                  picture.format());
+}
+
+} // namespace
+
 CPagePrinter::CPagePrinter(const QImage& picture, const PrintSettings& settings)
     : m_picture(picture), m_settings(settings) {
     if (m_settings.ColorMode == 1 && !m_picture.isNull())
@@ -59,7 +75,74 @@ void CPagePrinter::PrintRegion(QPainter& dc, const QRect& rcSource, const QRect&
     const QRect rcInside = rcSource & m_picture.rect();
     if (rcInside != rcSource)
         return; // the layout never reads outside the picture
-    dc.drawImage(rcDest, m_picture, rcSource);
+    if (m_nHalvings > 0 && !m_reduced.isNull()) {
+        const int k = m_nHalvings;
+        const QRect rcReduced =
+            RectFromEdges(rcSource.left() >> k, rcSource.top() >> k,
+                          qMax((rcSource.left() >> k) + 1, RectRight(rcSource) >> k),
+                          qMax((rcSource.top() >> k) + 1, RectBottom(rcSource) >> k)) &
+            m_reduced.rect();
+        dc.drawImage(rcDest, SubImage(m_reduced, rcReduced));
+        return;
+    }
+    dc.drawImage(rcDest, SubImage(m_picture, rcSource));
+}
+
+QImage CPagePrinter::HalvePicture(const QImage& picture) {
+    const int w = picture.width() / 2, h = picture.height() / 2;
+    if (w <= 0 || h <= 0)
+        return QImage();
+    if (picture.format() != QImage::Format_RGB32 && picture.format() != QImage::Format_ARGB32 &&
+        picture.format() != QImage::Format_Grayscale8)
+        return picture.scaled(w, h, Qt::IgnoreAspectRatio, Qt::SmoothTransformation);
+    QImage half(w, h, picture.format());
+    if (half.isNull())
+        return half;
+    const bool bGrey = picture.format() == QImage::Format_Grayscale8;
+    for (int y = 0; y < h; ++y) {
+        const uchar* p0 = picture.constScanLine(2 * y);
+        const uchar* p1 = picture.constScanLine(2 * y + 1);
+        uchar* q = half.scanLine(y);
+        if (bGrey) {
+            for (int x = 0; x < w; ++x)
+                q[x] = uchar((p0[2 * x] + p0[2 * x + 1] + p1[2 * x] + p1[2 * x + 1] + 2) / 4);
+            continue;
+        }
+        // Four bytes a pixel, each channel averaged on its own.
+        for (int x = 0; x < w * 4; x += 4) {
+            const int i = 2 * x;
+            for (int c = 0; c < 4; ++c)
+                q[x + c] = uchar((p0[i + c] + p0[i + 4 + c] + p1[i + c] + p1[i + 4 + c] + 2) / 4);
+        }
+    }
+    return half;
+}
+
+void CPagePrinter::PrepareReduced() {
+    m_nHalvings = 0;
+    if (m_nMaxPictureDpi <= 0 || m_picture.isNull() || m_layout.nDpiX <= 0)
+        return;
+    // The density of the first page's pieces on paper, across.
+    double dDpi = 0;
+    const bool bAutoColumns =
+        (m_layout.nMode == PRINT_FIT_ONE_PAGE && m_settings.AutoColumnsOnePage) ||
+        (m_layout.nMode == PRINT_FIT_PAGES && m_settings.AutoColumnsPages);
+    for (const PRINTSLICE& slice : PageSlices(m_layout, 1, bAutoColumns))
+        dDpi = qMax(dDpi, slice.rcSource.width() * double(m_layout.nDpiX) / slice.rcDest.width());
+    int nHalvings = 0;
+    while (dDpi / double(2 << nHalvings) >= m_nMaxPictureDpi && nHalvings < 8)
+        ++nHalvings;
+    if (nHalvings == 0) {
+        m_reduced = QImage();
+        return;
+    }
+    QImage reduced = m_picture;
+    for (int i = 0; i < nHalvings && !reduced.isNull(); ++i)
+        reduced = HalvePicture(reduced);
+    if (reduced.isNull())
+        return;
+    m_reduced = reduced;
+    m_nHalvings = nHalvings;
 }
 
 void CPagePrinter::PrintPage(QPainter& dc, int nPage) const {
@@ -73,6 +156,7 @@ void CPagePrinter::PrintPage(QPainter& dc, int nPage) const {
 
 bool CPagePrinter::Print(QPagedPaintDevice& device, int nFrom, int nTo) {
     Prepare(device);
+    PrepareReduced();
     const int nCount = PageCount();
     if (nFrom <= 0 && nTo <= 0) {
         nFrom = 1;

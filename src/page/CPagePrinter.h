@@ -33,6 +33,13 @@ public:
     const QImage& Picture() const { return m_picture; }
     bool HasPicture() const { return !m_picture.isNull(); }
 
+    // A picture that would print denser than nDpi pixels per inch of paper is drawn from a
+    // copy halved as often as that allows (0: always the picture itself). The preview records
+    // every page in memory and needs no printer's detail; it asks for more as it zooms in.
+    void SetMaxPictureDpi(int nDpi) { m_nMaxPictureDpi = nDpi; }
+    // Halves each side with 2 x 2 averages (32-bit and grey pictures; others are scaled).
+    static QImage HalvePicture(const QImage& picture);
+
     // Draws page nPage (1-based) with the painter's origin at the printable area's corner.
     void PrintPage(QPainter& dc, int nPage) const;
     // Prepares for the device and paints pages nFrom..nTo on it (0, 0: every page); false when
@@ -44,8 +51,13 @@ public:
 
 private:
     void PrintRegion(QPainter& dc, const QRect& rcSource, const QRect& rcDest) const;
+    // The halvings the density limit allows on the prepared device; makes the copy.
+    void PrepareReduced();
 
     QImage m_picture;
     PrintSettings m_settings;
     PRINTLAYOUT m_layout;
+    int m_nMaxPictureDpi = 0;
+    QImage m_reduced; // m_picture halved m_nHalvings times
+    int m_nHalvings = 0;
 };

@@ -104,18 +104,27 @@ void CPageRenderer::PaintView(QPainter& dc, const CSBImage& image, const QSize& 
     if (image.m_pDisplay)
         DrawViewState(dc, *image.m_pDisplay, image.CurrentState(), rcClient,
                       rcClient.translated(ptOrigin), pLevels);
-    if (image.m_nTool == TOOL_RANGE && !image.m_selection.IsEmpty()) {
-        const CSelectionRect& sel = image.m_selection;
-        const QRect rc = sel.m_rect.translated(-ptOrigin);
-        if (sel.m_pLifted)
-            dc.drawImage(QRectF(rc), *sel.m_pLifted);
+    if (image.m_nTool == TOOL_RANGE)
+        DrawSelection(dc, image, -ptOrigin, true);
+    PaintShapes(dc, image, -ptOrigin, DRAW_SCREEN, pSkip);
+}
+
+void CPageRenderer::DrawSelection(QPainter& dc, const CSBImage& image, const QPoint& ptOffset,
+                                  bool bFrame) {
+    const CSelectionRect& sel = image.m_selection;
+    if (sel.IsEmpty())
+        return;
+    const QRect rc = sel.NormalizedRect().translated(ptOffset);
+    if (sel.m_pLifted && !sel.m_pLifted->isNull()) {
         dc.save();
-        dc.setPen(QPen(Qt::black, 1, Qt::DotLine));
-        dc.setBrush(Qt::NoBrush);
-        dc.drawRect(rc.adjusted(0, 0, -1, -1));
+        // Lifted pixels are the picture's own; shrunk for a zoom below 100 % they stay legible.
+        if (sel.m_pLifted->width() > rc.width() || sel.m_pLifted->height() > rc.height())
+            dc.setRenderHint(QPainter::SmoothPixmapTransform, true);
+        dc.drawImage(QRectF(rc), *sel.m_pLifted);
         dc.restore();
     }
-    PaintShapes(dc, image, -ptOrigin, DRAW_SCREEN, pSkip);
+    if (bFrame)
+        sel.Draw(dc, ptOffset);
 }
 
 QImage CPageRenderer::CutOut(const QImage& source, const QRect& rc) {

@@ -30,6 +30,10 @@ public:
     static void PaintView(QPainter& dc, const CSBImage& image, const QSize& sizeClient,
                           const QPoint& ptOrigin, const CShape* pSkip = nullptr,
                           const CDisplayLevels* pLevels = nullptr);
+    // The range selection shifted by ptOffset: its lifted pixels stretched into it and, with
+    // bFrame, its dotted frame and handles.
+    static void DrawSelection(QPainter& dc, const CSBImage& image, const QPoint& ptOffset,
+                              bool bFrame);
     // Every visible shape in drawing order, shifted by ptOffset.
     static void PaintShapes(QPainter& dc, const CSBImage& image, const QPoint& ptOffset, int nMode,
                             const CShape* pSkip = nullptr);

@@ -552,7 +552,8 @@ bool CPictureCodec::Save(const QImage& image, const QString& strPath, int nForma
         SetError(pError, QStringLiteral("Image is empty"));
         return false;
     }
-    if (nFormat != PICTURE_BMP && nFormat != PICTURE_JPEG && nFormat != PICTURE_GIF) {
+    if (nFormat != PICTURE_BMP && nFormat != PICTURE_JPEG && nFormat != PICTURE_GIF &&
+        nFormat != PICTURE_PNG) {
         SetError(pError, QStringLiteral("Unsupported image format"));
         return false;
     }
@@ -573,7 +574,9 @@ bool CPictureCodec::Save(const QImage& image, const QString& strPath, int nForma
             return false;
         }
     } else {
-        QImageWriter writer(&file, nFormat == PICTURE_JPEG ? "jpeg" : "bmp");
+        QImageWriter writer(&file, nFormat == PICTURE_JPEG  ? "jpeg"
+                                   : nFormat == PICTURE_PNG ? "png"
+                                                            : "bmp");
         if (nFormat == PICTURE_JPEG)
             writer.setQuality(qBound(0, nQuality, 100));
         if (!writer.write(image)) {

@@ -19,7 +19,7 @@ public:
     // a picture too large to display is refused before any pixel memory is taken.
     static LoadResult Load(const QString& strPath, int nFormat, QImage& image,
                            QString* pError = nullptr);
-    // Writes the picture in the given format through a temporary file that replaces strPath
+    // Writes the picture as BMP, GIF, JPEG or PNG through a temporary file that replaces strPath
     // only when everything was written. JPEG at nQuality (values above 100 count as 100).
     static bool Save(const QImage& image, const QString& strPath, int nFormat, int nQuality,
                      QString* pError);

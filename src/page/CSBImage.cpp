@@ -26,11 +26,11 @@ CSBImage::~CSBImage() {
 }
 
 const VIEWSTATE& CSBImage::CurrentState() const {
-    return m_states[size_t(qBound(0, m_nViewState, VIEWSTATE_COUNT - 1))];
+    return m_states[size_t(qBound(0, m_nViewState, int(m_states.size()) - 1))];
 }
 
 VIEWSTATE& CSBImage::CurrentState() {
-    return m_states[size_t(qBound(0, m_nViewState, VIEWSTATE_COUNT - 1))];
+    return m_states[size_t(qBound(0, m_nViewState, int(m_states.size()) - 1))];
 }
 
 QRect CSBImage::StateViewRect(const VIEWSTATE& state) {
@@ -41,18 +41,10 @@ QSize CSBImage::Extent() const {
     return m_pDisplay ? StateViewRect(CurrentState()).size() : QSize(0, 0);
 }
 
-void CSBImage::FreeBitmaps() {
-    for (auto& pBitmap : m_bitmaps)
-        pBitmap.reset();
-    m_pDisplay = nullptr;
-    m_nBitmapTop = -1;
-    m_nBitmapCount = 0;
-}
-
 void CSBImage::ResetState() {
-    m_states.fill(VIEWSTATE());
+    m_states.assign(VIEWSTATE_COUNT, VIEWSTATE());
     m_nTopState = 0;
-    FreeBitmaps();
+    m_pDisplay = nullptr;
     m_rcCutout = QRect();
     emit pictureReset();
 }
@@ -107,12 +99,11 @@ bool CSBImage::PrepareDisplay() {
     state0 = VIEWSTATE();
     m_nTopState = 0;
     m_nViewState = 0;
-    FreeBitmaps();
+    m_pDisplay = nullptr;
 
     if (!m_pPicture)
         return false;
-    const QImage& picture = *m_pPicture;
-    const int nWidth = picture.width(), nHeight = picture.height();
+    const int nWidth = m_pPicture->width(), nHeight = m_pPicture->height();
     if (nWidth == 0 || nHeight == 0)
         return false;
     if (CPictureCodec::IsTooLarge(nWidth, nHeight)) {
@@ -120,29 +111,27 @@ bool CSBImage::PrepareDisplay() {
         return false;
     }
 
-    // The display starts as the picture itself: a 32-bit picture is shared, not copied, until
-    // a range edit writes into the display.
-    QImage display;
-    if (picture.format() == QImage::Format_RGB32) {
-        display = picture;
-    } else if (picture.hasAlphaChannel()) {
-        display = QImage(nWidth, nHeight, QImage::Format_RGB32);
-        if (!display.isNull()) {
-            display.fill(Qt::black);
-            QPainter dc(&display);
-            dc.drawImage(0, 0, picture);
+    // The display is the picture itself in 32 bits: a picture in another format is replaced by
+    // its 32-bit form (transparent pixels over black), so only one copy of the page is held.
+    if (m_pPicture->format() != QImage::Format_RGB32) {
+        QImage display;
+        if (m_pPicture->hasAlphaChannel()) {
+            display = QImage(nWidth, nHeight, QImage::Format_RGB32);
+            if (!display.isNull()) {
+                display.fill(Qt::black);
+                QPainter dc(&display);
+                dc.drawImage(0, 0, *m_pPicture);
+            }
+        } else {
+            display = m_pPicture->convertToFormat(QImage::Format_RGB32);
         }
-    } else {
-        display = picture.convertToFormat(QImage::Format_RGB32);
+        if (display.isNull()) {
+            CPrompt::Error(nullptr, QString::fromUtf8(kTooLarge));
+            return false;
+        }
+        *m_pPicture = std::move(display);
     }
-    if (display.isNull()) {
-        CPrompt::Error(nullptr, QString::fromUtf8(kTooLarge));
-        return false;
-    }
-    m_bitmaps[0] = std::make_unique<QImage>(std::move(display));
-    m_pDisplay = m_bitmaps[0].get();
-    m_nBitmapTop = 0;
-    m_nBitmapCount = 1;
+    m_pDisplay = m_pPicture.get();
 
     state0.rcSource = state0.rcView = state0.rcCut = QRect(0, 0, nWidth, nHeight);
     state0.nZoom = 100;
@@ -151,6 +140,8 @@ bool CSBImage::PrepareDisplay() {
 }
 
 void CSBImage::ApplyZoom(int nNewZoom) {
+    // The selection lies over other pixels at another zoom.
+    SettleSelection();
     VIEWSTATE& state = CurrentState();
     if (nNewZoom != state.nZoom && state.nCutZoom > 0) {
         // Always from the exact cut rectangle, never from the last, already truncated view
@@ -175,7 +166,9 @@ void CSBImage::ResetAnnotations() {
 
 void CSBImage::ClearShapes() {
     emit shapesCleared();
+    m_selection.m_pLiftItem = nullptr; // its erase entry goes with the history
     m_history.clear();
+    m_nKeptBytes = 0;
     m_shapes.clear();
     m_arrows.clear();
     m_strokes.clear();

@@ -10,22 +10,23 @@
 #include <QObject>
 #include <QRect>
 #include <QString>
-#include <array>
 #include <list>
 #include <memory>
+#include <vector>
+
+class CEraseItem;
 
 // One whole-page picture of the open scrap ("Main.jpg" or "Main_copy.jpg") with everything put
-// on it: the loaded picture, the display picture and its versions (range erases), the stack of
-// cut-out/zoom states, the shapes, the tool, the range selection and the edit history. It
-// needs no widget: changes leave it through the signals below, and whoever shows it (the
-// whole-page view) listens. Coordinates of shapes and selection are logical view coordinates
-// of the current state (see CShape).
+// on it: the loaded picture, the display picture (range edits), the stack of cut-out/zoom states,
+// the shapes, the tool, the range selection and the edit history. It needs no widget: changes leave
+// it through the signals below, and whoever shows it (the whole-page view) listens. Coordinates of
+// shapes and selection are logical view coordinates of the current state (see CShape).
 class CSBImage : public QObject {
     Q_OBJECT
 
 public:
+    // View states held from the start; a cut-out beyond them adds one.
     static constexpr int VIEWSTATE_COUNT = 1000;
-    static constexpr int BITMAP_COUNT = 256;
     // A history position: the entry itself; null means none.
     using POSITION = HISITEM*;
 
@@ -57,17 +58,44 @@ public:
     // The current state at a new percent (not clamped here): its view rectangle is rcCut
     // rescaled from nCutZoom.
     void ApplyZoom(int nNewZoom);
+    // One cut-out step back or forward (F5, F6, undo and redo of a cut-out).
     void StepBack();
     void StepForward();
-    void BitmapBack();
-    void BitmapForward();
+    // Pushes the view state that shows rcCut (logical, inside the extent) of the current one;
+    // records it. False for an empty rectangle.
+    bool PushCutout(const QRect& rcCut);
+    // Undo and redo of a range erase: lifted pixels are dropped and the selection cleared first.
+    void BitmapBack(CEraseItem& item);
+    void BitmapForward(CEraseItem& item);
     // Cuts rc out of the source picture into the output picture (dropping lifted range pixels
     // into the display first).
     bool CropPicture(const QImage& source, std::unique_ptr<QImage>& pOutput, const QRect& rc);
 
-    // Range selection.
+    // Range selection (CSBImageRange.cpp). Display-picture pixels under a logical rectangle of
+    // the current view state, as it is shown at its zoom (not clipped).
+    QRect MapToPicture(const QRect& rcLogical) const;
+    // The selection's pixels on the display, clipped to the cut-out.
+    QRect SelectionPicture() const;
+    // Where lifted pixels land on the display when dropped now (not clipped).
+    QRect LiftedTarget() const;
+    // Keeps the display's pixels of rc in the erase entry within the picture's budget; false
+    // (and the message shown) when they do not fit.
+    bool KeepPixels(CEraseItem& item, const QRect& rc);
     void ClearSelection();
+    // Paints lifted pixels into the display where the selection shows them.
     void DropLifted();
+    // Lifted pixels are dropped and the selection cleared (before the view state changes).
+    void SettleSelection();
+    // Lifts the selection's pixels and erases where they were; on no memory shows the message,
+    // lifts and erases nothing and returns false.
+    bool LiftAndErase();
+    // Fills the erased area (the lifted one, else the selection's) with white and records it.
+    bool EraseArea();
+    // The range tool's erase: EraseArea, modified, selection cleared (lifted pixels discarded).
+    void EraseRange();
+    // The selection as the page shows it (picture pixels at full resolution, lifted pixels and
+    // shapes over them); null without a selection.
+    QImage RangeImage() const;
 
     // New shapes are appended to their kind list only (not to m_shapes).
     CStroke* NewStroke();
@@ -92,6 +120,11 @@ public:
 
     // Tells listeners that an area changed (logical; an empty rectangle means everything).
     void Changed(const QRect& rc = QRect()) { emit areaChanged(rc); }
+    // Tells listeners that pixels of the display picture changed (display coordinates).
+    void DisplayChanged(const QRect& rcDisplay) {
+        emit displayChanged(rcDisplay);
+        emit areaChanged(QRect());
+    }
     void SetModified() { emit modified(); }
 
     QString m_strPath;
@@ -114,19 +147,25 @@ public:
     POSITION m_posUndo = nullptr;
     POSITION m_posRedo = nullptr;
 
-    // The display picture at 100 % (= m_bitmaps[m_nBitmapTop]) on which range edits are made,
-    // and its versions.
+    // The display picture at 100 % on which range edits are made: the loaded picture's own
+    // pixels (32 bits), since a second copy of a tall page would double the memory. Range edits
+    // keep in their history entries what they changed. Nobody else may hold a shared copy of it
+    // for long: a write would then copy the whole page.
     QImage* m_pDisplay = nullptr;
-    int m_nBitmapTop = -1;
-    int m_nBitmapCount = 0;
-    std::array<std::unique_ptr<QImage>, BITMAP_COUNT> m_bitmaps;
-    std::array<VIEWSTATE, VIEWSTATE_COUNT> m_states;
+    // Pixels kept by the erase entries of the history, and the most they may hold: past it an
+    // erase is refused with the message instead of taking the machine's memory.
+    qint64 m_nKeptBytes = 0;
+    static qint64 s_nKeptLimit;
+    std::vector<VIEWSTATE> m_states = std::vector<VIEWSTATE>(VIEWSTATE_COUNT);
     int m_nTopState = 0;
     QRect m_rcCutout; // last cut-out rectangle, logical
 
 signals:
     // Pixels of the page changed in rc (logical); an empty rectangle means all of it.
     void areaChanged(const QRect& rc);
+    // Pixels of the display picture changed in rcDisplay (display coordinates): range erases,
+    // drops, and their undo and redo. Anything made from the display must be remade there.
+    void displayChanged(const QRect& rcDisplay);
     // The picture or its annotations changed (the document's modified flag).
     void modified();
     // Everything shown is gone: no picture, no states (before a load).
@@ -143,5 +182,4 @@ signals:
 private:
     void ResetState();
     bool PrepareDisplay();
-    void FreeBitmaps();
 };

@@ -1,25 +1,22 @@
-// The edit history of a page picture, the steps through its view states and display versions,
-// and the range selection's pixels.
+// The edit history of a page picture and the steps it takes through view states and erases.
+#include "page/CEraseItem.h"
 #include "page/CSBImage.h"
+#include "page/HistoryItems.h"
 
-#include <QPainter>
-
-void HISITEM::Undo(CSBImage& image) {
-    if (nAction == HIS_CUTOUT)
-        image.StepBack();
-    else if (nAction == HIS_ERASE)
-        image.BitmapBack();
-    else
-        image.ApplyHistoryItem(this, true);
+void CShapeItem::Undo(CSBImage& image) {
+    image.ApplyHistoryItem(this, true);
 }
 
-void HISITEM::Redo(CSBImage& image) {
-    if (nAction == HIS_CUTOUT)
-        image.StepForward();
-    else if (nAction == HIS_ERASE)
-        image.BitmapForward();
-    else
-        image.ApplyHistoryItem(this, false);
+void CShapeItem::Redo(CSBImage& image) {
+    image.ApplyHistoryItem(this, false);
+}
+
+void CCutoutItem::Undo(CSBImage& image) {
+    image.StepBack();
+}
+
+void CCutoutItem::Redo(CSBImage& image) {
+    image.StepForward();
 }
 
 void CSBImage::Record(std::unique_ptr<HISITEM> pItem) {
@@ -30,7 +27,12 @@ void CSBImage::Record(std::unique_ptr<HISITEM> pItem) {
 }
 
 void CSBImage::Record(int nType, CShape* pShape, int nAction) {
-    Record(std::make_unique<HISITEM>(nType, pShape, nAction));
+    if (nAction == HIS_CUTOUT)
+        Record(std::make_unique<CCutoutItem>());
+    else if (nAction == HIS_ERASE)
+        Record(std::make_unique<CEraseItem>()); // keeps nothing: undo and redo change no pixel
+    else
+        Record(std::make_unique<CShapeItem>(nType, pShape, nAction));
 }
 
 void CSBImage::ApplyHistoryItem(POSITION pos, bool bUndo) {
@@ -97,53 +99,37 @@ void CSBImage::DeleteSelected() {
 }
 
 void CSBImage::StepBack() {
+    SettleSelection();
     m_nPrevViewState = m_nViewState;
     m_nViewState = qMax(0, m_nViewState - 1);
+    // The zoom of the state shown is the zoom the next cut-out and the zoom box start from.
+    m_nZoom = CurrentState().nZoom;
     emit extentChanged();
 }
 
 void CSBImage::StepForward() {
     if (m_nViewState >= m_nTopState)
         return;
+    SettleSelection();
     m_nPrevViewState = m_nViewState;
     m_nViewState += 1;
+    m_nZoom = CurrentState().nZoom;
     emit extentChanged();
 }
 
-void CSBImage::BitmapBack() {
-    if (m_nBitmapTop <= 0)
+void CSBImage::BitmapBack(CEraseItem& item) {
+    // Undoing an erase that is undone already changes nothing, like hiding a hidden shape.
+    if (!m_pDisplay || !item.IsApplied())
         return;
-    if (m_selection.HasLifted())
-        DropLifted();
-    ClearSelection();
-    --m_nBitmapTop;
-    m_pDisplay = m_bitmaps[size_t(m_nBitmapTop)].get();
-    Changed();
+    SettleSelection();
+    item.SetApplied(false);
+    DisplayChanged(item.Swap(*m_pDisplay, true));
 }
 
-void CSBImage::BitmapForward() {
-    if (m_nBitmapTop >= m_nBitmapCount - 1)
+void CSBImage::BitmapForward(CEraseItem& item) {
+    if (!m_pDisplay || item.IsApplied())
         return;
-    if (m_selection.HasLifted())
-        DropLifted();
-    ClearSelection();
-    ++m_nBitmapTop;
-    m_pDisplay = m_bitmaps[size_t(m_nBitmapTop)].get();
-    Changed();
-}
-
-void CSBImage::ClearSelection() {
-    m_selection.Clear();
-}
-
-void CSBImage::DropLifted() {
-    if (!m_pDisplay || m_selection.IsEmpty())
-        return;
-    if (m_selection.m_rcLifted.isEmpty())
-        m_selection.m_rcLifted = m_selection.m_rect;
-    if (!m_selection.m_pLifted)
-        return;
-    const QRect rcTarget = m_selection.m_rect.translated(CurrentState().rcSource.topLeft());
-    QPainter dc(m_pDisplay);
-    dc.drawImage(QRectF(rcTarget), *m_selection.m_pLifted);
+    SettleSelection();
+    item.SetApplied(true);
+    DisplayChanged(item.Swap(*m_pDisplay, false));
 }

@@ -66,17 +66,17 @@ struct SHAPE {
     CShape* pShape = nullptr;
 };
 
-// One edit-history entry: a command that undoes and redoes itself on its picture. pShape is
-// not owned and is null for cut-out and erase entries. The base class does what every kind of
-// entry needs by its action; an entry that must keep more (pixels, rectangles) derives.
+// One edit-history entry: a command that undoes and redoes itself on its picture (see
+// HistoryItems.h and CEraseItem.h for the kinds). pShape is not owned and is null for cut-out and
+// erase entries.
 struct HISITEM {
     HISITEM(int nTypeOf, CShape* pShapeOf, int nActionOf)
         : nType(nTypeOf), pShape(pShapeOf), nAction(nActionOf) {}
     virtual ~HISITEM() = default;
     HISITEM(const HISITEM&) = delete;
     HISITEM& operator=(const HISITEM&) = delete;
-    virtual void Undo(CSBImage& image);
-    virtual void Redo(CSBImage& image);
+    virtual void Undo(CSBImage& image) = 0;
+    virtual void Redo(CSBImage& image) = 0;
 
     int nType = SHAPE_STROKE;
     CShape* pShape = nullptr;

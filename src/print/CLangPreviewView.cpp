@@ -128,13 +128,15 @@ void CLangPreviewView::OnCommand(int nID) {
         ApplyZoom();
         break;
     case ID_PREVIEW_ZOOMIN:
-        m_nZoomState = qMin<int>(ZOOM_STEPS, m_nZoomState + 1);
+    case ID_PREVIEW_ZOOMOUT: {
+        const int nOld = m_nZoomState;
+        m_nZoomState = nID == ID_PREVIEW_ZOOMIN ? qMin<int>(ZOOM_STEPS, m_nZoomState + 1)
+                                                : qMax(0, m_nZoomState - 1);
+        if (m_nZoomState != nOld)
+            emit zoomChanged(m_nZoomState);
         ApplyZoom();
         break;
-    case ID_PREVIEW_ZOOMOUT:
-        m_nZoomState = qMax(0, m_nZoomState - 1);
-        ApplyZoom();
-        break;
+    }
     default:
         return;
     }

@@ -45,6 +45,8 @@ signals:
     // 閉じる and 印刷: the owner ends the preview (and then prints).
     void closeRequested();
     void printRequested();
+    // The zoom step (0 whole pages .. ZOOM_STEPS) changed.
+    void zoomChanged(int nState);
 
 protected:
     bool eventFilter(QObject* pWatched, QEvent* pEvent) override;

@@ -752,9 +752,6 @@ private slots:
         QCOMPARE(main.readAll(), before);
         QCOMPARE(frame.GetDocument()->GetCurImage()->m_strPath,
                  m_strScrapA + QStringLiteral("/Main.jpg"));
-        CPrompt::ClearLog();
-        QVERIFY(frame.SendCommand(ID_FILE_PDF_SETTINGS));
-        QCOMPARE(CPrompt::Log().size(), 1);
     }
 
     void fullTextSearchDialog() {

@@ -218,6 +218,100 @@ private slots:
         QVERIFY(!h.Enabled(ID_COPYTAB_CREATE));
     }
 
+    // Undo, redo, delete and the range commands act on the picture of the current tab, on
+    // either picture tab, and follow their enable rules.
+    void historyCommandsOnBothPictureTabs_data() {
+        QTest::addColumn<int>("tab");
+        QTest::newRow("whole page") << 0;
+        QTest::newRow("copy") << 1;
+    }
+    void historyCommandsOnBothPictureTabs() {
+        QFETCH(int, tab);
+        CDocHarness h;
+        QVERIFY(h.Open(Scrap("MC")));
+        h.m_pView->GetTabCtrl()->OnButton(CSBTabCtrl::ButtonId(tab));
+        CSBImage* pImage = h.m_pDoc->GetCurImage();
+        CSBImage* pOther = tab == 0 ? h.m_pDoc->GetCopyImage() : h.m_pDoc->GetWholeImage();
+        QVERIFY(pImage && pOther && pImage != pOther);
+        QVERIFY(!h.Enabled(ID_SHAPE_UNDO));
+        QVERIFY(!h.Enabled(ID_SHAPE_REDO));
+        CStroke* pStroke = pImage->NewStroke();
+        pStroke->AddPoint(5, 5);
+        pStroke->AddPoint(60, 5);
+        pStroke->Finish();
+        pImage->PlaceShape(pStroke);
+        QVERIFY(h.Enabled(ID_SHAPE_UNDO));
+        QVERIFY(!h.Enabled(ID_SHAPE_REDO));
+        h.m_pDoc->SetModifiedFlag(false);
+        QVERIFY(h.Run(ID_SHAPE_UNDO));
+        QCOMPARE(pStroke->m_bVisible, 0);
+        QVERIFY(h.m_pDoc->IsModified());
+        QVERIFY(h.Enabled(ID_SHAPE_REDO));
+        QVERIFY(h.Run(ID_SHAPE_REDO));
+        QCOMPARE(pStroke->m_bVisible, 1);
+
+        // Delete: only with the select tool.
+        pStroke->SetSelected(1);
+        QVERIFY(!h.Run(ID_SHAPE_DELETE));
+        QVERIFY(h.Run(ID_TOOL_SELECT));
+        pStroke->SetSelected(1);
+        QVERIFY(h.Run(ID_SHAPE_DELETE));
+        QCOMPARE(pStroke->m_bVisible, 0);
+        QCOMPARE(pImage->m_posUndo->nAction, int(HIS_DELETE));
+
+        // Erase and copy: the range tool with a selection.
+        QVERIFY(h.Run(ID_RANGE_SELECT));
+        QVERIFY(!h.Enabled(ID_RANGE_ERASE));
+        QVERIFY(!h.Enabled(ID_RANGE_COPY));
+        pImage->m_selection.m_rect = QRect(10, 10, 30, 20);
+        QVERIFY(h.Enabled(ID_RANGE_ERASE));
+        QVERIFY(h.Enabled(ID_RANGE_COPY));
+        const QImage before = *pImage->m_pDisplay;
+        QVERIFY(h.Run(ID_RANGE_ERASE));
+        QCOMPARE(pImage->m_pDisplay->pixel(20, 20), qRgb(255, 255, 255));
+        QVERIFY(pImage->m_selection.IsEmpty());
+        QVERIFY(h.Run(ID_SHAPE_UNDO));
+        QCOMPARE(*pImage->m_pDisplay, before);
+        QVERIFY(pOther->m_history.empty());
+    }
+
+    // Stepping back through cut-outs shows the zoom of the state it comes back to.
+    void cutoutStepsShowTheirZoom() {
+        CDocHarness h;
+        QVERIFY(h.Open(Scrap("M")));
+        CSBImage* pImage = h.m_pDoc->GetCurImage();
+        h.m_pWholeView->SetZoom(50);
+        QVERIFY(h.Run(ID_CUTOUT));
+        QVERIFY(pImage->PushCutout(QRect(10, 10, 100, 100)));
+        QVERIFY(h.Run(ID_ZOOM_100));
+        QVERIFY(h.Enabled(ID_VIEW_STEP_BACK));
+        QVERIFY(h.Run(ID_VIEW_STEP_BACK));
+        QCOMPARE(h.m_frame.m_strZoom, QStringLiteral("50%"));
+        QVERIFY(h.Run(ID_VIEW_STEP_FORWARD));
+        QCOMPARE(pImage->m_nViewState, 1);
+        QCOMPARE(h.m_frame.m_strZoom, QStringLiteral("100%"));
+    }
+
+    // Leaving the range tool drops what is lifted at the next update of its rule.
+    void leavingRangeToolDropsLifted() {
+        CDocHarness h;
+        QVERIFY(h.Open(Scrap("M")));
+        CSBImage* pImage = h.m_pDoc->GetCurImage();
+        QVERIFY(h.Run(ID_RANGE_SELECT));
+        pImage->m_selection.m_rect = QRect(0, 0, 20, 20);
+        pImage->m_pDisplay->setPixel(3, 4, qRgb(200, 0, 0)); // a mark to follow
+        const QImage lifted = pImage->m_pDisplay->copy(0, 0, 20, 20);
+        QVERIFY(pImage->LiftAndErase());
+        pImage->m_selection.m_rect.translate(40, 0);
+        QVERIFY(h.Run(ID_TOOL_PEN));
+        QVERIFY(!pImage->m_selection.IsEmpty()); // until the rule runs
+        h.Enabled(ID_RANGE_SELECT);
+        QVERIFY(pImage->m_selection.IsEmpty());
+        QCOMPARE(pImage->m_pDisplay->copy(40, 0, 20, 20), lifted);
+        QCOMPARE(pImage->m_pDisplay->pixel(43, 4), qRgb(200, 0, 0));
+        QCOMPARE(pImage->m_pDisplay->pixel(3, 4), qRgb(255, 255, 255));
+    }
+
     void cutoutAndToolToggles() {
         CDocHarness h;
         QVERIFY(h.Open(Scrap("M")));

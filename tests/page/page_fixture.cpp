@@ -1,8 +1,11 @@
 #include "page_fixture.h"
 
+#include <QApplication>
 #include <QImageWriter>
+#include <QMouseEvent>
 #include <QScrollBar>
 #include <QStyle>
+#include <QTest>
 
 QImage MakePatternPicture(int nWidth, int nHeight) {
     QImage image(nWidth, nHeight, QImage::Format_RGB32);
@@ -18,6 +21,29 @@ bool WritePicture(const QImage& image, const QString& strPath) {
     QImageWriter writer(strPath);
     writer.setQuality(95);
     return writer.write(image);
+}
+
+void MousePress(QWidget* pViewport, const QPoint& pt, Qt::KeyboardModifiers mods) {
+    QTest::mousePress(pViewport, Qt::LeftButton, mods, pt);
+}
+
+void MouseMoveHeld(QWidget* pViewport, const QPoint& pt, Qt::KeyboardModifiers mods) {
+    QMouseEvent event(QEvent::MouseMove, QPointF(pt), pViewport->mapToGlobal(QPointF(pt)),
+                      Qt::NoButton, Qt::LeftButton, mods);
+    QApplication::sendEvent(pViewport, &event);
+}
+
+void MouseRelease(QWidget* pViewport, const QPoint& pt, Qt::KeyboardModifiers mods) {
+    QTest::mouseRelease(pViewport, Qt::LeftButton, mods, pt);
+}
+
+void MouseDrag(QWidget* pViewport, const QList<QPoint>& points) {
+    if (points.isEmpty())
+        return;
+    MousePress(pViewport, points.first());
+    for (const QPoint& pt : points)
+        MouseMoveHeld(pViewport, pt);
+    MouseRelease(pViewport, points.last());
 }
 
 PagePair::PagePair() : pView(std::make_unique<CAllView>()), pImage(std::make_unique<CSBImage>()) {

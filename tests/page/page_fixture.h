@@ -4,6 +4,8 @@
 #include "page/CSBImage.h"
 
 #include <QImage>
+#include <QList>
+#include <QPoint>
 #include <QString>
 #include <memory>
 
@@ -12,6 +14,15 @@
 QImage MakePatternPicture(int nWidth, int nHeight);
 // Writes the picture in the format of the file's extension (JPEG at quality 95).
 bool WritePicture(const QImage& image, const QString& strPath);
+
+// Left-button mouse events straight to a viewport, as a user's drag sends them.
+void MousePress(QWidget* pViewport, const QPoint& pt, Qt::KeyboardModifiers mods = Qt::NoModifier);
+void MouseMoveHeld(QWidget* pViewport, const QPoint& pt,
+                   Qt::KeyboardModifiers mods = Qt::NoModifier);
+void MouseRelease(QWidget* pViewport, const QPoint& pt,
+                  Qt::KeyboardModifiers mods = Qt::NoModifier);
+// A press, one move per point and a release at the last one.
+void MouseDrag(QWidget* pViewport, const QList<QPoint>& points);
 
 // A picture model paired with its view, as the document pairs them.
 struct PagePair {

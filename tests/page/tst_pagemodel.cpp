@@ -132,8 +132,7 @@ private slots:
         display.fill(Qt::white);
         CSBImage image;
         image.m_pPicture = std::make_unique<QImage>(display);
-        image.m_bitmaps[0] = std::make_unique<QImage>(display);
-        image.m_pDisplay = image.m_bitmaps[0].get();
+        image.m_pDisplay = image.m_pPicture.get();
         image.m_states[0].rcSource = image.m_states[0].rcView = image.m_states[0].rcCut =
             display.rect();
         SetCurrentPenKind(1); // black thick

@@ -284,22 +284,24 @@ void TestPageShrink::levelsFollowDisplayChanges() {
     PaintedClient(view);
     QVERIFY(view.DisplayLevels().IsCurrent(*image.m_pDisplay));
 
-    // A range erase writes white into the display and reports the area in display pixels.
-    const QRect rcErased(100, 200, 300, 400);
-    {
-        QPainter dc(image.m_pDisplay);
-        dc.fillRect(rcErased, Qt::white);
-    }
-    QVERIFY(!view.DisplayLevels().IsCurrent(*image.m_pDisplay));
-    const_cast<CDisplayLevels&>(view.DisplayLevels()).Update(*image.m_pDisplay, rcErased);
+    // A range erase at 10 %: (10, 20)-(40, 60) on screen is (100, 200)-(400, 600) of the display.
+    const QImage before = PaintedClient(view);
+    image.m_nTool = TOOL_RANGE;
+    image.m_selection.m_rect = QRect(10, 20, 30, 40);
+    image.EraseRange();
     QVERIFY(view.DisplayLevels().IsCurrent(*image.m_pDisplay));
     QVERIFY(!view.DisplayLevels().IsBuilding()); // a small change is remade at once
     QImage client;
     view.RenderClient(client);
-    // The erased area (10..40 x 20..60 at 10 %) is white inside its rim.
-    for (int y = 21; y < 59; ++y)
+    for (int y = 21; y < 59; ++y) // inside its rim, where level pixels mix both sides
         for (int x = 11; x < 39; ++x)
             QCOMPARE(client.pixel(x, y), qRgb(255, 255, 255));
+    QCOMPARE(client.pixel(5, 5), before.pixel(5, 5));
+    // Its undo brings the old pixels back into the levels too.
+    image.Undo();
+    QVERIFY(view.DisplayLevels().IsCurrent(*image.m_pDisplay));
+    view.RenderClient(client);
+    QCOMPARE(client, before);
 
     // A change nobody reported is not shown from stale levels: they are made again.
     {

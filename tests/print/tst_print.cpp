@@ -17,6 +17,7 @@
 #include <QAction>
 #include <QCheckBox>
 #include <QDir>
+#include <QImageReader>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPageSize>
@@ -160,6 +161,8 @@ private slots:
     void cleanup() {
         CPrompt::SetAnswerer({});
         CMainFrame::s_printDialogAnswerer = {};
+        CMainFrame::s_pageSetupAnswerer = {};
+        CMainFrame::s_saveNameAnswerer = {};
     }
 
     // The dialog opens on the record it is given and enables what belongs to the fit mode.
@@ -386,6 +389,26 @@ private slots:
         QCOMPARE(bands.pixel(10, 10), kBandColors[BAND_RED].rgb());
     }
 
+    // The preview's lighter pages: drawn from a halved copy, every band still lands in place.
+    void reducedPictureLandsInPlace() {
+        PrintSettings settings;
+        settings.FitMode = 1;
+        CPagePrinter printer(MakeBands(), settings);
+        printer.SetMaxPictureDpi(20); // 400 pixels on 3.9 inches: halved twice
+        QTemporaryDir dir;
+        const QString strPdf = dir.filePath(QStringLiteral("light.pdf"));
+        QVERIFY(printer.ExportPdf(strPdf, SquarePaper()));
+        const QList<QImage> pages = Rasterise(strPdf);
+        QCOMPARE(pages.size(), 4);
+        for (int i = 0; i < 4; ++i) {
+            QCOMPARE(Classify(At(pages[i], 0.5, 0.05)), i);
+            QCOMPARE(Classify(At(pages[i], 0.5, 0.95)), i);
+        }
+        const QImage half = CPagePrinter::HalvePicture(MakeBands(4, 2));
+        QCOMPARE(half.size(), QSize(2, 4));
+        QCOMPARE(half.pixel(1, 3), kBandColors[BAND_BLACK].rgb());
+    }
+
     // A PDF that cannot be written leaves the old file as it was.
     void pdfWriteFailureKeepsOldFile() {
         QTemporaryDir dir;
@@ -513,6 +536,112 @@ private slots:
         QVERIFY(bPreviewGoneFirst);
         QVERIFY(!frame.GetPreviewView());
         QVERIFY(frame.close());
+    }
+
+    // PDF export lays the page out by the print settings on the PDF's own paper; its settings
+    // dialog sets that paper and the one orientation of paper and PDF.
+    void pdfExportCommand() {
+        CMainFrame frame;
+        frame.show();
+        QVERIFY(frame.InitFrame(m_strRoot, m_strScrapA));
+        CMovrelDoc* pDoc = frame.GetDocument();
+        QTRY_VERIFY(pDoc->IsLoaded());
+        QTemporaryDir dir;
+        const QString strPdf = dir.filePath(QStringLiteral("書き出し.pdf"));
+        QString strSuggested;
+        CMainFrame::s_saveNameAnswerer = [&](const QString&, const QString& strName) {
+            strSuggested = strName;
+            return strPdf;
+        };
+        frame.SetPdfLayout(SquarePaper());
+        pDoc->m_printSettings.FitMode = 1;
+        frame.GetCommandTable()->Action(ID_FILE_EXPORT_PDF)->trigger();
+        QVERIFY(strSuggested.endsWith(QStringLiteral("/帯.pdf")));
+        QList<QImage> pages = Rasterise(strPdf);
+        QCOMPARE(pages.size(), 4);
+        for (int i = 0; i < 4; ++i)
+            QCOMPARE(Classify(At(pages[i], 0.5, 0.5)), i);
+
+        // A5 landscape from the settings dialog; cancelling it changes nothing.
+        QPageLayout::Orientation offered = QPageLayout::Landscape;
+        CMainFrame::s_pageSetupAnswerer = [&offered](QPrinter& printer) {
+            offered = printer.pageLayout().orientation();
+            printer.setPageLayout(QPageLayout(QPageSize(QPageSize::A5), QPageLayout::Landscape,
+                                              QMarginsF(5, 5, 5, 5), QPageLayout::Millimeter));
+            return int(QDialog::Rejected);
+        };
+        frame.GetCommandTable()->Action(ID_FILE_PDF_SETTINGS)->trigger();
+        QCOMPARE(offered, QPageLayout::Portrait);
+        QCOMPARE(pDoc->m_printSettings.Orientation, 0);
+        QCOMPARE(frame.GetPdfLayout().pageSize().id(), QPageSize::Custom);
+        CMainFrame::s_pageSetupAnswerer = [](QPrinter& printer) {
+            printer.setPageLayout(QPageLayout(QPageSize(QPageSize::A5), QPageLayout::Landscape,
+                                              QMarginsF(5, 5, 5, 5), QPageLayout::Millimeter));
+            return int(QDialog::Accepted);
+        };
+        frame.GetCommandTable()->Action(ID_FILE_PDF_SETTINGS)->trigger();
+        QCOMPARE(pDoc->m_printSettings.Orientation, 1);
+        QCOMPARE(frame.GetPdfLayout().pageSize().id(), QPageSize::A5);
+        pDoc->m_printSettings.FitMode = 0;
+        frame.GetCommandTable()->Action(ID_FILE_EXPORT_PDF)->trigger();
+        pages = Rasterise(strPdf);
+        QCOMPARE(pages.size(), 1);
+        QVERIFY(pages[0].width() > pages[0].height());
+        QVERIFY(CPrompt::Log().isEmpty());
+
+        // A file that cannot be written is reported.
+        CMainFrame::s_saveNameAnswerer = [&](const QString&, const QString&) {
+            return dir.filePath(QStringLiteral("no/such.pdf"));
+        };
+        frame.GetCommandTable()->Action(ID_FILE_EXPORT_PDF)->trigger();
+        QCOMPARE(CPrompt::Log(),
+                 QStringList{QStringLiteral("PDFファイルへ保存することができません。")});
+    }
+
+    // Picture export writes the page with its edits in the format of the name's ending; a name
+    // without one takes the chosen format's.
+    void pictureExport_data() {
+        QTest::addColumn<QString>("strName");
+        QTest::addColumn<QString>("strWritten");
+        QTest::addColumn<QByteArray>("format");
+        QTest::newRow("png") << "a.png"
+                             << "a.png" << QByteArray("png");
+        QTest::newRow("bmp") << "b.BMP"
+                             << "b.BMP" << QByteArray("bmp");
+        QTest::newRow("gif") << "c.gif"
+                             << "c.gif" << QByteArray("gif");
+        QTest::newRow("jpeg") << "d.jpeg"
+                              << "d.jpeg" << QByteArray("jpeg");
+        QTest::newRow("no ending") << "e"
+                                   << "e.jpg" << QByteArray("jpeg");
+        QTest::newRow("other ending") << "f.txt"
+                                      << "f.txt.jpg" << QByteArray("jpeg");
+    }
+    void pictureExport() {
+        QFETCH(QString, strName);
+        QFETCH(QString, strWritten);
+        QFETCH(QByteArray, format);
+        CMainFrame frame;
+        frame.show();
+        QVERIFY(frame.InitFrame(m_strRoot, m_strScrapA));
+        CMovrelDoc* pDoc = frame.GetDocument();
+        QTRY_VERIFY(pDoc->IsLoaded());
+        {
+            QPainter dc(pDoc->GetWholeImage()->m_pDisplay);
+            dc.fillRect(QRect(0, 0, 400, 400), Qt::white);
+        }
+        QTemporaryDir dir;
+        CMainFrame::s_saveNameAnswerer = [&](const QString&, const QString&) {
+            return dir.filePath(strName);
+        };
+        frame.GetCommandTable()->Action(ID_FILE_EXPORT_PICTURE)->trigger();
+        QVERIFY(CPrompt::Log().isEmpty());
+        QImageReader reader(dir.filePath(strWritten));
+        QCOMPARE(reader.format(), format);
+        const QImage image = reader.read();
+        QCOMPARE(image.size(), QSize(400, 1600));
+        QCOMPARE(Classify(image.pixel(200, 200)), int(PAPER));
+        QCOMPARE(Classify(image.pixel(200, 600)), int(BAND_GREEN));
     }
 
     // The settings dialog works on a copy: cancel keeps the record, 設定 takes it, and

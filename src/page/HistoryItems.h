@@ -1,0 +1,21 @@
+#pragma once
+
+#include "page/PageTypes.h"
+
+// The small history entries: a shape placed or deleted, and a cut-out step. A range erase keeps
+// pixels and has a file of its own (CEraseItem).
+
+// A shape placed (HIS_PLACE) or deleted (HIS_DELETE): undo and redo hide or show it.
+struct CShapeItem : HISITEM {
+    CShapeItem(int nTypeOf, CShape* pShapeOf, int nActionOf)
+        : HISITEM(nTypeOf, pShapeOf, nActionOf) {}
+    void Undo(CSBImage& image) override;
+    void Redo(CSBImage& image) override;
+};
+
+// A cut-out (HIS_CUTOUT): undo and redo step through the view states like F5 and F6.
+struct CCutoutItem : HISITEM {
+    CCutoutItem() : HISITEM(SHAPE_STROKE, nullptr, HIS_CUTOUT) {}
+    void Undo(CSBImage& image) override;
+    void Redo(CSBImage& image) override;
+};
