@@ -3,13 +3,16 @@
 #   ./movrel.sh [args]  build and start モヴレル with the arguments
 #   ./movrel.sh test    build and run every test
 #   ./movrel.sh bench   build and run the benchmarks
+#   ./movrel.sh install build a .deb package and install it with apt-get (menu entry, help page)
+#   ./movrel.sh fuzz [seconds]  build the fuzz harnesses with clang and run each for a while
 set -euo pipefail
 cd "$(dirname "$0")"
 
 PACKAGES=(build-essential cmake ninja-build pkg-config ccache
           qt6-base-dev qt6-base-dev-tools qt6-image-formats-plugins qt6-translations-l10n libgl-dev
-          libmagick++-6.q16-dev libjpeg-dev fonts-ipafont-gothic
-          libjpeg-turbo-progs ripgrep xvfb xauth poppler-utils)
+          libmagick++-6.q16-dev libjpeg-dev fonts-ipafont-gothic fonts-noto-cjk
+          libjpeg-turbo-progs ripgrep xvfb xauth poppler-utils
+          desktop-file-utils appstream)
 
 missing=()
 for p in "${PACKAGES[@]}"; do
@@ -23,14 +26,48 @@ if [ ${#missing[@]} -gt 0 ]; then
     DEBIAN_FRONTEND=noninteractive $SUDO apt-get install -y "${missing[@]}"
 fi
 
+if [ "${1:-}" = "fuzz" ]; then
+    # Not part of the tests: clang's libFuzzer with ASan and UBSan over the input layers.
+    for p in clang libclang-rt-14-dev; do
+        dpkg-query -W -f='${Status}' "$p" 2>/dev/null | grep -q "ok installed" || {
+            SUDO=""
+            [ "$(id -u)" -ne 0 ] && SUDO="sudo"
+            DEBIAN_FRONTEND=noninteractive $SUDO apt-get install -y "$p"
+        }
+    done
+    FUZZ_DIR=${FUZZ_DIR:-build-fuzz}
+    CC=clang CXX=clang++ cmake -S . -B "$FUZZ_DIR" -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo \
+        -DMOVREL_FUZZ=ON -DBUILD_TESTING=OFF -DMOVREL_BUILD_BENCH=OFF
+    targets=(ini content commandline handover picture)
+    cmake --build "$FUZZ_DIR" -j "$(nproc)" --target "${targets[@]/#/fuzz_}"
+    seconds=${2:-60}
+    for t in "${targets[@]}"; do
+        echo "== fuzz_$t for ${seconds}s"
+        mkdir -p "$FUZZ_DIR/corpus/$t"
+        # New finds go to the corpus in the build folder; the seeds in fuzz/seeds stay small.
+        ASAN_OPTIONS=detect_leaks=0 QT_QPA_PLATFORM=offscreen \
+            "$FUZZ_DIR/fuzz/fuzz_$t" -max_total_time="$seconds" -max_len=65536 \
+            -artifact_prefix="$FUZZ_DIR/corpus/$t-" "$FUZZ_DIR/corpus/$t" "fuzz/seeds/$t"
+    done
+    exit 0
+fi
+
 BUILD_DIR=${BUILD_DIR:-build}
-cmake -S . -B "$BUILD_DIR" -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo
+cmake -S . -B "$BUILD_DIR" -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo \
+      -DMOVREL_WERROR="${MOVREL_WERROR:-ON}"
 cmake --build "$BUILD_DIR" -j "$(nproc)"
 
 case "${1:-}" in
     test)
         cd "$BUILD_DIR"
         QT_QPA_PLATFORM=offscreen ctest --output-on-failure -j "$(nproc)"
+        ;;
+    install)
+        (cd "$BUILD_DIR" && cpack -G DEB >/dev/null)
+        deb=$(ls -t "$BUILD_DIR"/movrel_*.deb | head -n 1)
+        SUDO=""
+        [ "$(id -u)" -ne 0 ] && SUDO="sudo"
+        DEBIAN_FRONTEND=noninteractive $SUDO apt-get install -y "$(realpath "$deb")"
         ;;
     bench)
         for b in "$BUILD_DIR"/bench/*_bench; do

@@ -1,6 +1,6 @@
-# Warnings as errors on the project's own code.
+# Warnings on the project's own code; errors with MOVREL_WERROR (the test command and CI).
 function(movrel_warnings target)
-    target_compile_options(${target} PRIVATE -Wall -Wextra -Werror)
+    target_compile_options(${target} PRIVATE -Wall -Wextra $<$<BOOL:${MOVREL_WERROR}>:-Werror>)
 endfunction()
 
 # One static library per folder of src/: every .cpp and .h in it and in its subfolders.

@@ -28,6 +28,7 @@
 #include <QCoreApplication>
 #include <QCursor>
 #include <QDesktopServices>
+#include <QDir>
 #include <QFileInfo>
 #include <QGuiApplication>
 #include <QKeyEvent>
@@ -35,6 +36,7 @@
 #include <QScreen>
 #include <QSettings>
 #include <QSplitter>
+#include <QStandardPaths>
 #include <QToolBar>
 #include <QUrl>
 
@@ -550,7 +552,17 @@ void CMainFrame::OnFullTextSearch() {
 }
 
 QString CMainFrame::HelpFilePath() {
-    return QCoreApplication::applicationDirPath() + QStringLiteral("/Movrel.html");
+    // Beside the program in a build tree; <prefix>/share/movrel when installed (found from the
+    // program's own place first, so a copy under another prefix finds its own page).
+    const QString strDir = QCoreApplication::applicationDirPath();
+    const QString strName = QStringLiteral("Movrel.html");
+    for (const QString& strPath :
+         {strDir + u'/' + strName, strDir + QStringLiteral("/../share/movrel/") + strName})
+        if (QFileInfo(strPath).isFile())
+            return QDir::cleanPath(strPath);
+    const QString strShared = QStandardPaths::locate(QStandardPaths::GenericDataLocation,
+                                                     QStringLiteral("movrel/") + strName);
+    return strShared.isEmpty() ? strDir + u'/' + strName : strShared;
 }
 
 void CMainFrame::OnHelp() {

@@ -85,6 +85,8 @@ bool CMovrelApp::RunImport(QString& strHandOverPath) {
 }
 
 bool CMovrelApp::InitInstance() {
+    // Names in Korean or Chinese fall back to a face that has them, from the first window on.
+    UseCjkFallbackFonts();
     // 1-2. The hand-over switch, its long form, and the import of a capture.
     m_strHandOverPath = ReadHandOverSwitch(JoinCommandLine(arguments()));
     if (!m_strHandOverPath.isEmpty()) {

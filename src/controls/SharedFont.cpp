@@ -1,5 +1,6 @@
 #include "SharedFont.h"
 
+#include <QGuiApplication>
 #include <QStringList>
 
 const QFont& GetSharedUiFont() {
@@ -14,4 +15,17 @@ const QFont& GetSharedUiFont() {
         return font;
     }();
     return s_font;
+}
+
+void UseCjkFallbackFonts() {
+    QFont font = QGuiApplication::font();
+    QStringList families = font.families();
+    if (families.isEmpty())
+        families.append(font.family());
+    for (const QString& strFamily : {QStringLiteral("IPAPGothic"), QStringLiteral("IPAGothic"),
+                                     QStringLiteral("Noto Sans CJK JP")})
+        if (!families.contains(strFamily))
+            families.append(strFamily);
+    font.setFamilies(families);
+    QGuiApplication::setFont(font);
 }

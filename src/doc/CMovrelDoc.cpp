@@ -179,7 +179,6 @@ bool CMovrelDoc::OnOpenDocument(const QString& strPath) {
     SetTitle(nSlash >= 0 && nSlash + 1 < strFolder.size() ? strFolder.mid(nSlash + 1) : strFolder);
     m_pWholeImage->m_strPath = strFolder + QLatin1Char('/') + ScrapFiles::Main;
     m_pCopyImage->m_strPath = strFolder + QLatin1Char('/') + ScrapFiles::MainCopy;
-    m_strTextPath = strFolder + QLatin1Char('/') + ScrapFiles::Content;
     m_strIniPath = strFolder + QLatin1Char('/') + ScrapFiles::ImageViewIni;
 
     m_bHasCopy = QFileInfo::exists(m_pCopyImage->m_strPath);
@@ -775,7 +774,6 @@ void CMovrelDoc::OnFolderMoved(const QString& strFrom, const QString& strTo) {
         m_pWholeImage->m_strPath = strFolder + QLatin1Char('/') + ScrapFiles::Main;
     if (m_pCopyImage)
         m_pCopyImage->m_strPath = strFolder + QLatin1Char('/') + ScrapFiles::MainCopy;
-    m_strTextPath = strFolder + QLatin1Char('/') + ScrapFiles::Content;
     m_strIniPath = strFolder + QLatin1Char('/') + ScrapFiles::ImageViewIni;
     if (m_pImagesView)
         m_bHasImages = m_pImagesView->SetImageFolder(strFolder);

@@ -84,7 +84,6 @@ public:
     int ViewMode = 0;
     bool IsShowGif = true;
     int m_nCurTab = 0;
-    QString m_strTextPath;
     QString m_strPageText;
     QString m_strIniPath;
     bool m_bHasText = false;

@@ -1,6 +1,7 @@
 #include "page/CPictureCodec.h"
 
 #include "page/PageTypes.h"
+#include "store/ScrapStore.h"
 
 #include <Magick++.h>
 #include <QBuffer>
@@ -8,7 +9,6 @@
 #include <QFile>
 #include <QImageReader>
 #include <QImageWriter>
-#include <QSaveFile>
 #include <csetjmp>
 #include <cstdio>
 #include <cstring>
@@ -51,7 +51,18 @@ QByteArray QtFormatName(int nFormat) {
     }
 }
 
+// ImageMagick's TIFF coder installs process-wide libtiff error handlers that point at its own
+// per-read state, which is freed after the read: a later TIFF read by Qt's plugin (through the
+// same libtiff) would report into freed memory. So TIFF goes to ImageMagick only when Qt has no
+// TIFF reader at all.
+bool QtReadsTiff() {
+    static const bool s_bReads = QImageReader::supportedImageFormats().contains("tiff");
+    return s_bReads;
+}
+
 const char* MagickFormatName(int nFormat) {
+    if (nFormat == PICTURE_TIFF && QtReadsTiff())
+        return nullptr;
     switch (nFormat) {
     case PICTURE_PCX:
         return "PCX";
@@ -433,8 +444,12 @@ bool CPictureCodec::IsCompleteBmp(const uchar* p, qint64 n) {
         return true; // run-length data has no fixed size
     if (nWidth <= 0 || nBitCount == 0 || nBitCount > 32)
         return true;
+    // At most 2^31 * 32 bits a row: no overflow here. The rows are counted by division, as their
+    // total may not fit 64 bits.
     const qint64 nRowBytes = ((nWidth * nBitCount + 31) / 32) * 4;
-    return nOffBits + nRowBytes * qAbs(nHeight) <= n;
+    if (nOffBits > n)
+        return false;
+    return (n - nOffBits) / nRowBytes >= qAbs(nHeight);
 }
 
 bool CPictureCodec::ReadSize(const QString& strPath, int nFormat, QSize& size) {
@@ -478,14 +493,18 @@ CPictureCodec::LoadResult CPictureCodec::Load(const QString& strPath, int nForma
         SetError(pError, QStringLiteral("Not a picture"));
         return LOAD_FAILED;
     }
-    // Mapping the file reads it once, straight from the page cache.
-    QByteArray bytes;
-    if (const uchar* pMapped = file.map(0, nSize))
-        bytes = QByteArray::fromRawData(reinterpret_cast<const char*>(pMapped), qsizetype(nSize));
-    else
-        bytes = file.readAll();
-    if (bytes.size() != nSize) {
-        SetError(pError, file.errorString());
+    // Read, not mapped: a file cut short by another program while it is decoded would make a
+    // mapping fault (SIGBUS). A file that shrank meanwhile is simply not whole.
+    QByteArray bytes(qsizetype(nSize), Qt::Uninitialized);
+    qint64 nRead = 0;
+    while (nRead < nSize) {
+        const qint64 n = file.read(bytes.data() + nRead, nSize - nRead);
+        if (n <= 0)
+            break;
+        nRead += n;
+    }
+    if (nRead != nSize) {
+        SetError(pError, nRead < 0 ? file.errorString() : QStringLiteral("Premature end of file"));
         return LOAD_FAILED;
     }
     const auto* pData = reinterpret_cast<const uchar*>(bytes.constData());
@@ -557,37 +576,24 @@ bool CPictureCodec::Save(const QImage& image, const QString& strPath, int nForma
         SetError(pError, QStringLiteral("Unsupported image format"));
         return false;
     }
-    QByteArray gif;
-    if (nFormat == PICTURE_GIF && !EncodeGif(image, gif, pError))
-        return false;
-
-    // The old file stays until the new one is complete.
-    QSaveFile file(strPath);
-    if (!file.open(QIODevice::WriteOnly)) {
-        SetError(pError, file.errorString());
-        return false;
-    }
+    // Encoded in memory first, so a write that fails (a full disk) reports the system's reason
+    // rather than the encoder's "Unknown error", and the file is replaced only when whole.
+    QByteArray bytes;
     if (nFormat == PICTURE_GIF) {
-        if (file.write(gif) != gif.size()) {
-            SetError(pError, file.errorString());
-            file.cancelWriting();
+        if (!EncodeGif(image, bytes, pError))
             return false;
-        }
     } else {
-        QImageWriter writer(&file, nFormat == PICTURE_JPEG  ? "jpeg"
-                                   : nFormat == PICTURE_PNG ? "png"
-                                                            : "bmp");
+        QBuffer buffer(&bytes);
+        buffer.open(QIODevice::WriteOnly);
+        QImageWriter writer(&buffer, nFormat == PICTURE_JPEG  ? "jpeg"
+                                     : nFormat == PICTURE_PNG ? "png"
+                                                              : "bmp");
         if (nFormat == PICTURE_JPEG)
             writer.setQuality(qBound(0, nQuality, 100));
         if (!writer.write(image)) {
             SetError(pError, writer.errorString());
-            file.cancelWriting();
             return false;
         }
     }
-    if (!file.commit()) {
-        SetError(pError, file.errorString());
-        return false;
-    }
-    return true;
+    return WriteFileAtomically(strPath, bytes, pError);
 }

@@ -107,7 +107,7 @@ bool CLangPreviewView::eventFilter(QObject* pWatched, QEvent* pEvent) {
 
 void CLangPreviewView::OnCommand(int nID) {
     const int nPages = m_pPreview->pageCount();
-    const int nStep = m_bTwoPages ? 2 : 1;
+    const int nFirst = FirstShown();
     switch (nID) {
     case ID_PREVIEW_CLOSE:
         emit closeRequested();
@@ -116,10 +116,11 @@ void CLangPreviewView::OnCommand(int nID) {
         emit printRequested();
         return;
     case ID_PREVIEW_NEXT:
-        m_pPreview->setCurrentPage(qMin(nPages, m_pPreview->currentPage() + nStep));
+        m_pPreview->setCurrentPage(
+            qMin(nPages, !m_bTwoPages ? nFirst + 1 : (nFirst == 1 ? 2 : nFirst + 2)));
         break;
     case ID_PREVIEW_PREV:
-        m_pPreview->setCurrentPage(qMax(1, m_pPreview->currentPage() - nStep));
+        m_pPreview->setCurrentPage(qMax(1, !m_bTwoPages || nFirst <= 2 ? nFirst - 1 : nFirst - 2));
         break;
     case ID_PREVIEW_NUMPAGE:
         m_bTwoPages = !m_bTwoPages;
@@ -150,11 +151,24 @@ void CLangPreviewView::ApplyZoom() {
         m_pPreview->setZoomFactor(m_pPreview->zoomFactor() * (1 << m_nZoomState));
 }
 
+int CLangPreviewView::FirstShown() const {
+    const int nPage = qMax(1, m_pPreview->currentPage());
+    // Facing pages: the first sheet alone on the right, then 2-3, 4-5 and so on.
+    if (m_bTwoPages && nPage > 1 && nPage % 2 == 1)
+        return nPage - 1;
+    return nPage;
+}
+
+int CLangPreviewView::LastShown() const {
+    const int nFirst = FirstShown();
+    return m_bTwoPages && nFirst > 1 ? qMin(nFirst + 1, m_pPreview->pageCount()) : nFirst;
+}
+
 void CLangPreviewView::UpdateButtons() {
     const int nPages = m_pPreview->pageCount();
-    const int nPage = m_pPreview->currentPage();
-    Button(ID_PREVIEW_NEXT)->setEnabled(nPage < nPages);
-    Button(ID_PREVIEW_PREV)->setEnabled(nPage > 1);
+    const int nFirst = FirstShown(), nLast = LastShown();
+    Button(ID_PREVIEW_NEXT)->setEnabled(nLast < nPages);
+    Button(ID_PREVIEW_PREV)->setEnabled(nFirst > 1);
     Button(ID_PREVIEW_NUMPAGE)
         ->setText(m_bTwoPages ? QStringLiteral("1 ページ") : QStringLiteral("2 ページ"));
     Button(ID_PREVIEW_NUMPAGE)->setEnabled(nPages > 1 || m_bTwoPages);
@@ -162,8 +176,8 @@ void CLangPreviewView::UpdateButtons() {
     Button(ID_PREVIEW_ZOOMOUT)->setEnabled(m_nZoomState > 0);
     if (nPages <= 0)
         m_pPageText->clear();
-    else if (m_bTwoPages && nPage < nPages)
-        m_pPageText->setText(QStringLiteral("ページ %1-%2").arg(nPage).arg(nPage + 1));
+    else if (nLast > nFirst)
+        m_pPageText->setText(QStringLiteral("ページ %1-%2").arg(nFirst).arg(nLast));
     else
-        m_pPageText->setText(QStringLiteral("ページ %1").arg(nPage));
+        m_pPageText->setText(QStringLiteral("ページ %1").arg(nFirst));
 }

@@ -54,6 +54,9 @@ protected:
 
 private:
     void UpdateButtons();
+    // The pages shown now (two only in the facing view).
+    int FirstShown() const;
+    int LastShown() const;
     void ApplyZoom();
 
     std::unique_ptr<QPrinter> m_pPrinter;

@@ -3,22 +3,25 @@
 #include "ScrapStore.h"
 
 #include <QFile>
-#include <QSaveFile>
 #include <QStringDecoder>
 #include <QStringEncoder>
 #include <iconv.h>
 
 namespace {
 
-// One line of the file with its own line end, so untouched lines are written back as read.
+// One line of the file. Lines the write does not touch go back byte for byte, whatever their
+// encoding: only `bChanged` lines are encoded again.
 struct IniLine {
     QString strText;
-    QByteArray eol;
+    QByteArray raw; // the line as read, without its line end
+    QByteArray eol; // its line end as read, in the file's encoding
+    bool bChanged = false;
 };
 
 struct IniDocument {
     QList<IniLine> lines;
     QByteArray original;
+    QByteArray tail; // an odd last byte of a UTF-16 file: no character holds it, it stays last
     bool bUtf16 = false;
 };
 
@@ -57,6 +60,22 @@ QString FromAnsiBytes(const QByteArray& bytes) {
     return QString::fromUtf8(out);
 }
 
+QByteArray Encode(const IniDocument& doc, const QString& strText) {
+    if (!doc.bUtf16)
+        return ToAnsiBytes(strText);
+    QStringEncoder encoder(QStringEncoder::Utf16LE);
+    return encoder(strText);
+}
+
+QString Decode(const IniDocument& doc, const QByteArray& raw) {
+    if (!doc.bUtf16)
+        return FromAnsiBytes(raw);
+    QStringDecoder decoder(QStringDecoder::Utf16LE);
+    return decoder(raw);
+}
+
+// Splits the bytes into lines at CR LF, CR or LF: single bytes in the ANSI code page (no CP932
+// trail byte is a CR or LF), code units in UTF-16.
 IniDocument ReadDocument(const QString& strFile, bool* pbExists = nullptr) {
     IniDocument doc;
     QFile file(strFile);
@@ -67,37 +86,59 @@ IniDocument ReadDocument(const QString& strFile, bool* pbExists = nullptr) {
     }
     if (pbExists)
         *pbExists = true;
-    QByteArray bytes = file.readAll();
-    doc.original = bytes;
-    QString strAll;
+    doc.original = file.readAll();
+    const QByteArray& bytes = doc.original;
+    qsizetype nStart = 0;
+    qsizetype nEndAll = bytes.size();
+    int nUnit = 1;
     if (bytes.size() >= 2 && static_cast<unsigned char>(bytes[0]) == 0xFF &&
         static_cast<unsigned char>(bytes[1]) == 0xFE) {
         doc.bUtf16 = true;
-        QStringDecoder decoder(QStringDecoder::Utf16LE);
-        strAll = decoder(bytes.mid(2));
-    } else {
-        strAll = FromAnsiBytes(bytes);
-    }
-    int nStart = 0;
-    while (nStart < strAll.size()) {
-        int nEnd = nStart;
-        while (nEnd < strAll.size() && strAll[nEnd] != u'\r' && strAll[nEnd] != u'\n')
-            ++nEnd;
-        IniLine line;
-        line.strText = strAll.mid(nStart, nEnd - nStart);
-        if (nEnd < strAll.size()) {
-            if (strAll[nEnd] == u'\r' && nEnd + 1 < strAll.size() && strAll[nEnd + 1] == u'\n') {
-                line.eol = "\r\n";
-                nEnd += 2;
-            } else {
-                line.eol = strAll[nEnd] == u'\r' ? "\r" : "\n";
-                nEnd += 1;
-            }
+        nUnit = 2;
+        nStart = 2;
+        if ((nEndAll - nStart) % 2 != 0) {
+            doc.tail = bytes.right(1);
+            --nEndAll;
         }
+    }
+    const auto unitAt = [&](qsizetype i) {
+        return nUnit == 1 ? ushort(static_cast<unsigned char>(bytes[i]))
+                          : ushort(static_cast<unsigned char>(bytes[i]) |
+                                   (static_cast<unsigned char>(bytes[i + 1]) << 8));
+    };
+    while (nStart < nEndAll) {
+        qsizetype nEnd = nStart;
+        while (nEnd < nEndAll && unitAt(nEnd) != u'\r' && unitAt(nEnd) != u'\n')
+            nEnd += nUnit;
+        IniLine line;
+        line.raw = bytes.mid(nStart, nEnd - nStart);
+        line.strText = Decode(doc, line.raw);
+        qsizetype nNext = nEnd;
+        if (nEnd < nEndAll) {
+            nNext += nUnit;
+            if (unitAt(nEnd) == u'\r' && nNext < nEndAll && unitAt(nNext) == u'\n')
+                nNext += nUnit;
+        }
+        line.eol = bytes.mid(nEnd, nNext - nEnd);
         doc.lines.append(line);
-        nStart = nEnd;
+        nStart = nNext;
     }
     return doc;
+}
+
+// A line without an end gets CR LF before something is written after it.
+void EndLine(IniDocument& doc, IniLine& line) {
+    if (!line.eol.isEmpty())
+        return;
+    line.eol = Encode(doc, QStringLiteral("\r\n"));
+}
+
+IniLine NewLine(const IniDocument& doc, const QString& strText) {
+    IniLine line;
+    line.strText = strText;
+    line.eol = Encode(doc, QStringLiteral("\r\n"));
+    line.bChanged = true;
+    return line;
 }
 
 // True for a "[name]" line; strName gets the name.
@@ -178,7 +219,7 @@ bool CIniFile::WriteString(const QString& strFile, const QString& strSection, co
     IniDocument doc = ReadDocument(strFile, &bExists);
     if (!bExists && QFile::exists(strFile))
         return false; // there but unreadable: do not replace what we could not read
-    const IniLine newLine{strKey + u'=' + strValue, "\r\n"};
+    const QString strNewLine = strKey + u'=' + strValue;
 
     int nEnd = 0;
     int nBegin = FindSection(doc, strSection, nEnd);
@@ -191,8 +232,8 @@ bool CIniFile::WriteString(const QString& strFile, const QString& strSection, co
                 if (strOld == strValue)
                     return true; // unchanged: the line keeps its own spelling
                 doc.lines[i].strText = strName + u'=' + strValue;
-                if (doc.lines[i].eol.isEmpty())
-                    doc.lines[i].eol = "\r\n";
+                doc.lines[i].bChanged = true;
+                EndLine(doc, doc.lines[i]);
                 bDone = true;
                 break;
             }
@@ -202,42 +243,29 @@ bool CIniFile::WriteString(const QString& strFile, const QString& strSection, co
             int nAt = nEnd;
             while (nAt > nBegin && doc.lines[nAt - 1].strText.trimmed().isEmpty())
                 --nAt;
-            if (nAt > 0 && doc.lines[nAt - 1].eol.isEmpty())
-                doc.lines[nAt - 1].eol = "\r\n";
-            doc.lines.insert(nAt, newLine);
+            if (nAt > 0)
+                EndLine(doc, doc.lines[nAt - 1]);
+            doc.lines.insert(nAt, NewLine(doc, strNewLine));
         }
     } else {
-        if (!doc.lines.isEmpty() && doc.lines.last().eol.isEmpty())
-            doc.lines.last().eol = "\r\n";
-        doc.lines.append(IniLine{u'[' + strSection + u']', "\r\n"});
-        doc.lines.append(newLine);
+        if (!doc.lines.isEmpty())
+            EndLine(doc, doc.lines.last());
+        doc.lines.append(NewLine(doc, u'[' + strSection + u']'));
+        doc.lines.append(NewLine(doc, strNewLine));
     }
 
     QByteArray bytes;
-    if (doc.bUtf16) {
+    if (doc.bUtf16)
         bytes.append("\xFF\xFE", 2);
-        QStringEncoder encoder(QStringEncoder::Utf16LE);
-        for (const IniLine& line : doc.lines) {
-            bytes.append(encoder(line.strText));
-            bytes.append(encoder(QString::fromLatin1(line.eol)));
-        }
-    } else {
-        for (const IniLine& line : doc.lines) {
-            bytes.append(ToAnsiBytes(line.strText));
-            bytes.append(line.eol);
-        }
+    for (const IniLine& line : doc.lines) {
+        bytes.append(line.bChanged ? Encode(doc, line.strText) : line.raw);
+        bytes.append(line.eol);
     }
+    bytes.append(doc.tail);
     // Same bytes: leave the file alone, so closing a large tree does not rewrite every folder.
     if (bExists && bytes == doc.original)
         return true;
-    QSaveFile file(strFile);
-    if (!file.open(QIODevice::WriteOnly))
-        return false;
-    if (file.write(bytes) != bytes.size()) {
-        file.cancelWriting();
-        return false;
-    }
-    return file.commit();
+    return WriteFileAtomically(strFile, bytes);
 }
 
 bool CIniFile::WriteInt(const QString& strFile, const QString& strSection, const QString& strKey,

@@ -13,6 +13,7 @@
 #include <cstdio>
 #include <fcntl.h>
 #include <sys/stat.h>
+#include <unistd.h>
 
 namespace {
 
@@ -66,19 +67,68 @@ bool IsInside(const QString& strPath, const QString& strFolder) {
     return !ca.isEmpty() && !cb.isEmpty() && (ca == cb || ca.startsWith(cb + u'/'));
 }
 
+// Copies one regular file. The source is opened without following a link and without waiting,
+// then checked again: an entry swapped for a pipe or a device after the listing is refused
+// instead of blocking the copy for ever.
+bool CopyRegularFile(const QString& strFrom, const QString& strTo) {
+    const int fdIn = ::open(QFile::encodeName(strFrom).constData(),
+                            O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC);
+    if (fdIn < 0)
+        return false;
+    struct stat st;
+    if (::fstat(fdIn, &st) != 0 || !S_ISREG(st.st_mode)) {
+        ::close(fdIn);
+        return false;
+    }
+    const int fdOut = ::open(QFile::encodeName(strTo).constData(),
+                             O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, st.st_mode & 07777);
+    if (fdOut < 0) {
+        ::close(fdIn);
+        return false;
+    }
+    bool bOk = true;
+    char buffer[64 * 1024];
+    for (;;) {
+        const ssize_t nRead = ::read(fdIn, buffer, sizeof(buffer));
+        if (nRead < 0 && errno == EINTR)
+            continue;
+        if (nRead <= 0) {
+            bOk = nRead == 0;
+            break;
+        }
+        for (ssize_t nDone = 0; nDone < nRead;) {
+            const ssize_t nWritten = ::write(fdOut, buffer + nDone, size_t(nRead - nDone));
+            if (nWritten < 0 && errno == EINTR)
+                continue;
+            if (nWritten <= 0) {
+                bOk = false;
+                break;
+            }
+            nDone += nWritten;
+        }
+        if (!bOk)
+            break;
+    }
+    ::close(fdIn);
+    if (::close(fdOut) != 0)
+        bOk = false;
+    return bOk;
+}
+
+// Only folders and regular files are copied, as a capture is imported: links and special files
+// (pipes, sockets, devices) stay behind.
 bool CopyTree(const QString& strFrom, const QString& strTo) {
     QDirIterator it(strFrom, QDir::AllEntries | QDir::Hidden | QDir::System | QDir::NoDotAndDotDot);
     while (it.hasNext()) {
         it.next();
-        const QFileInfo info = it.fileInfo();
         const QString strTarget = strTo + u'/' + it.fileName();
-        if (info.isSymLink()) {
-            if (!QFile::link(info.symLinkTarget(), strTarget))
+        struct stat st;
+        if (::lstat(QFile::encodeName(it.filePath()).constData(), &st) != 0)
+            return false;
+        if (S_ISDIR(st.st_mode)) {
+            if (!QDir().mkdir(strTarget) || !CopyTree(it.filePath(), strTarget))
                 return false;
-        } else if (info.isDir()) {
-            if (!QDir().mkdir(strTarget) || !CopyTree(info.filePath(), strTarget))
-                return false;
-        } else if (!QFile::copy(info.filePath(), strTarget)) {
+        } else if (S_ISREG(st.st_mode) && !CopyRegularFile(it.filePath(), strTarget)) {
             return false;
         }
     }

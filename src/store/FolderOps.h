@@ -20,7 +20,8 @@ FolderOpResult RenameFolder(const QString& strFrom, const QString& strTo);
 FolderOpResult MoveFolderInto(const QString& strFrom, const QString& strTargetParent,
                               QString* pstrNewPath = nullptr);
 // Copies strFrom into strTargetParent: into a hidden temporary sibling first, then renamed into
-// place, so a failure half way leaves nothing. Links are copied as links, never followed.
+// place, so a failure half way leaves nothing. Only folders and regular files are copied; links,
+// pipes and devices are left out.
 FolderOpResult CopyFolderInto(const QString& strFrom, const QString& strTargetParent,
                               QString* pstrNewPath = nullptr);
 // To the freedesktop trash.

@@ -87,8 +87,13 @@ QStringList ListChildNodes(const QString& strPath) {
     QDirIterator it(strPath, QDir::Dirs | QDir::Hidden | QDir::NoDotAndDotDot | QDir::NoSymLinks);
     while (it.hasNext()) {
         it.next();
-        if (IsAsciiNoCase(it.fileName(), QLatin1String("images")) ||
-            it.fileName().startsWith(ScrapFiles::PartialCopyPrefix))
+        if (it.fileName().startsWith(ScrapFiles::PartialCopyPrefix)) {
+            // Left by a copy that was killed half way (a copy runs to its end before the tree
+            // is read again): nobody will finish it.
+            QDir(it.filePath()).removeRecursively();
+            continue;
+        }
+        if (IsAsciiNoCase(it.fileName(), QLatin1String("images")))
             continue;
         children.append(it.filePath());
     }
@@ -147,16 +152,24 @@ QString CleanScrapName(const QString& strName) {
         else
             break;
     }
-    // At most 128 bytes of the ANSI encoding, cut between whole characters.
-    if (ToAnsiBytes(strResult).size() > 128) {
+    // At most 128 bytes of the ANSI encoding, as names made on the original platform are; and
+    // few enough bytes in the file system's encoding (UTF-8 here, where half-width kana take three
+    // and characters outside CP932 up to four) that the name with the "_<number>" a unique name
+    // may add fits the 255-byte limit of a file name. Cut between whole characters.
+    constexpr int kMaxAnsiBytes = 128;
+    constexpr int kMaxNameBytes = 255 - 11;
+    if (ToAnsiBytes(strResult).size() > kMaxAnsiBytes ||
+        QFile::encodeName(strResult).size() > kMaxNameBytes) {
+        int nAnsi = 0;
         int nBytes = 0;
         int i = 0;
         while (i < strResult.size()) {
             int nLen = (strResult.at(i).isHighSurrogate() && i + 1 < strResult.size()) ? 2 : 1;
-            int nCharBytes = ToAnsiBytes(strResult.mid(i, nLen)).size();
-            if (nBytes + nCharBytes > 128)
+            const QString strChar = strResult.mid(i, nLen);
+            nAnsi += ToAnsiBytes(strChar).size();
+            nBytes += QFile::encodeName(strChar).size();
+            if (nAnsi > kMaxAnsiBytes || nBytes > kMaxNameBytes)
                 break;
-            nBytes += nCharBytes;
             i += nLen;
         }
         strResult.truncate(i);
@@ -273,12 +286,25 @@ bool WriteContentText(const QString& strScrapPath, const QString& strText) {
         bytes.append(static_cast<char>(u & 0xFF));
         bytes.append(static_cast<char>(u >> 8));
     }
-    QSaveFile file(strScrapPath + u'/' + ScrapFiles::Content);
-    if (!file.open(QIODevice::WriteOnly))
-        return false;
-    if (file.write(bytes) != bytes.size()) {
-        file.cancelWriting();
-        return false;
+    return WriteFileAtomically(strScrapPath + u'/' + ScrapFiles::Content, bytes);
+}
+
+bool WriteFileAtomically(const QString& strPath, const QByteArray& bytes, QString* pError) {
+    QSaveFile file(strPath);
+    bool bOk = file.open(QIODevice::WriteOnly);
+    // A short write has no error of its own: writing the rest again is what tells why (a full
+    // disk, a size limit).
+    for (qint64 nDone = 0; bOk && nDone < bytes.size();) {
+        const qint64 n = file.write(bytes.constData() + nDone, bytes.size() - nDone);
+        bOk = n > 0;
+        nDone += n;
     }
-    return file.commit();
+    // The data may only meet a full disk when the rest is flushed on commit.
+    if (bOk)
+        bOk = file.commit();
+    if (!bOk && pError)
+        *pError = file.errorString(); // before cancelling, which puts its own text there
+    if (!bOk)
+        file.cancelWriting();
+    return bOk;
 }

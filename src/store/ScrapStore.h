@@ -17,13 +17,15 @@ QString GetScrapbookRoot();
 bool IsScrapFolder(const QString& strPath);
 
 // Full paths of the sub-folders that are tree nodes ("Images" at any depth is not), in the order
-// the file system lists them. Symbolic links are not followed.
+// the file system lists them. Symbolic links are not followed. Removes partial folder copies
+// left by a killed copy.
 QStringList ListChildNodes(const QString& strPath);
 
 // A path for a new child folder of strParent that no existing child folder can clash with.
 QString MakeUniqueFolderPath(const QString& strParent, const QString& strName);
 
-// A typed name made usable as a folder name (may be empty, "." or ".." — see IsUsableFolderName).
+// A typed name made usable as a folder name (may be empty, "." or ".." — see IsUsableFolderName),
+// cut to fit 128 CP932 bytes and a file name with a "_<number>" suffix.
 QString CleanScrapName(const QString& strName);
 
 // False for names that would resolve to the parent itself or leave it: "", ".", "..", or any
@@ -51,6 +53,11 @@ QString DecodeContentText(const QByteArray& bytes);
 // Writes FF FE and the UTF-16LE text through a temporary file and a rename.
 bool WriteContentText(const QString& strScrapPath, const QString& strText);
 
+// Replaces the file with the bytes through a temporary file and a rename: the old file stays
+// whole until the new one is. On failure pError gets the system's reason (a full disk says so).
+bool WriteFileAtomically(const QString& strPath, const QByteArray& bytes,
+                         QString* pError = nullptr);
+
 // The text in the Japanese ANSI code page (CP932); characters it lacks become '?'.
 QByteArray ToAnsiBytes(const QString& strText);
 // Multi-byte case-insensitive comparison as the original platform does it (<0, 0, >0).
@@ -68,6 +75,6 @@ inline const QString Images = QStringLiteral("Images");
 inline const QString ScrapIni = QStringLiteral("Scrap.ini");
 inline const QString ProductName = QStringLiteral("モヴレル");
 // A folder copy is built under this name beside its target and renamed into place when whole;
-// one left behind by a crash is never a tree node.
+// one left behind by a crash is never a tree node and goes when its parent is listed again.
 inline const QString PartialCopyPrefix = QStringLiteral(".movrel-copy-");
 } // namespace ScrapFiles

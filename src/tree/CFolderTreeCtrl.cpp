@@ -183,7 +183,6 @@ QString CFolderTreeCtrl::GetSelectedPath() const {
 }
 
 void CFolderTreeCtrl::SetRedraw(bool bOn) {
-    m_nRedraw = bOn ? 1 : 0;
     setUpdatesEnabled(bOn);
 }
 
@@ -269,9 +268,23 @@ void CFolderTreeCtrl::RenumberChildren(QTreeWidgetItem* pItem) {
 void CFolderTreeCtrl::EnsureVisibleKeepScroll(QTreeWidgetItem* pItem) {
     if (!pItem)
         return;
+    if (!isVisible()) {
+        // Before the first show the viewport has no real height yet: scrolling for it would
+        // push the root out of a pane that shows it and its first child anyway.
+        m_pendingVisible = indexFromItem(pItem);
+        return;
+    }
+    m_pendingVisible = QPersistentModelIndex();
     const int nX = horizontalScrollBar()->value();
     scrollToItem(pItem, QAbstractItemView::EnsureVisible);
     horizontalScrollBar()->setValue(nX);
+}
+
+void CFolderTreeCtrl::showEvent(QShowEvent* pEvent) {
+    QTreeWidget::showEvent(pEvent);
+    if (m_pendingVisible.isValid())
+        EnsureVisibleKeepScroll(itemFromIndex(m_pendingVisible));
+    m_pendingVisible = QPersistentModelIndex();
 }
 
 void CFolderTreeCtrl::BuildRoot() {

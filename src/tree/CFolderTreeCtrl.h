@@ -6,6 +6,7 @@
 #include <QCursor>
 #include <QIcon>
 #include <QList>
+#include <QPersistentModelIndex>
 #include <QPoint>
 #include <QTreeWidget>
 #include <functional>
@@ -91,6 +92,9 @@ public:
     QTreeWidgetItem* GetInsertMark() const { return m_pInsertMark; }
     bool IsInsertMarkAfter() const { return m_bInsertAfter; }
     const QPixmap& GetDragPixmap() const { return m_dragPixmap; }
+    // The drag timer (300 ms a tick): tests slow it down and deliver its ticks themselves.
+    int GetDragTimerId() const { return m_dragTimer.timerId(); }
+    void SetDragTimerInterval(int nMilliseconds) { m_nDragTimerInterval = nMilliseconds; }
 
     // Full-text search (CFolderTreeSearch.cpp): from the selected item on, forward in
     // pre-order or backward in exactly the reverse order, the first scrap whose Content.txt
@@ -130,6 +134,7 @@ protected:
     void drawBranches(QPainter* pPainter, const QRect& rect,
                       const QModelIndex& index) const override;
     bool event(QEvent* pEvent) override;
+    void showEvent(QShowEvent* pEvent) override;
 
 private:
     friend class CFolderTreeDelegate;
@@ -197,10 +202,11 @@ private:
     QString m_strPathToSelect;
     int m_nIsExpandAll = 1;
     int m_nRootToggle = 1;
-    int m_nRedraw = 1;
     QTreeWidgetItem* m_pHotItem = nullptr;
     CFolderTreeDelegate* m_pDelegate = nullptr;
     bool m_bBulk = false; // items are being built: no lazy filling from the expand signal
+    // An item to bring into view once the tree is shown at its real size.
+    QPersistentModelIndex m_pendingVisible;
 
     QList<QTreeWidgetItem*> m_marks;
     QTreeWidgetItem* m_pLastItem = nullptr;
@@ -218,6 +224,7 @@ private:
     bool m_bInsertAfter = false;
     int m_nHoverTicks = 0;
     QBasicTimer m_dragTimer;
+    int m_nDragTimerInterval = 300;
     DragCursor m_nCurrentCursor = CURSOR_NONE;
     QCursor m_cursors[5];
     bool m_bCursorsLoaded = false;

@@ -3,6 +3,7 @@
 #include "CFolderItem.h"
 #include "CFolderTreeCtrl.h"
 #include "FOLDERINFO.h"
+#include "FolderOpMessages.h"
 #include "controls/CPrompt.h"
 #include "store/FolderOps.h"
 #include "store/ScrapStore.h"
@@ -15,31 +16,6 @@
 #include <QPainter>
 #include <QScrollBar>
 #include <QTimerEvent>
-
-namespace {
-
-QString DropMessage(FolderOpResult result, const QString& strName) {
-    switch (result) {
-    case FolderOpResult::TargetExists:
-        return QStringLiteral(
-                   "移動先に「%1」という名前のフォルダが既にあります。\n何も変更しませんでした。")
-            .arg(strName);
-    case FolderOpResult::IntoItself:
-        return QStringLiteral(
-                   "「%1」を、そのフォルダ自身やその中のフォルダには移動またはコピーできません。")
-            .arg(strName);
-    case FolderOpResult::SourceMissing:
-        return QStringLiteral(
-                   "「%1」が見つかりません。\n[最新の情報に更新] (F5) で表示を更新してください。")
-            .arg(strName);
-    default:
-        return QStringLiteral(
-                   "「%1」を移動またはコピーできませんでした。\n何も変更しませんでした。")
-            .arg(strName);
-    }
-}
-
-} // namespace
 
 void CFolderTreeCtrl::mouseMoveEvent(QMouseEvent* pEvent) {
     const QPoint pt = pEvent->position().toPoint();
@@ -185,7 +161,7 @@ bool CFolderTreeCtrl::BeginDrag(const QPoint& pt) {
     m_pDragImage->show();
     m_ptLastDrag = pt;
     viewport()->grabMouse();
-    m_dragTimer.start(300, this);
+    m_dragTimer.start(m_nDragTimerInterval, this);
     m_nHoverTicks = 0;
     return true;
 }
@@ -329,7 +305,7 @@ void CFolderTreeCtrl::DropIntoFolder(QTreeWidgetItem* pTarget) {
                   : MoveFolderInto(GetItemPath(pItem), strTarget, &strNewPath);
         if (result != FolderOpResult::Ok) {
             // Refused or failed: the item stays where it is, marked as before.
-            messages.append(DropMessage(result, strName));
+            messages.append(FolderOpMessage(FolderOpKind::Drop, result, strName));
             continue;
         }
         QTreeWidgetItem* pNew = nullptr;

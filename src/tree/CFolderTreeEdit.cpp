@@ -3,6 +3,7 @@
 #include "CFolderItem.h"
 #include "CFolderTreeCtrl.h"
 #include "FOLDERINFO.h"
+#include "FolderOpMessages.h"
 #include "controls/CPrompt.h"
 #include "controls/CommandIds.h"
 #include "store/FolderOps.h"
@@ -16,29 +17,6 @@
 #include <QScrollBar>
 #include <QSet>
 #include <utility>
-
-namespace {
-
-QString FolderOpMessage(FolderOpResult result, const QString& strName) {
-    switch (result) {
-    case FolderOpResult::TargetExists:
-        return QStringLiteral(
-                   "「%1」という名前のフォルダは既にあります。\n別の名前を指定してください。")
-            .arg(strName);
-    case FolderOpResult::IntoItself:
-        return QStringLiteral(
-                   "「%1」を、そのフォルダ自身やその中のフォルダには移動またはコピーできません。")
-            .arg(strName);
-    case FolderOpResult::SourceMissing:
-        return QStringLiteral(
-                   "「%1」が見つかりません。\n[最新の情報に更新] (F5) で表示を更新してください。")
-            .arg(strName);
-    default:
-        return QStringLiteral("「%1」を処理できませんでした。").arg(strName);
-    }
-}
-
-} // namespace
 
 // ---------------------------------------------------------------------------------------------
 // Marks
@@ -545,7 +523,9 @@ bool CFolderTreeCtrl::EndLabelEdit(QTreeWidgetItem* pItem, const QString& strTex
     const QString strTo = GetItemPath(pItem->parent()) + u'/' + strText;
     const FolderOpResult result = RenameFolder(strFrom, strTo);
     if (result != FolderOpResult::Ok) {
-        CPrompt::Error(this, FolderOpMessage(result, strText));
+        // The folder acted on is named by its present name; only a clash names the new one.
+        CPrompt::Error(this,
+                       FolderOpMessage(FolderOpKind::Rename, result, pItem->text(0), strText));
         return false;
     }
     pItem->setText(0, strText);

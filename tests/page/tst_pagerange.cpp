@@ -353,7 +353,8 @@ private slots:
         QCOMPARE(copy.pixel(20, 10), qRgb(0, 0, 0));
     }
 
-    // Erase then save: white there, and the shapes over it are still drawn.
+    // Erase then save: white there, and the shapes over it are still drawn; printing shows the
+    // same.
     void eraseThenSaveKeepsShapes() {
         PagePair pair;
         QVERIFY(pair.Load(m_strPath));
@@ -366,6 +367,12 @@ private slots:
         QCOMPARE(saved.pixel(150, 30), kWhite);
         QCOMPARE(saved.pixel(150, 50), qRgb(0, 0, 0));
         QCOMPARE(saved.pixel(250, 30), m_original.pixel(250, 30));
+        // Printing paints the same page.
+        QImage printed(m_original.size(), QImage::Format_RGB32);
+        QPainter dc(&printed);
+        CPageRenderer::PaintPage(dc, image);
+        dc.end();
+        QCOMPARE(printed, saved);
     }
 
     // Saving with pixels lifted drops them first: the file shows them where they were seen.

@@ -9,6 +9,7 @@
 #include "page/CAllView.h"
 #include "page/CPagePrinter.h"
 #include "page/CSBImage.h"
+#include "page/CStroke.h"
 #include "print/CLangPreviewView.h"
 #include "print/CPrintSettingDlg.h"
 #include "print/CUpDownCtrl.h"
@@ -430,10 +431,20 @@ private slots:
         QTRY_VERIFY(pDoc->IsLoaded());
         pDoc->m_printSettings.FitMode = 1;
         // Erased to white as a range erase does: the whole red band.
+        CSBImage* pImage = pDoc->GetWholeImage();
         {
-            QPainter dc(pDoc->GetWholeImage()->m_pDisplay);
+            QPainter dc(pImage->m_pDisplay);
             dc.fillRect(QRect(0, 0, 400, 400), Qt::white);
         }
+        // And a wide black stroke over the left half of the green band.
+        QCOMPARE(pImage->m_nZoom, 100);
+        CStroke* pStroke = pImage->NewStroke();
+        pStroke->m_nWidth = 80;
+        pStroke->m_crColor = 0xFF000000;
+        pStroke->AddPoint(0, 600);
+        pStroke->AddPoint(150, 600);
+        pStroke->Finish();
+        pImage->PlaceShape(pStroke);
         QTemporaryDir dir;
         const QString strPdf = dir.filePath(QStringLiteral("printed.pdf"));
         int nCalls = 0;
@@ -443,7 +454,8 @@ private slots:
         const QList<QImage> pages = Rasterise(strPdf);
         QCOMPARE(pages.size(), 4);
         QCOMPARE(Classify(At(pages[0], 0.5, 0.5)), int(PAPER));
-        QCOMPARE(Classify(At(pages[1], 0.5, 0.5)), int(BAND_GREEN));
+        QCOMPARE(Classify(At(pages[1], 0.75, 0.5)), int(BAND_GREEN));
+        QCOMPARE(Classify(At(pages[1], 0.2, 0.5)), int(BAND_BLACK));
         QVERIFY(CPrompt::Log().isEmpty());
         // The page range chosen in the dialog is what is printed.
         CMainFrame::s_printDialogAnswerer = [strPdf](QPrinter& printer) {
@@ -510,6 +522,19 @@ private slots:
         QVERIFY(!pPreview->Button(58118)->isEnabled());
         QTest::mouseClick(pPreview->Button(58117), Qt::LeftButton);
         QVERIFY(pPreview->Button(58118)->isEnabled());
+        // Two pages: the first sheet alone, then the sheets in pairs.
+        const int nPages = pPreview->GetPreview()->pageCount();
+        QVERIFY(nPages >= 3);
+        QTest::mouseClick(pPreview->Button(58115), Qt::LeftButton);
+        QTest::mouseClick(pPreview->Button(58113), Qt::LeftButton);
+        QCOMPARE(pPreview->Button(58113)->text(), QStringLiteral("1 ページ"));
+        auto* pPageText = pPreview->findChild<QLabel*>(QStringLiteral("PreviewPage"));
+        QCOMPARE(pPageText->text(), QStringLiteral("ページ 1"));
+        QTest::mouseClick(pPreview->Button(58114), Qt::LeftButton);
+        QCOMPARE(pPageText->text(), QStringLiteral("ページ 2-3"));
+        QCOMPARE(pPreview->Button(58114)->isEnabled(), nPages > 3);
+        QTest::mouseClick(pPreview->Button(58113), Qt::LeftButton);
+        QCOMPARE(pPreview->Button(58113)->text(), QStringLiteral("2 ページ"));
 
         // The window stays while the preview is shown, also through 終了.
         QVERIFY(!frame.close());

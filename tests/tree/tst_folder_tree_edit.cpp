@@ -623,6 +623,8 @@ void TestFolderTreeEdit::dragRestingOnFolderExpandsIt() {
     fx.MakeFolder(QStringLiteral("B/inner"));
     fx.WriteIni(QString(), 2, 0);
     CFolderTreeCtrl* pTree = fx.Open();
+    // The ticks come from the test only: the timer's own would not come within it.
+    pTree->SetDragTimerInterval(24 * 60 * 60 * 1000);
     pTree->CollapseAll();
     fx.Item(QStringLiteral("A"))->setExpanded(true);
     QTreeWidgetItem* pB = fx.Item(QStringLiteral("B"));
@@ -632,10 +634,14 @@ void TestFolderTreeEdit::dragRestingOnFolderExpandsIt() {
     QTest::mousePress(pViewport, Qt::LeftButton, {}, ptFrom);
     QTest::mouseMove(pViewport, ptFrom + QPoint(0, 10));
     QTest::mouseMove(pViewport, fx.LabelPoint(pB));
-    // Three counted ticks of 300 ms, then the fourth expands it.
-    QTest::qWait(500);
-    QVERIFY(!pB->isExpanded());
-    QTRY_VERIFY_WITH_TIMEOUT(pB->isExpanded(), 3000);
+    QVERIFY(pTree->GetDragTimerId() > 0);
+    // Three counted ticks, then the fourth expands it.
+    for (int nTick = 1; nTick <= 4; ++nTick) {
+        QVERIFY(!pB->isExpanded());
+        QTimerEvent tick(pTree->GetDragTimerId());
+        QApplication::sendEvent(pTree, &tick);
+    }
+    QVERIFY(pB->isExpanded());
     QTest::keyClick(pTree, Qt::Key_Escape);
 }
 

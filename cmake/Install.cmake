@@ -1,0 +1,34 @@
+# Installing like a desktop program: the binary in bin/, the menu entry, the icon, the AppStream
+# file and the help page under share/; `cpack` makes a .deb of the same.
+include(GNUInstallDirs)
+
+set(MOVREL_APP_ID org.movrel.Movrel)
+set(_desktop ${CMAKE_SOURCE_DIR}/resources/desktop)
+
+install(TARGETS movrel RUNTIME DESTINATION ${CMAKE_INSTALL_BINDIR})
+install(FILES ${_desktop}/${MOVREL_APP_ID}.desktop
+        DESTINATION ${CMAKE_INSTALL_DATADIR}/applications)
+install(FILES ${_desktop}/${MOVREL_APP_ID}.metainfo.xml
+        DESTINATION ${CMAKE_INSTALL_DATADIR}/metainfo)
+install(FILES ${_desktop}/${MOVREL_APP_ID}.svg
+        DESTINATION ${CMAKE_INSTALL_DATADIR}/icons/hicolor/scalable/apps)
+install(FILES ${_desktop}/${MOVREL_APP_ID}.png
+        DESTINATION ${CMAKE_INSTALL_DATADIR}/icons/hicolor/48x48/apps)
+# The program looks for its help page in <prefix>/share/movrel beside its bin/ folder.
+install(FILES ${CMAKE_SOURCE_DIR}/resources/help/Movrel.html
+        DESTINATION ${CMAKE_INSTALL_DATADIR}/movrel)
+
+set(CPACK_GENERATOR DEB)
+set(CPACK_PACKAGE_NAME movrel)
+set(CPACK_PACKAGE_VERSION ${PROJECT_VERSION})
+set(CPACK_PACKAGE_DESCRIPTION_SUMMARY "Scrapbook for captured web pages (Japanese user interface)")
+set(CPACK_PACKAGING_INSTALL_PREFIX /usr)
+set(CPACK_DEBIAN_FILE_NAME DEB-DEFAULT)
+set(CPACK_DEBIAN_PACKAGE_MAINTAINER "Movrel developers <movrel@localhost>")
+set(CPACK_DEBIAN_PACKAGE_SECTION utils)
+set(CPACK_DEBIAN_PACKAGE_SHLIBDEPS ON)
+# What the libraries' own dependencies do not bring: Qt's TIFF and WebP readers, Qt's Japanese
+# dialog texts and the faces the user interface asks for.
+set(CPACK_DEBIAN_PACKAGE_DEPENDS
+    "qt6-image-formats-plugins, qt6-translations-l10n, fonts-ipafont-gothic, fonts-noto-cjk")
+include(CPack)

@@ -1,0 +1,173 @@
+// The store at the edges of the file system: long names, special files, killed copies, bytes
+// of INI files it does not understand, a write that cannot be finished.
+#include "store/CIniFile.h"
+#include "store/FolderOps.h"
+#include "store/ScrapStore.h"
+
+#include <QDir>
+#include <QFile>
+#include <QTemporaryDir>
+#include <QtTest>
+
+#include "TestFiles.h"
+
+#include <csignal>
+#include <sys/resource.h>
+#include <sys/stat.h>
+
+namespace {
+
+QByteArray Utf16(const QString& s) {
+    return QByteArray(reinterpret_cast<const char*>(s.utf16()), s.size() * 2);
+}
+
+} // namespace
+
+class TestStoreEdges : public QObject {
+    Q_OBJECT
+private slots:
+    void longNamesFitFileSystem_data();
+    void longNamesFitFileSystem();
+    void copyTakesOnlyFoldersAndRegularFiles();
+    void killedCopyIsClearedOnNextRead();
+    void iniRewriteKeepsUntouchedBytes_data();
+    void iniRewriteKeepsUntouchedBytes();
+    void failedWriteSaysWhyAndKeepsOldFile();
+};
+
+void TestStoreEdges::longNamesFitFileSystem_data() {
+    QTest::addColumn<QString>("title");
+    QTest::addColumn<int>("ansiBytes"); // what the CP932 rule alone would keep
+    QTest::newRow("ascii") << QString(300, u'a') << 128;
+    QTest::newRow("kanji") << QString(200, QChar(0x6F22)) << 128;
+    QTest::newRow("half-width kana") << QString(128, QChar(0xFF71)) << 128;
+    QTest::newRow("hangul") << QString(161, QChar(0xD55C)) << 128;
+    QTest::newRow("emoji") << QString::fromUtf8("\xF0\x9F\x98\x80").repeated(100) << 128;
+    QTest::newRow("mixed") << QStringLiteral("ｱ한字a\xF0\x9F\x98\x80").repeated(40) << 128;
+}
+
+void TestStoreEdges::longNamesFitFileSystem() {
+    QFETCH(QString, title);
+    QFETCH(int, ansiBytes);
+    const QString name = CleanScrapName(title);
+    QVERIFY(!name.isEmpty());
+    QVERIFY(title.startsWith(name));
+    QVERIFY(!name.back().isHighSurrogate()); // cut between whole characters
+    QVERIFY(ToAnsiBytes(name).size() <= ansiBytes);
+    // The folder, and a second one of the same name with its number, can both be made.
+    QTemporaryDir tmp;
+    for (int i = 0; i < 2; ++i) {
+        const QString path = MakeUniqueFolderPath(tmp.path(), name);
+        QVERIFY2(QDir().mkdir(path), qPrintable(path));
+    }
+    QCOMPARE(QDir(tmp.path()).entryList(QDir::Dirs | QDir::NoDotAndDotDot).size(), 2);
+}
+
+void TestStoreEdges::copyTakesOnlyFoldersAndRegularFiles() {
+    QTemporaryDir tmp;
+    const QString from = tmp.path() + "/src";
+    QVERIFY(QDir().mkpath(from + "/sub"));
+    WriteBytes(from + "/Main.jpg", QByteArray(200000, 'j'));
+    WriteBytes(from + "/sub/a.txt", "a");
+    QCOMPARE(::mkfifo(QFile::encodeName(from + "/pipe").constData(), 0600), 0);
+    QCOMPARE(::mkfifo(QFile::encodeName(from + "/sub/pipe2").constData(), 0600), 0);
+    QVERIFY(QFile::link(from + "/Main.jpg", from + "/link.jpg"));
+    QVERIFY(QDir().mkpath(tmp.path() + "/to"));
+
+    // A pipe nobody writes to would block an open for reading for ever. (A move across file
+    // systems makes this same copy.)
+    QString newPath;
+    QCOMPARE(CopyFolderInto(from, tmp.path() + "/to", &newPath), FolderOpResult::Ok);
+    QCOMPARE(newPath, tmp.path() + "/to/src");
+    QCOMPARE(ReadBytes(newPath + "/Main.jpg"), QByteArray(200000, 'j'));
+    QCOMPARE(ReadBytes(newPath + "/sub/a.txt"), QByteArray("a"));
+    QStringList entries =
+        QDir(newPath).entryList(QDir::AllEntries | QDir::System | QDir::NoDotAndDotDot);
+    entries.sort();
+    QCOMPARE(entries, QStringList({"Main.jpg", "sub"}));
+    QCOMPARE(
+        QDir(newPath + "/sub").entryList(QDir::AllEntries | QDir::System | QDir::NoDotAndDotDot),
+        QStringList{"a.txt"});
+    // Nothing half made beside it.
+    QCOMPARE(
+        QDir(tmp.path() + "/to").entryList(QDir::AllEntries | QDir::Hidden | QDir::NoDotAndDotDot),
+        QStringList{"src"});
+}
+
+void TestStoreEdges::killedCopyIsClearedOnNextRead() {
+    QTemporaryDir tmp;
+    const QString partial = tmp.path() + u'/' + ScrapFiles::PartialCopyPrefix + "Ab12Cd";
+    QVERIFY(QDir().mkpath(partial + "/half/Images"));
+    WriteBytes(partial + "/half/Main.jpg", "half");
+    QVERIFY(QDir().mkpath(tmp.path() + "/kept"));
+    // A folder that merely begins with a dot stays.
+    QVERIFY(QDir().mkpath(tmp.path() + "/.movrel"));
+    QStringList nodes = ListChildNodes(tmp.path());
+    nodes.sort();
+    QCOMPARE(nodes, QStringList({tmp.path() + "/.movrel", tmp.path() + "/kept"}));
+    QVERIFY(!QFileInfo::exists(partial));
+}
+
+void TestStoreEdges::iniRewriteKeepsUntouchedBytes_data() {
+    QTest::addColumn<QByteArray>("before");
+    QTest::addColumn<QString>("section");
+    QTest::addColumn<QString>("value");
+    QTest::addColumn<QByteArray>("after");
+    const QByteArray latin1Comment = "; caf\xE9 \xFF\x80\r\n";
+    const QByteArray utf8Comment = "; \xE3\x83\xA1\xE3\x83\xA2\r\n"; // メモ in UTF-8
+    QTest::newRow("latin-1 and stray bytes")
+        << latin1Comment + "[SortType]\r\nSortType=1\r\n"
+        << "SortType"
+        << "3" << latin1Comment + "[SortType]\r\nSortType=3\r\n";
+    QTest::newRow("utf-8 comment, key added")
+        << utf8Comment + "[SortType]\r\nSortType=1\r\n"
+        << "CustomSortID"
+        << "7" << utf8Comment + "[SortType]\r\nSortType=1\r\n[CustomSortID]\r\nCustomSortID=7\r\n";
+    QTest::newRow("cp932 kept, bare LF kept")
+        << QByteArray("; \x83\x81\x83\x82\n[SortType]\nSortType=2\n") << "SortType"
+        << "4" << QByteArray("; \x83\x81\x83\x82\n[SortType]\nSortType=4\n");
+    const QByteArray bom("\xFF\xFE", 2);
+    QTest::newRow("utf-16 odd trailing byte")
+        << bom + Utf16("[SortType]\r\nSortType=1\r\n") + QByteArray("\x41", 1) << "SortType"
+        << "5" << bom + Utf16("[SortType]\r\nSortType=5\r\n") + QByteArray("\x41", 1);
+    QTest::newRow("utf-16 unpaired surrogate kept")
+        << bom + Utf16(QString(QChar(0xD800)) + "\r\n[SortType]\r\nSortType=1") << "SortType"
+        << "6" << bom + Utf16(QString(QChar(0xD800)) + "\r\n[SortType]\r\nSortType=6\r\n");
+}
+
+void TestStoreEdges::iniRewriteKeepsUntouchedBytes() {
+    QFETCH(QByteArray, before);
+    QFETCH(QString, section);
+    QFETCH(QString, value);
+    QFETCH(QByteArray, after);
+    QTemporaryDir tmp;
+    const QString file = tmp.path() + "/Scrap.ini";
+    WriteBytes(file, before);
+    QVERIFY(CIniFile::WriteString(file, section, section, value));
+    QCOMPARE(ReadBytes(file), after);
+    QCOMPARE(CIniFile::GetString(file, section, section), value);
+}
+
+void TestStoreEdges::failedWriteSaysWhyAndKeepsOldFile() {
+    QTemporaryDir tmp;
+    const QString file = tmp.path() + "/Content.txt";
+    WriteBytes(file, "old");
+    // A file-size limit fails the write the way a full disk does, without needing one.
+    struct rlimit old;
+    QCOMPARE(::getrlimit(RLIMIT_FSIZE, &old), 0);
+    struct rlimit small = old;
+    small.rlim_cur = 4096;
+    const auto oldHandler = std::signal(SIGXFSZ, SIG_IGN);
+    QCOMPARE(::setrlimit(RLIMIT_FSIZE, &small), 0);
+    QString error;
+    const bool bWritten = WriteFileAtomically(file, QByteArray(1 << 20, 'n'), &error);
+    ::setrlimit(RLIMIT_FSIZE, &old);
+    std::signal(SIGXFSZ, oldHandler);
+    QVERIFY(!bWritten);
+    QCOMPARE(error, QString::fromLocal8Bit(strerror(EFBIG)));
+    QCOMPARE(ReadBytes(file), QByteArray("old"));
+    QCOMPARE(QDir(tmp.path()).entryList(QDir::Files | QDir::Hidden), QStringList{"Content.txt"});
+}
+
+QTEST_GUILESS_MAIN(TestStoreEdges)
+#include "tst_store_edges.moc"
