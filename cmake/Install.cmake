@@ -27,6 +27,7 @@ set(CPACK_DEBIAN_FILE_NAME DEB-DEFAULT)
 set(CPACK_DEBIAN_PACKAGE_MAINTAINER "Movrel developers <movrel@localhost>")
 set(CPACK_DEBIAN_PACKAGE_SECTION utils)
 set(CPACK_DEBIAN_PACKAGE_SHLIBDEPS ON)
+set(CPACK_STRIP_FILES ON) # the build keeps its debug information; the package does not
 # What the libraries' own dependencies do not bring: Qt's TIFF and WebP readers, Qt's Japanese
 # dialog texts and the faces the user interface asks for.
 set(CPACK_DEBIAN_PACKAGE_DEPENDS
