@@ -30,7 +30,8 @@ constexpr int kRuns = 3;
 // Bands of colour with text, pictures drawn by CSS and a fixed header: a tall, plain page.
 QByteArray PageHtml() {
     QByteArray html = "<!DOCTYPE html><html><head><meta charset=\"utf-8\"><title>bench</title>"
-                      "<style>body{margin:0;font:16px sans-serif} .b{height:1000px}</style>"
+                      "<style>body{margin:0;font:16px sans-serif} p{margin:0 0 16px}"
+                      " .b{height:1000px;overflow:hidden}</style>"
                       "</head><body><div style=\"position:fixed;top:0;left:0;right:0;"
                       "height:60px;background:#222;color:#fff\">ヘッダー</div>";
     for (int n = 0; n < kHeight / 1000; ++n) {

@@ -1,7 +1,8 @@
 // Whole-page picture benchmark: opening, saving, memory and repainting of a 1280 x 20000 page,
 // as ratios against libjpeg-turbo's djpeg/cjpeg run in the same process on the same file.
 //
-//   page_bench            prints "open/djpeg", "save/cjpeg", "memory/picture", "repaint/open",
+//   page_bench            prints "open/djpeg", "save/cjpeg", "memory/picture", "repaint/open"
+//                         (the slowest repaint of 100 %, 35 %, the fitted page and 400 %),
 //                         "stroke/open", "save-shapes/cjpeg", "erase/bytes-per-pixel",
 //                         "erase-undo/open"
 //   page_bench --memory-child <bare|open|erase> <file>   (internal: one memory measurement)
@@ -134,6 +135,8 @@ int MemoryChild(const QString& strMode, const QString& strPath) {
     page.view.viewport()->repaint();
     if (strMode == QLatin1String("open") && !page.Open(strPath))
         return 1;
+    // The open page with everything it keeps, the pre-shrunk levels included.
+    page.view.WaitForDisplayLevels();
     QApplication::processEvents();
     std::printf("%ld\n", PeakResidentKB());
     return 0;
@@ -234,7 +237,7 @@ int main(int argc, char* argv[]) {
     const double dCjpeg =
         TimeProgram(QStringLiteral("cjpeg"), {QStringLiteral("-quality"), QStringLiteral("100"),
                                               QStringLiteral("-outfile"), strOut, strPpm});
-    double dSave, dRepaint35, dRepaint400;
+    double dSave, dRepaint100, dRepaint35, dRepaintFit, dRepaint400;
     {
         Page page;
         if (!page.Open(strJpeg))
@@ -250,15 +253,24 @@ int main(int argc, char* argv[]) {
             return 1;
         }
 
-        // One repaint of the 1000 x 800 viewport in the middle of the page.
+        // One repaint of the 1000 x 800 viewport in the middle of the page; shrunk views read
+        // the pre-shrunk levels, made once in the background after the first paint.
         const auto repaintAt = [&page](int nZoom) {
-            page.view.SetZoom(nZoom);
+            if (nZoom > 0)
+                page.view.SetZoom(nZoom);
+            else
+                page.view.FitZoom();
             QScrollBar* pBar = page.view.verticalScrollBar();
             pBar->setValue(pBar->maximum() / 2);
             page.view.viewport()->repaint();
+            page.view.WaitForDisplayLevels();
+            page.view.viewport()->repaint();
             return TimeIt([&page] { page.view.viewport()->repaint(); }, 21);
         };
+        dRepaint100 = repaintAt(100);
         dRepaint35 = repaintAt(35);
+        dRepaintFit = repaintAt(0);
+        std::fprintf(stderr, "fitted zoom %d %%\n", page.view.CurrentState().nZoom);
         dRepaint400 = repaintAt(400);
     }
 
@@ -352,12 +364,15 @@ int main(int argc, char* argv[]) {
 
     std::fprintf(stderr,
                  "djpeg %.1f ms, open %.1f ms, cjpeg %.1f ms, save %.1f ms, repaint %.2f ms "
-                 "(35 %%), %.2f ms (400 %%), peak RSS bare %ld KB, open %ld KB\n",
-                 dDjpeg, dOpen, dCjpeg, dSave, dRepaint35, dRepaint400, nBareKB, nOpenKB);
+                 "(100 %%), %.2f ms (35 %%), %.2f ms (fitted), %.2f ms (400 %%), peak RSS bare "
+                 "%ld KB, open %ld KB\n",
+                 dDjpeg, dOpen, dCjpeg, dSave, dRepaint100, dRepaint35, dRepaintFit, dRepaint400,
+                 nBareKB, nOpenKB);
     std::printf("open/djpeg: %.3f\n", dOpen / dDjpeg);
     std::printf("save/cjpeg: %.3f\n", dSave / dCjpeg);
     std::printf("memory/picture: %.3f\n", double(nOpenKB - nBareKB) / dPictureKB);
-    std::printf("repaint/open: %.4f\n", std::max(dRepaint35, dRepaint400) / dOpen);
+    std::printf("repaint/open: %.4f\n",
+                std::max({dRepaint100, dRepaint35, dRepaintFit, dRepaint400}) / dOpen);
     std::fprintf(stderr, "stroke move %.3f ms, save with shapes %.1f ms\n", dStrokeMove,
                  dSaveShapes);
     std::printf("stroke/open: %.5f\n", dStrokeMove / dOpen);

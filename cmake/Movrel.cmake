@@ -30,8 +30,12 @@ function(movrel_add_tests)
             PkgConfig::MAGICKPP)
         movrel_warnings(${_name})
         add_test(NAME ${_name} COMMAND ${_name})
+        # A home of its own per test program: CTest runs them in parallel, and the settings
+        # and scrapbook folders they make must not be shared between two of them.
+        set(_home ${CMAKE_BINARY_DIR}/test-home/${_name})
+        file(MAKE_DIRECTORY ${_home})
         set_tests_properties(${_name} PROPERTIES
-            ENVIRONMENT "QT_QPA_PLATFORM=offscreen;MOVREL_PROGRAM=$<TARGET_FILE:movrel>"
+            ENVIRONMENT "QT_QPA_PLATFORM=offscreen;MOVREL_PROGRAM=$<TARGET_FILE:movrel>;HOME=${_home}"
             TIMEOUT 300)
     endforeach()
 endfunction()

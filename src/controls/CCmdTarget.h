@@ -8,9 +8,15 @@ public:
     explicit CCmdUI(int nID) : m_nID(nID) {}
 
     void Enable(bool bOn = true) { m_bEnabled = bOn; }
-    void SetCheck(int nCheck = 1) { m_nCheck = nCheck; }
-    // Menus show a radio mark as a check mark.
-    void SetRadio(bool bOn = true) { m_nCheck = bOn ? 1 : 0; }
+    void SetCheck(int nCheck = 1) {
+        m_nCheck = nCheck;
+        m_bRadio = false;
+    }
+    // Menus show a radio mark as a check mark; the kind of mark is kept for the callers that ask.
+    void SetRadio(bool bOn = true) {
+        m_nCheck = bOn ? 1 : 0;
+        m_bRadio = true;
+    }
     void SetText(const QString& strText) {
         m_strText = strText;
         m_bTextSet = true;
@@ -19,6 +25,7 @@ public:
     int m_nID;
     bool m_bEnabled = true;
     int m_nCheck = 0;
+    bool m_bRadio = false;
     bool m_bTextSet = false;
     QString m_strText;
 };

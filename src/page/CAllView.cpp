@@ -106,6 +106,11 @@ CAllView::CAllView(QWidget* pParent) : QAbstractScrollArea(pParent) {
     SetTool(TOOL_TEXTBOX, std::make_unique<CTextBoxTool>(*this));
     SetTool(TOOL_RANGE, std::make_unique<CRangeTool>(*this));
     SetTool(TOOL_SLOT_CUTOUT, std::make_unique<CCutoutTool>(*this));
+    // A shrunk view drawn from the sampled display until then looks right once they are there.
+    connect(&m_levels, &CDisplayLevels::built, this, [this] {
+        if (m_pImage && CurrentState().nZoom < 100)
+            viewport()->update();
+    });
     ResetView();
 }
 
@@ -118,6 +123,7 @@ void CAllView::SetImage(CSBImage* pImage) {
     m_pImage = pImage;
     m_pShown = pImage;
     m_pSelfPainted = nullptr;
+    m_levels.Clear();
     if (!pImage) {
         viewport()->update();
         return;
@@ -128,10 +134,16 @@ void CAllView::SetImage(CSBImage* pImage) {
             m_pDragTool = nullptr;
             m_pSelfPainted = nullptr;
             m_pImage = nullptr;
+            m_levels.Clear();
             viewport()->update();
         }
     });
     connect(pImage, &CSBImage::areaChanged, this, &CAllView::OnAreaChanged);
+    // Range edits: the shrunk levels are remade under the change before the repaint.
+    connect(pImage, &CSBImage::displayChanged, this, [this](const QRect& rcDisplay) {
+        if (m_pImage && m_pImage->m_pDisplay)
+            m_levels.Update(*m_pImage->m_pDisplay, rcDisplay);
+    });
     connect(pImage, &CSBImage::pictureReset, this, &CAllView::ResetView);
     connect(pImage, &CSBImage::displayPrepared, this, [this](const QSize& size) {
         emit showPaneValue(ID_PANE_PICTURE_SIZE, size.width(), size.height());
@@ -252,6 +264,7 @@ QPoint CAllView::ScrollPosition() const {
 
 void CAllView::ResetView() {
     CancelDrag();
+    m_levels.Clear();
     m_sizeExtent = QSize(0, 0);
     m_rcBand = QRect();
     m_ptSavedScroll = QPoint();
@@ -280,14 +293,18 @@ void CAllView::UpdateExtent() {
 
 void CAllView::SetScrollSizes(const QSize& sizeTotal) {
     m_sizeTotal = QSize(qMax(0, sizeTotal.width()), qMax(0, sizeTotal.height()));
-    // The scroll view's defaults: a page is a tenth of the total, a line a tenth of a page.
-    m_sizePage = QSize(m_sizeTotal.width() / 10, m_sizeTotal.height() / 10);
-    m_sizeLine = QSize(m_sizePage.width() / 10, m_sizePage.height() / 10);
     UpdateScrollBars();
 }
 
 void CAllView::UpdateScrollBars() {
     const QSize sizeClient = viewport()->size();
+    // A page is a tenth of the total and a line a hundredth, but never more than what is seen
+    // (a page) or a tenth of it (a line): at a high zoom the tenth of a long page would jump
+    // over screens of it.
+    m_sizePage = QSize(qMin(m_sizeTotal.width() / 10, qMax(0, sizeClient.width())),
+                       qMin(m_sizeTotal.height() / 10, qMax(0, sizeClient.height())));
+    m_sizeLine = QSize(qMin(m_sizeTotal.width() / 100, qMax(0, sizeClient.width()) / 10),
+                       qMin(m_sizeTotal.height() / 100, qMax(0, sizeClient.height()) / 10));
     QScrollBar* pHorz = horizontalScrollBar();
     QScrollBar* pVert = verticalScrollBar();
     pHorz->setRange(0, qMax(0, m_sizeTotal.width() - sizeClient.width()));
@@ -441,8 +458,17 @@ void CAllView::keyPressEvent(QKeyEvent* pEvent) {
                (!(mods & Qt::ShiftModifier) || (mods & Qt::KeypadModifier))) {
         emit sendCommand(ID_ZOOM_OUT);
     }
-    // Arrow keys scroll one line where there is a scroll bar.
+    // Arrow keys scroll one line where there is a scroll bar; Home and End go to the top and
+    // the bottom.
     switch (nKey) {
+    case Qt::Key_Home:
+        OnScroll(ScrollCode(SB_NONE, SB_TOSTART), 0);
+        pEvent->accept();
+        return;
+    case Qt::Key_End:
+        OnScroll(ScrollCode(SB_NONE, SB_TOEND), 0);
+        pEvent->accept();
+        return;
     case Qt::Key_Up:
         if (verticalScrollBar()->maximum() > 0)
             OnScroll(ScrollCode(SB_NONE, SB_LINEBACK), 0);
@@ -488,7 +514,10 @@ void CAllView::RenderClient(QImage& image, const QRect& rcDirty) {
         dc.fillRect(image.rect(), QColor(128, 128, 128));
         return;
     }
-    CPageRenderer::PaintView(dc, *m_pImage, sizeClient, m_ptOrigin, m_pSelfPainted);
+    // Made once per display picture (and remade after it changes), in the background.
+    if (m_pImage->m_pDisplay)
+        m_levels.Build(*m_pImage->m_pDisplay);
+    CPageRenderer::PaintView(dc, *m_pImage, sizeClient, m_ptOrigin, m_pSelfPainted, &m_levels);
     // Rubber bands and the shape being drawn lie over the page.
     if (const CPageTool* pTool = m_pDragTool ? m_pDragTool : ActiveTool())
         pTool->PaintOverlay(dc, m_ptOrigin);

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "page/CDisplayLevels.h"
 #include "page/PageTypes.h"
 
 #include <QAbstractScrollArea>
@@ -87,6 +88,9 @@ public:
     // Paints the client area into an image of the viewport's size (what a paint shows); with
     // rcDirty, an image that already shows this scroll position is painted there only.
     void RenderClient(QImage& image, const QRect& rcDirty = QRect());
+    // The pre-shrunk levels of the shown display picture; waits for the ones being made.
+    const CDisplayLevels& DisplayLevels() const { return m_levels; }
+    void WaitForDisplayLevels() { m_levels.WaitForBuild(); }
     // Repaints the part of the viewport that shows rc (logical; empty: everything).
     void RepaintLogical(const QRect& rc);
     // Cursor for a viewport point (the tool's cursor, or the default one).
@@ -153,6 +157,7 @@ private:
     QSize m_sizeLine{0, 0};
     QImage m_imgBack; // off-screen picture of the client area, reused between paints
     bool m_bBackValid = false;
+    CDisplayLevels m_levels; // of the display picture, for shrunk views
     std::array<std::unique_ptr<CPageTool>, TOOL_SLOT_COUNT> m_tools;
     CPageTool* m_pDragTool = nullptr; // the tool holding the mouse
     const CShape* m_pSelfPainted = nullptr;

@@ -1,5 +1,6 @@
 #include "page/CPageRenderer.h"
 
+#include "page/CDisplayLevels.h"
 #include "page/CPictureCodec.h"
 #include "page/CSBImage.h"
 
@@ -10,9 +11,11 @@ namespace {
 
 const QColor kGreyField(128, 128, 128);
 
-// The state's picture part onto the client area: only the visible part is stretched.
+// The state's picture part onto the client area: only the visible part is scaled. Shrinking
+// averages the area under every screen pixel (from the pre-shrunk levels when there are some), so
+// one-pixel rules and small text do not drop out; enlarging repeats pixels.
 void DrawViewState(QPainter& dc, const QImage& display, const VIEWSTATE& state,
-                   const QRect& rcClient, const QRect& rcVisible) {
+                   const QRect& rcClient, const QRect& rcVisible, const CDisplayLevels* pLevels) {
     const QRect rcView = CSBImage::StateViewRect(state);
     const QRect& rcSource = state.rcSource;
     if (rcView.isEmpty() || rcSource.isEmpty() || state.nZoom <= 0)
@@ -25,6 +28,22 @@ void DrawViewState(QPainter& dc, const QImage& display, const VIEWSTATE& state,
     const QRect rcShown = rcView & rcVisible;
     if (rcDest.isEmpty() || rcShown.isEmpty())
         return;
+    if (pLevels && state.nZoom < 100) {
+        // Every view pixel is averaged on its own, so a repaint of a part (a pen stroke's) needs
+        // only that part shrunk.
+        QRect rcPart = rcDest;
+        if (dc.hasClipping() && dc.transform().isIdentity())
+            rcPart &= dc.clipBoundingRect().toAlignedRect();
+        if (rcPart.isEmpty())
+            return;
+        const QImage shrunk =
+            pLevels->Shrink(display, rcSource, state.nZoom, rcPart.translated(rcVisible.topLeft()));
+        if (!shrunk.isNull()) {
+            dc.drawImage(rcPart.topLeft(), shrunk);
+            return;
+        }
+        // Levels still being made: sampled for now, the view repaints when they are ready.
+    }
     const float f = 100.0f / float(state.nZoom);
     const int nLeft = rcSource.left() + int(f * float(rcShown.left()));
     const int nRight = rcSource.left() + int(f * float(RectRight(rcShown)));
@@ -78,12 +97,13 @@ QImage CPageRenderer::RenderPage(const CSBImage& image) {
 }
 
 void CPageRenderer::PaintView(QPainter& dc, const CSBImage& image, const QSize& sizeClient,
-                              const QPoint& ptOrigin, const CShape* pSkip) {
+                              const QPoint& ptOrigin, const CShape* pSkip,
+                              const CDisplayLevels* pLevels) {
     const QRect rcClient(QPoint(0, 0), sizeClient);
     dc.fillRect(rcClient, kGreyField);
     if (image.m_pDisplay)
         DrawViewState(dc, *image.m_pDisplay, image.CurrentState(), rcClient,
-                      rcClient.translated(ptOrigin));
+                      rcClient.translated(ptOrigin), pLevels);
     if (image.m_nTool == TOOL_RANGE)
         DrawSelection(dc, image, -ptOrigin, true);
     PaintShapes(dc, image, -ptOrigin, DRAW_SCREEN, pSkip);

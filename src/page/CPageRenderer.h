@@ -5,6 +5,7 @@
 #include <QRect>
 #include <QSize>
 
+class CDisplayLevels;
 class CSBImage;
 class CShape;
 class QPainter;
@@ -24,9 +25,11 @@ public:
     // What the view shows: the current state at its zoom onto a client area of sizeClient whose
     // top-left corner is the logical point ptOrigin, on a grey field; the range selection while
     // the range tool is on; the visible shapes with their selection frames. pSkip is a shape
-    // that paints itself (a text box being typed in).
+    // that paints itself (a text box being typed in). pLevels: pre-shrunk levels of the display
+    // that average a shrunk view (without them a shrink samples the display).
     static void PaintView(QPainter& dc, const CSBImage& image, const QSize& sizeClient,
-                          const QPoint& ptOrigin, const CShape* pSkip = nullptr);
+                          const QPoint& ptOrigin, const CShape* pSkip = nullptr,
+                          const CDisplayLevels* pLevels = nullptr);
     // The range selection shifted by ptOffset: its lifted pixels stretched into it and, with
     // bFrame, its dotted frame and handles.
     static void DrawSelection(QPainter& dc, const CSBImage& image, const QPoint& ptOffset,

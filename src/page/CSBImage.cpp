@@ -143,12 +143,13 @@ void CSBImage::ApplyZoom(int nNewZoom) {
     // The selection lies over other pixels at another zoom.
     SettleSelection();
     VIEWSTATE& state = CurrentState();
-    const int nOld = state.nZoom;
-    if (nNewZoom != nOld && nOld != 0) {
+    if (nNewZoom != state.nZoom && state.nCutZoom > 0) {
+        // Always from the exact cut rectangle, never from the last, already truncated view
+        // size: a visit to 1 % must not cost the page its right edge at every other zoom.
         // 64-bit products: a long page at 1000 % would overflow 32 bits.
-        const QRect rc = state.rcView;
-        const qint64 nWidth = qint64(nNewZoom) * rc.width() / nOld;
-        const qint64 nHeight = qint64(nNewZoom) * rc.height() / nOld;
+        const QRect& rc = state.rcCut;
+        const qint64 nWidth = qint64(nNewZoom) * rc.width() / state.nCutZoom;
+        const qint64 nHeight = qint64(nNewZoom) * rc.height() / state.nCutZoom;
         state.rcView = QRect(rc.left(), rc.top(), int(qMin<qint64>(nWidth, INT_MAX / 2)),
                              int(qMin<qint64>(nHeight, INT_MAX / 2)));
     }

@@ -55,7 +55,8 @@ public:
     static QRect StateViewRect(const VIEWSTATE& state);
     // Size of the current view rectangle: the extent shapes and points must stay inside.
     QSize Extent() const;
-    // Rescales the current state's view rectangle to the new percent (not clamped here).
+    // The current state at a new percent (not clamped here): its view rectangle is rcCut
+    // rescaled from nCutZoom.
     void ApplyZoom(int nNewZoom);
     // One cut-out step back or forward (F5, F6, undo and redo of a cut-out).
     void StepBack();

@@ -87,7 +87,8 @@ private slots:
 
     void zoomLimits_data();
     void zoomLimits();
-    void zoomRescalesAndReturnsToCut();
+    void zoomSequenceExtents_data();
+    void zoomSequenceExtents();
     void fitZoom_data();
     void fitZoom();
     void smallPictureOnGreyField();
@@ -95,6 +96,8 @@ private slots:
     void paintShowsVisibleSourcePart();
     void scrollCodes_data();
     void scrollCodes();
+    void scrollStepsFollowTheView_data();
+    void scrollStepsFollowTheView();
     void wheelAndKeys();
     void scrollMovesShapeTrackers();
     void statusPanesAndZoomText();
@@ -412,22 +415,59 @@ void TestPage::zoomLimits() {
     QCOMPARE(zoomSpy.at(0).at(0).toInt(), expected);
 }
 
-void TestPage::zoomRescalesAndReturnsToCut() {
+void TestPage::zoomSequenceExtents_data() {
+    QTest::addColumn<QSize>("picture");
+    QTest::addColumn<QRect>("cut");   // a cut-out state's rcCut (empty: the whole picture)
+    QTest::addColumn<int>("cutZoom"); // its nCutZoom
+    QTest::addColumn<QList<int>>("zooms");
+    QTest::addColumn<QList<QSize>>("extents"); // after each zoom
+    // Every extent is the cut rectangle rescaled from its own zoom, whatever came before.
+    QTest::newRow("a visit to 1 %")
+        << QSize(1280, 20000) << QRect() << 100 << QList<int>{1, 300, 100, 1000}
+        << QList<QSize>{{12, 200}, {3840, 60000}, {1280, 20000}, {12800, 200000}};
+    QTest::newRow("35, 33, 1000, back to 100")
+        << QSize(1280, 2000) << QRect() << 100 << QList<int>{35, 33, 1000, 100}
+        << QList<QSize>{{448, 700}, {422, 660}, {12800, 20000}, {1280, 2000}};
+    QTest::newRow("climbing in odd steps")
+        << QSize(1280, 20000) << QRect() << 100 << QList<int>{7, 13, 29, 61, 997}
+        << QList<QSize>{{89, 1400}, {166, 2600}, {371, 5800}, {780, 12200}, {12761, 199400}};
+    QTest::newRow("down and up by tens")
+        << QSize(333, 777) << QRect() << 100 << QList<int>{90, 80, 70, 80, 90, 100, 110}
+        << QList<QSize>{{299, 699}, {266, 621}, {233, 543}, {266, 621},
+                        {299, 699}, {333, 777}, {366, 854}};
+    QTest::newRow("a cut-out made at 35 %")
+        << QSize(1280, 2400) << QRect(0, 0, 333, 777) << 35 << QList<int>{10, 1, 1000, 35, 36}
+        << QList<QSize>{{95, 222}, {9, 22}, {9514, 22200}, {333, 777}, {342, 799}};
+}
+
+void TestPage::zoomSequenceExtents() {
+    QFETCH(QSize, picture);
+    QFETCH(QRect, cut);
+    QFETCH(int, cutZoom);
+    QFETCH(QList<int>, zooms);
+    QFETCH(QList<QSize>, extents);
     const QString strPath = m_dir.filePath("rescale.bmp");
-    QVERIFY(WritePicture(MakePatternPicture(1280, 2000), strPath));
+    QVERIFY(WritePicture(MakePatternPicture(picture.width(), picture.height()), strPath));
     PagePair pair;
     QVERIFY(pair.Load(strPath));
     CAllView& view = *pair.pView;
-    view.SetZoom(35);
-    QCOMPARE(view.m_sizeExtent, QSize(448, 700));
-    view.SetZoom(33); // 33 * 448 / 35 = 422, 33 * 700 / 35 = 660
-    QCOMPARE(view.m_sizeExtent, QSize(422, 660));
-    view.SetZoom(1000); // integer drift: 1000 * 422 / 33 = 12787
-    QCOMPARE(view.m_sizeExtent, QSize(12787, 20000));
-    QCOMPARE(view.verticalScrollBar()->maximum(), 20000 - view.viewport()->height());
-    view.SetZoom(100); // back at the cut zoom: the exact cut rectangle again
-    QCOMPARE(view.m_sizeExtent, QSize(1280, 2000));
-    QCOMPARE(view.CurrentState().rcSource, QRect(0, 0, 1280, 2000));
+    CSBImage& image = *pair.pImage;
+    if (!cut.isEmpty()) {
+        VIEWSTATE& state = image.m_states[1];
+        state.nZoom = state.nCutZoom = cutZoom;
+        state.rcView = state.rcCut = cut;
+        state.rcSource = QRect(10, 20, cut.width() * 100 / cutZoom, cut.height() * 100 / cutZoom);
+        image.m_nViewState = image.m_nTopState = 1;
+        view.UpdateExtent();
+    }
+    for (int i = 0; i < zooms.size(); ++i) {
+        view.SetZoom(zooms[i]);
+        QCOMPARE(view.m_sizeExtent, extents[i]);
+        QCOMPARE(view.verticalScrollBar()->maximum(),
+                 qMax(0, extents[i].height() - view.viewport()->height()));
+        QCOMPARE(view.horizontalScrollBar()->maximum(),
+                 qMax(0, extents[i].width() - view.viewport()->width()));
+    }
 }
 
 void TestPage::fitZoom_data() {
@@ -485,8 +525,7 @@ void TestPage::paintShowsVisibleSourcePart_data() {
     QTest::newRow("100 %") << 100 << QPoint(30, 700);
     QTest::newRow("200 %") << 200 << QPoint(100, 150);
     QTest::newRow("400 %") << 400 << QPoint(1234, 5678);
-    QTest::newRow("50 %") << 50 << QPoint(0, 333);
-    QTest::newRow("35 %") << 35 << QPoint(0, 200);
+    // Shrunk views average instead (tst_pageshrink).
 }
 
 void TestPage::paintShowsVisibleSourcePart() {
@@ -534,11 +573,13 @@ void TestPage::scrollCodes_data() {
     QTest::addColumn<uint>("code");
     QTest::addColumn<int>("pos");
     QTest::addColumn<QPoint>("expected");
-    // 1280 x 20000 in a 1000 x 800 viewport: pages 128 x 2000, lines 12 x 200;
+    // 1280 x 20000 in a 1000 x 800 viewport: pages 128 x 800 (a tenth of the width; the
+    // visible height), lines 12 x 80 (a hundredth of the width; a tenth of the visible height);
     // limits 280 x 19200.
-    QTest::newRow("line down") << QPoint(0, 0) << 0x01FFu << 0 << QPoint(0, 200);
-    QTest::newRow("line up clamps") << QPoint(0, 100) << 0x00FFu << 0 << QPoint(0, 0);
-    QTest::newRow("page down") << QPoint(0, 100) << 0x03FFu << 0 << QPoint(0, 2100);
+    QTest::newRow("line down") << QPoint(0, 0) << 0x01FFu << 0 << QPoint(0, 80);
+    QTest::newRow("line up clamps") << QPoint(0, 50) << 0x00FFu << 0 << QPoint(0, 0);
+    QTest::newRow("page down") << QPoint(0, 100) << 0x03FFu << 0 << QPoint(0, 900);
+    QTest::newRow("page up") << QPoint(0, 1000) << 0x02FFu << 0 << QPoint(0, 200);
     QTest::newRow("page right") << QPoint(0, 0) << 0xFF03u << 0 << QPoint(128, 0);
     QTest::newRow("line right") << QPoint(10, 0) << 0xFF01u << 0 << QPoint(22, 0);
     QTest::newRow("to end") << QPoint(5, 5) << 0x0707u << 0 << QPoint(280, 19200);
@@ -562,12 +603,75 @@ void TestPage::scrollCodes() {
     PagePair pair;
     QVERIFY(pair.Load(s_strPath));
     QCOMPARE(pair.pView->viewport()->size(), QSize(1000, 800));
-    QCOMPARE(pair.pView->ScrollPageSize(), QSize(128, 2000));
-    QCOMPARE(pair.pView->ScrollLineSize(), QSize(12, 200));
+    QCOMPARE(pair.pView->ScrollPageSize(), QSize(128, 800));
+    QCOMPARE(pair.pView->ScrollLineSize(), QSize(12, 80));
     pair.pView->horizontalScrollBar()->setValue(start.x());
     pair.pView->verticalScrollBar()->setValue(start.y());
     QVERIFY(pair.pView->OnScroll(code, pos));
     QCOMPARE(pair.pView->ScrollPosition(), expected);
+}
+
+void TestPage::scrollStepsFollowTheView_data() {
+    QTest::addColumn<QSize>("picture");
+    QTest::addColumn<int>("zoom");
+    QTest::addColumn<QSize>("viewport");
+    QTest::addColumn<int>("key");
+    QTest::addColumn<QPoint>("start");
+    QTest::addColumn<QPoint>("expected");
+    const QSize sizeTall(1280, 20000), sizeView(1000, 800);
+    // At 1000 % the page is 12800 x 200000: a hundredth of it would be 2000 pixels a line.
+    QTest::newRow("1000 % down") << sizeTall << 1000 << sizeView << int(Qt::Key_Down)
+                                 << QPoint(0, 5000) << QPoint(0, 5080);
+    QTest::newRow("1000 % up") << sizeTall << 1000 << sizeView << int(Qt::Key_Up) << QPoint(0, 5000)
+                               << QPoint(0, 4920);
+    QTest::newRow("1000 % right") << sizeTall << 1000 << sizeView << int(Qt::Key_Right)
+                                  << QPoint(300, 0) << QPoint(400, 0);
+    QTest::newRow("1000 % page down") << sizeTall << 1000 << sizeView << int(Qt::Key_PageDown)
+                                      << QPoint(0, 5000) << QPoint(0, 5800);
+    QTest::newRow("1000 % page up") << sizeTall << 1000 << sizeView << int(Qt::Key_PageUp)
+                                    << QPoint(0, 5000) << QPoint(0, 4200);
+    // Where a hundredth or a tenth of the extent is smaller, it stays the step.
+    QTest::newRow("35 % down") << sizeTall << 35 << sizeView << int(Qt::Key_Down) << QPoint(0, 100)
+                               << QPoint(0, 170);
+    QTest::newRow("35 % page down")
+        << sizeTall << 35 << sizeView << int(Qt::Key_PageDown) << QPoint(0, 100) << QPoint(0, 800);
+    QTest::newRow("short page down") << QSize(700, 5000) << 100 << sizeView << int(Qt::Key_PageDown)
+                                     << QPoint(0, 100) << QPoint(0, 600);
+    // A small window: a tenth of its own height.
+    QTest::newRow("small window down") << sizeTall << 100 << QSize(300, 150) << int(Qt::Key_Down)
+                                       << QPoint(0, 100) << QPoint(0, 115);
+    QTest::newRow("small window page down")
+        << sizeTall << 100 << QSize(300, 150) << int(Qt::Key_PageDown) << QPoint(0, 100)
+        << QPoint(0, 250);
+    // Home and End: top and bottom; the horizontal position stays.
+    QTest::newRow("end") << sizeTall << 1000 << sizeView << int(Qt::Key_End) << QPoint(300, 5000)
+                         << QPoint(300, 200000 - 800);
+    QTest::newRow("home") << sizeTall << 1000 << sizeView << int(Qt::Key_Home) << QPoint(300, 5000)
+                          << QPoint(300, 0);
+    QTest::newRow("end at 100 %") << sizeTall << 100 << sizeView << int(Qt::Key_End) << QPoint(0, 0)
+                                  << QPoint(0, 19200);
+}
+
+void TestPage::scrollStepsFollowTheView() {
+    QFETCH(QSize, picture);
+    QFETCH(int, zoom);
+    QFETCH(QSize, viewport);
+    QFETCH(int, key);
+    QFETCH(QPoint, start);
+    QFETCH(QPoint, expected);
+    const QString strPath =
+        m_dir.filePath(QString("steps%1x%2.jpg").arg(picture.width()).arg(picture.height()));
+    if (!QFile::exists(strPath))
+        QVERIFY(WritePicture(MakePatternPicture(picture.width(), picture.height()), strPath));
+    PagePair pair;
+    QVERIFY(pair.Load(strPath, viewport));
+    CAllView& view = *pair.pView;
+    view.SetZoom(zoom);
+    view.horizontalScrollBar()->setValue(start.x());
+    view.verticalScrollBar()->setValue(start.y());
+    QCOMPARE(view.ScrollPosition(), start);
+    QTest::keyClick(&view, Qt::Key(key));
+    QCOMPARE(view.ScrollPosition(), expected);
 }
 
 void TestPage::wheelAndKeys() {

@@ -1,0 +1,301 @@
+#include "page/CDisplayLevels.h"
+
+#include "page/PageTypes.h"
+
+#include <QtConcurrent/QtConcurrentRun>
+#include <cmath>
+
+namespace {
+
+// Two 8-bit channels of a 32-bit pixel side by side in 16-bit lanes: red and blue, or (after
+// a shift by 8) alpha and green. A lane holds a channel times a share of at most 256.
+constexpr quint32 kLanes = 0x00FF00FFu;
+constexpr quint32 kHalf = 0x00800080u; // rounding of a sum of shares of 256
+
+inline quint32 Average4(quint32 a, quint32 b, quint32 c, quint32 d) {
+    const quint32 rb =
+        ((a & kLanes) + (b & kLanes) + (c & kLanes) + (d & kLanes) + 0x00020002u) >> 2;
+    const quint32 ag = (((a >> 8) & kLanes) + ((b >> 8) & kLanes) + ((c >> 8) & kLanes) +
+                        ((d >> 8) & kLanes) + 0x00020002u) >>
+                       2;
+    return (rb & kLanes) | ((ag & kLanes) << 8);
+}
+
+bool IsFourBytes(const QImage& image) {
+    switch (image.format()) {
+    case QImage::Format_RGB32:
+    case QImage::Format_ARGB32:
+    case QImage::Format_ARGB32_Premultiplied:
+        return true;
+    default:
+        return false;
+    }
+}
+
+// The pixels along one axis that one screen pixel covers, with their shares out of 256.
+struct Taps {
+    int nFirst = 0;
+    int nCount = 0;
+    quint32 w[3] = {};
+};
+
+// Taps of nCount screen pixels from view coordinate nFrom on: screen pixel i covers
+// [dOrigin + (nFrom + i) * dScale, dOrigin + (nFrom + i + 1) * dScale) of the axis, cut at dEnd.
+// dScale lies in [1, 2), so a screen pixel touches at most three pixels.
+std::vector<Taps> MakeTaps(int nFrom, int nCount, double dOrigin, double dScale, double dEnd) {
+    std::vector<Taps> taps(size_t(qMax(0, nCount)));
+    const int nLast = qMax(0, int(std::ceil(dEnd)) - 1);
+    for (int i = 0; i < nCount; ++i) {
+        Taps& t = taps[size_t(i)];
+        const double a = dOrigin + double(nFrom + i) * dScale;
+        const double b = qMin(a + dScale, dEnd);
+        if (!(b > a)) {
+            // Past the end (a view rounded up by a pixel): the last pixel.
+            t.nFirst = qMin(int(a), nLast);
+            t.nCount = 1;
+            t.w[0] = 256;
+            continue;
+        }
+        t.nFirst = int(std::floor(a));
+        const int nEnd = qMin(int(std::ceil(b)), t.nFirst + 3);
+        t.nCount = nEnd - t.nFirst;
+        // Cumulative rounding: the shares add up to exactly 256.
+        int nDone = 0;
+        for (int j = 0; j < t.nCount; ++j) {
+            const double dCovered = (qMin(b, double(t.nFirst + j + 1)) - a) / (b - a);
+            const int nUpTo = j + 1 == t.nCount ? 256 : int(std::lround(dCovered * 256.0));
+            t.w[j] = quint32(nUpTo - nDone);
+            nDone = nUpTo;
+        }
+    }
+    return taps;
+}
+
+} // namespace
+
+CDisplayLevels::CDisplayLevels(QObject* pParent) : QObject(pParent) {
+    connect(&m_watcher, &QFutureWatcher<Levels>::finished, this, &CDisplayLevels::TakeBuild);
+}
+
+CDisplayLevels::~CDisplayLevels() {
+    // The build works on its own copies: it only needs telling to stop.
+    if (m_pCancel)
+        m_pCancel->store(true);
+}
+
+void CDisplayLevels::Clear() {
+    if (m_pCancel)
+        m_pCancel->store(true);
+    m_pCancel.reset();
+    m_bBuilding = false;
+    m_levels.clear();
+    m_nKey = 0;
+    m_nFailedKey = 0;
+}
+
+void CDisplayLevels::Build(const QImage& display) {
+    if (display.isNull() || !IsFourBytes(display)) {
+        Clear();
+        return;
+    }
+    const qint64 nKey = display.cacheKey();
+    if (m_bBuilding ? m_nBuildKey == nKey : (m_nKey == nKey && !m_levels.empty()))
+        return;
+    if (nKey == m_nFailedKey)
+        return; // no memory for them last time: the view shrinks without them
+    if (m_pCancel)
+        m_pCancel->store(true);
+    auto pCancel = std::make_shared<std::atomic<bool>>(false);
+    m_pCancel = pCancel;
+    m_nBuildKey = nKey;
+    m_bBuilding = true;
+    m_watcher.setFuture(
+        QtConcurrent::run([display, pCancel] { return MakeLevels(display, *pCancel); }));
+}
+
+void CDisplayLevels::Update(const QImage& display, const QRect& rcDisplay) {
+    if (display.isNull())
+        return;
+    const qint64 nKey = display.cacheKey();
+    if (!m_bBuilding && nKey == m_nKey)
+        return; // made from these very pixels
+    const QRect rc = rcDisplay & display.rect();
+    const bool bSameShape =
+        !m_levels.empty() &&
+        m_levels[1].size() == QSize((display.width() + 1) / 2, (display.height() + 1) / 2) &&
+        m_levels[1].format() == display.format();
+    // A large change is remade in the background like a new picture.
+    if (m_bBuilding || !bSameShape ||
+        qint64(rc.width()) * rc.height() * 4 > qint64(display.width()) * display.height()) {
+        Build(display);
+        return;
+    }
+    QRect rcPart = rc;
+    const QImage* pSource = &display;
+    for (int n = 1; n <= LEVEL_COUNT && !rcPart.isEmpty(); ++n) {
+        rcPart = RectFromEdges(rcPart.left() / 2, rcPart.top() / 2, (RectRight(rcPart) + 1) / 2,
+                               (RectBottom(rcPart) + 1) / 2);
+        HalveInto(*pSource, m_levels[size_t(n)], rcPart);
+        pSource = &m_levels[size_t(n)];
+    }
+    m_nKey = nKey;
+}
+
+bool CDisplayLevels::IsCurrent(const QImage& display) const {
+    return !m_levels.empty() && !display.isNull() && display.cacheKey() == m_nKey;
+}
+
+void CDisplayLevels::WaitForBuild() {
+    if (!m_bBuilding)
+        return;
+    m_watcher.waitForFinished();
+    TakeBuild();
+}
+
+const QImage& CDisplayLevels::Level(int n) const {
+    static const QImage s_none;
+    return (n >= 1 && size_t(n) < m_levels.size()) ? m_levels[size_t(n)] : s_none;
+}
+
+void CDisplayLevels::TakeBuild() {
+    if (!m_bBuilding || !m_watcher.future().isFinished())
+        return;
+    m_bBuilding = false;
+    // Taken out of the future, so the first partial remake does not copy a whole level.
+    Levels levels = m_watcher.future().takeResult();
+    m_pCancel.reset();
+    if (levels.empty()) {
+        m_nFailedKey = m_nBuildKey;
+        m_levels.clear();
+        m_nKey = 0;
+        return;
+    }
+    m_levels = std::move(levels);
+    m_nKey = m_nBuildKey;
+    emit built();
+}
+
+CDisplayLevels::Levels CDisplayLevels::MakeLevels(const QImage& display,
+                                                  const std::atomic<bool>& bCancel) {
+    Levels levels(size_t(LEVEL_COUNT) + 1);
+    const QImage* pSource = &display;
+    for (int n = 1; n <= LEVEL_COUNT; ++n) {
+        QImage& level = levels[size_t(n)];
+        level = QImage((pSource->width() + 1) / 2, (pSource->height() + 1) / 2, display.format());
+        if (level.isNull())
+            return Levels(); // out of memory
+        // In bands, so an abandoned build stops soon.
+        constexpr int kBand = 64;
+        for (int y = 0; y < level.height(); y += kBand) {
+            if (bCancel.load(std::memory_order_relaxed))
+                return Levels();
+            HalveInto(*pSource, level, QRect(0, y, level.width(), qMin(kBand, level.height() - y)));
+        }
+        pSource = &level;
+    }
+    return levels;
+}
+
+void CDisplayLevels::HalveInto(const QImage& source, QImage& target, const QRect& rcTarget) {
+    const QRect rc = rcTarget & target.rect();
+    if (rc.isEmpty() || source.isNull())
+        return;
+    const int nLastX = source.width() - 1, nLastY = source.height() - 1;
+    for (int y = rc.top(); y < RectBottom(rc); ++y) {
+        const auto* p0 =
+            reinterpret_cast<const quint32*>(source.constScanLine(qMin(2 * y, nLastY)));
+        const auto* p1 =
+            reinterpret_cast<const quint32*>(source.constScanLine(qMin(2 * y + 1, nLastY)));
+        auto* pOut = reinterpret_cast<quint32*>(target.scanLine(y));
+        // Inside: both columns exist; the odd last column pairs with itself.
+        const int nInside = qMin(RectRight(rc), (nLastX + 1) / 2);
+        int x = rc.left();
+        for (; x < nInside; ++x)
+            pOut[x] = Average4(p0[2 * x], p0[2 * x + 1], p1[2 * x], p1[2 * x + 1]);
+        for (; x < RectRight(rc); ++x) {
+            const int x0 = qMin(2 * x, nLastX), x1 = qMin(2 * x + 1, nLastX);
+            pOut[x] = Average4(p0[x0], p0[x1], p1[x0], p1[x1]);
+        }
+    }
+}
+
+int CDisplayLevels::LevelForZoom(int nZoom) {
+    int n = 0;
+    while (n < LEVEL_COUNT && nZoom > 0 && (qint64(nZoom) << (n + 1)) <= 100)
+        ++n;
+    return n;
+}
+
+QImage CDisplayLevels::Shrink(const QImage& display, const QRect& rcSource, int nZoom,
+                              const QRect& rcShown) const {
+    if (nZoom <= 0 || nZoom >= 100 || rcShown.isEmpty() || rcSource.isEmpty() ||
+        !IsFourBytes(display))
+        return QImage();
+    const int n = LevelForZoom(nZoom);
+    if (n > 0 && !IsCurrent(display))
+        return QImage();
+    const QImage& level = n == 0 ? display : m_levels[size_t(n)];
+    const QRect rcInside = rcSource & display.rect();
+    if (rcInside.isEmpty())
+        return QImage();
+
+    // Level coordinates: display pixel p lies at p / 2^n.
+    const double dUnit = double(1 << n);
+    const double dScale = 100.0 / (double(nZoom) * dUnit);
+    const std::vector<Taps> cols =
+        MakeTaps(rcShown.left(), rcShown.width(), rcSource.left() / dUnit, dScale,
+                 qMin(RectRight(rcInside) / dUnit, double(level.width())));
+    const std::vector<Taps> rows =
+        MakeTaps(rcShown.top(), rcShown.height(), rcSource.top() / dUnit, dScale,
+                 qMin(RectBottom(rcInside) / dUnit, double(level.height())));
+    const int nColFirst = cols.front().nFirst;
+    const int nColEnd = cols.back().nFirst + cols.back().nCount;
+    const int nSpan = nColEnd - nColFirst;
+    if (nColFirst < 0 || nColEnd > level.width() || rows.front().nFirst < 0 ||
+        rows.back().nFirst + rows.back().nCount > level.height())
+        return QImage();
+
+    // One buffer for the shown part and one line, kept between paints: fresh memory of that
+    // size costs more in page faults than the averaging itself. Two spare pixels after the line
+    // let every pixel read three taps (unused ones weigh 0).
+    const size_t nShown = size_t(rcShown.width()) * size_t(rcShown.height());
+    if (m_scratch.size() < nShown + size_t(nSpan) + 2)
+        m_scratch.resize(nShown + size_t(nSpan) + 2);
+    quint32* const pShown = m_scratch.data();
+    quint32* __restrict const line = pShown + nShown;
+    line[nSpan] = line[nSpan + 1] = 0;
+    for (int y = 0; y < rcShown.height(); ++y) {
+        // Down first: the covered rows into one line of the covered columns.
+        const Taps& down = rows[size_t(y)];
+        const auto rowAt = [&level, &down, nColFirst](int j) {
+            return reinterpret_cast<const quint32*>(
+                       level.constScanLine(down.nFirst + qMin(j, down.nCount - 1))) +
+                   nColFirst;
+        };
+        const quint32* __restrict const p0 = rowAt(0);
+        const quint32* __restrict const p1 = rowAt(1);
+        const quint32* __restrict const p2 = rowAt(2);
+        const quint32 w0 = down.w[0], w1 = down.w[1], w2 = down.w[2];
+        for (int c = 0; c < nSpan; ++c) {
+            const quint32 rb =
+                (p0[c] & kLanes) * w0 + (p1[c] & kLanes) * w1 + (p2[c] & kLanes) * w2;
+            const quint32 ag = ((p0[c] >> 8) & kLanes) * w0 + ((p1[c] >> 8) & kLanes) * w1 +
+                               ((p2[c] >> 8) & kLanes) * w2;
+            line[c] = (((rb + kHalf) >> 8) & kLanes) | ((ag + kHalf) & ~kLanes);
+        }
+        // Then across.
+        quint32* __restrict const pOut = pShown + size_t(y) * size_t(rcShown.width());
+        for (int x = 0; x < rcShown.width(); ++x) {
+            const Taps& across = cols[size_t(x)];
+            const quint32* p = line + (across.nFirst - nColFirst);
+            const quint32 rb = (p[0] & kLanes) * across.w[0] + (p[1] & kLanes) * across.w[1] +
+                               (p[2] & kLanes) * across.w[2];
+            const quint32 ag = ((p[0] >> 8) & kLanes) * across.w[0] +
+                               ((p[1] >> 8) & kLanes) * across.w[1] +
+                               ((p[2] >> 8) & kLanes) * across.w[2];
+            pOut[x] = (((rb + kHalf) >> 8) & kLanes) | ((ag + kHalf) & ~kLanes);
+        }
+    }
+    return QImage(reinterpret_cast<const uchar*>(pShown), rcShown.width(), rcShown.height(),
+                  qsizetype(rcShown.width()) * 4, display.format());
+}
