@@ -1,5 +1,7 @@
 #pragma once
 
+#include <array>
+
 #include <QPainter>
 #include <QRect>
 
@@ -40,18 +42,9 @@ public:
     int HitTest(const QPoint& pt) const {
         const QRect rc = NormalizedRect();
         if (m_nStyle & (resizeInside | resizeOutside)) {
-            const int s = m_nHandleSize;
-            // Outside handles sit just beyond the corners and edge midpoints.
-            const QRect rcHandles = (m_nStyle & resizeOutside) ? rc.adjusted(-s, -s, s, s) : rc;
-            const int l = rcHandles.left(), t = rcHandles.top();
-            const int r = rcHandles.left() + rcHandles.width() - s;
-            const int b = rcHandles.top() + rcHandles.height() - s;
-            const int cx = rc.left() + rc.width() / 2 - s / 2;
-            const int cy = rc.top() + rc.height() / 2 - s / 2;
-            const QPoint corners[8] = {{l, t},  {r, t},  {r, b},  {l, b},
-                                       {cx, t}, {r, cy}, {cx, b}, {l, cy}};
+            const std::array<QPoint, 8> corners = HandleCorners(rc);
             for (int i = 0; i < 8; ++i)
-                if (QRect(corners[i], QSize(s, s)).contains(pt))
+                if (QRect(corners[i], QSize(m_nHandleSize, m_nHandleSize)).contains(pt))
                     return i;
         }
         if (pt.x() >= rc.left() && pt.x() < rc.left() + rc.width() && pt.y() >= rc.top() &&
@@ -71,15 +64,7 @@ public:
         dc.drawRect(rc.adjusted(0, 0, -1, -1));
         if (m_nStyle & (resizeInside | resizeOutside)) {
             const int s = m_nHandleSize;
-            const QRect rcHandles = (m_nStyle & resizeOutside) ? rc.adjusted(-s, -s, s, s) : rc;
-            const int l = rcHandles.left(), t = rcHandles.top();
-            const int r = rcHandles.left() + rcHandles.width() - s;
-            const int b = rcHandles.top() + rcHandles.height() - s;
-            const int cx = rc.left() + rc.width() / 2 - s / 2;
-            const int cy = rc.top() + rc.height() / 2 - s / 2;
-            const QPoint corners[8] = {{l, t},  {r, t},  {r, b},  {l, b},
-                                       {cx, t}, {r, cy}, {cx, b}, {l, cy}};
-            for (const QPoint& pt : corners)
+            for (const QPoint& pt : HandleCorners(rc))
                 dc.fillRect(QRect(pt, QSize(s, s)), Qt::black);
         }
         dc.restore();
@@ -93,4 +78,18 @@ public:
     QRect m_rect;
     int m_nStyle = 0;
     int m_nHandleSize = 7;
+
+private:
+    // Top-left corners of the eight handles of rc, in hit-code order. Outside handles sit just
+    // beyond the corners and edge midpoints.
+    std::array<QPoint, 8> HandleCorners(const QRect& rc) const {
+        const int s = m_nHandleSize;
+        const QRect rcHandles = (m_nStyle & resizeOutside) ? rc.adjusted(-s, -s, s, s) : rc;
+        const int l = rcHandles.left(), t = rcHandles.top();
+        const int r = rcHandles.left() + rcHandles.width() - s;
+        const int b = rcHandles.top() + rcHandles.height() - s;
+        const int cx = rc.left() + rc.width() / 2 - s / 2;
+        const int cy = rc.top() + rc.height() / 2 - s / 2;
+        return {{{l, t}, {r, t}, {r, b}, {l, b}, {cx, t}, {r, cy}, {cx, b}, {l, cy}}};
+    }
 };
