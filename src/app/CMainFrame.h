@@ -106,7 +106,8 @@ public:
     // printer would get it with these print settings.
     static bool ExportPdf(CSBImage* pImage, const QString& strPath,
                           const PrintSettings& settings = PrintSettings(),
-                          const QPageLayout& pageLayout = DefaultPdfLayout());
+                          const QPageLayout& pageLayout = DefaultPdfLayout(),
+                          QString* pError = nullptr);
 
     // Printing of the whole-page picture shown now (the whole page or its copy).
     // The print command: the print dialog, then every page chosen.

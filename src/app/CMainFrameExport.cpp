@@ -41,6 +41,11 @@ int PictureFormatOf(const QString& strPath) {
     return PICTURE_NONE;
 }
 
+// The message, then the reason on a line of its own when there is one.
+QString WithReason(const QString& strMessage, const QString& strReason) {
+    return strReason.isEmpty() ? strMessage : strMessage + QLatin1Char('\n') + strReason;
+}
+
 } // namespace
 
 QString CMainFrame::AskSavePath(const QString& strTitle, const QString& strSuggested,
@@ -73,8 +78,10 @@ void CMainFrame::OnExport(int nID) {
         return;
     if (QFileInfo(strPath).suffix().isEmpty())
         strPath += QStringLiteral(".pdf");
-    if (!ExportPdf(pImage, strPath, m_pDoc->m_printSettings, m_pdfLayout))
-        CPrompt::Error(this, QStringLiteral("PDFファイルへ保存することができません。"));
+    QString strError;
+    if (!ExportPdf(pImage, strPath, m_pDoc->m_printSettings, m_pdfLayout, &strError))
+        CPrompt::Error(
+            this, WithReason(QStringLiteral("PDFファイルへ保存することができません。"), strError));
 }
 
 void CMainFrame::ExportPictureTo(CSBImage* pImage, const QString& strBase) {
@@ -97,18 +104,20 @@ void CMainFrame::ExportPictureTo(CSBImage* pImage, const QString& strBase) {
         nFormat = pChosen->nFormat;
     }
     const QImage page = CPagePrinter::MakePrintPicture(pImage);
-    if (page.isNull() || !CPictureCodec::Save(page, strPath, nFormat, 100, nullptr))
-        CPrompt::Error(this, QStringLiteral("画像ファイルへ保存することができません。"));
+    QString strError;
+    if (page.isNull() || !CPictureCodec::Save(page, strPath, nFormat, 100, &strError))
+        CPrompt::Error(
+            this, WithReason(QStringLiteral("画像ファイルへ保存することができません。"), strError));
 }
 
 bool CMainFrame::ExportPdf(CSBImage* pImage, const QString& strPath, const PrintSettings& settings,
-                           const QPageLayout& pageLayout) {
+                           const QPageLayout& pageLayout, QString* pError) {
     CPagePrinter job(CPagePrinter::MakePrintPicture(pImage), settings);
     // The PDF's paper turned as the printer's would be.
     QPageLayout layout = pageLayout.isValid() ? pageLayout : DefaultPdfLayout();
     layout.setOrientation(settings.Orientation == 1 ? QPageLayout::Landscape
                                                     : QPageLayout::Portrait);
-    return job.ExportPdf(strPath, layout);
+    return job.ExportPdf(strPath, layout, 600, pError);
 }
 
 void CMainFrame::OnPdfSettings() {

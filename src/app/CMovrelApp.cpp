@@ -4,6 +4,7 @@
 #include "CSingleInstance.h"
 #include "CommandLine.h"
 #include "capture/CaptureFolder.h"
+#include "controls/CPrompt.h"
 #include "controls/SharedFont.h"
 #include "dialogs/CAddFolderDlg.h"
 #include "dialogs/CTreeImageList.h"
@@ -79,7 +80,13 @@ bool CMovrelApp::RunImport(QString& strHandOverPath) {
         RemoveEmptyCaptureParents(strHandOverPath);
         return false;
     }
-    ImportCapture(strHandOverPath, dlg.m_strPath);
+    QString strError;
+    if (!ImportCapture(strHandOverPath, dlg.m_strPath, &strError) && !strError.isEmpty()) {
+        // What could not be copied stays in the capture folder, which is kept.
+        CPrompt::Error(nullptr, QStringLiteral("取り込めなかったファイルがあります。\n%1\n"
+                                               "残りのファイルは %2 にあります。")
+                                    .arg(strError, QDir::toNativeSeparators(strHandOverPath)));
+    }
     RemoveEmptyCaptureParents(strHandOverPath);
     // In the same canonical form as the tree's root and as paths handed over by later starts.
     const QString strScrap = LongPathName(dlg.m_strPath);

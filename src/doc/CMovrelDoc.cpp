@@ -295,9 +295,10 @@ bool CMovrelDoc::SaveText() {
         m_strPageText.replace(QStringLiteral("\r\n"), QStringLiteral("\n"));
         m_strPageText.replace(QLatin1Char('\n'), QStringLiteral("\r\n"));
     }
-    if (!WriteContentText(m_strPath, m_strPageText)) {
+    QString strError;
+    if (!WriteContentText(m_strPath, m_strPageText, &strError)) {
         CPrompt::Error(QApplication::activeWindow(),
-                       QStringLiteral("テキストを保存することができません。"));
+                       QStringLiteral("テキストを保存することができません。\n%1").arg(strError));
         return false;
     }
     if (m_pTextView)
@@ -320,13 +321,15 @@ void CMovrelDoc::LoadImageViewSettings() {
 bool CMovrelDoc::SaveImageViewSettings() {
     if (m_strIniPath.isEmpty())
         return true;
+    QString strError;
     const bool bOk = CIniFile::WriteInt(m_strIniPath, QStringLiteral("ViewMode"),
-                                        QStringLiteral("ViewMode"), ViewMode) &&
+                                        QStringLiteral("ViewMode"), ViewMode, &strError) &&
                      CIniFile::WriteInt(m_strIniPath, QStringLiteral("IsShowGif"),
-                                        QStringLiteral("IsShowGif"), IsShowGif ? 1 : 0);
+                                        QStringLiteral("IsShowGif"), IsShowGif ? 1 : 0, &strError);
     if (!bOk)
-        CPrompt::Error(QApplication::activeWindow(),
-                       QStringLiteral("画像表示設定を保存することができません。"));
+        CPrompt::Error(
+            QApplication::activeWindow(),
+            QStringLiteral("画像表示設定を保存することができません。\n%1").arg(strError));
     return bOk;
 }
 
@@ -365,9 +368,16 @@ void CMovrelDoc::OpenPageAddress() {
 void CMovrelDoc::CreateCopyTab() {
     if (!m_pWholeImage || !m_pCopyImage)
         return;
-    // QFile::copy refuses an existing target (that copy is then simply loaded) and writes
-    // through a temporary file.
-    QFile::copy(m_pWholeImage->m_strPath, m_pCopyImage->m_strPath);
+    // An existing copy is never replaced (it is then simply loaded); a copy that cannot be
+    // written whole is not made at all.
+    QString strError;
+    if (!CopyFileAtomically(m_pWholeImage->m_strPath, m_pCopyImage->m_strPath,
+                            CAtomicFile::CreateNew, &strError) &&
+        !QFileInfo::exists(m_pCopyImage->m_strPath)) {
+        CPrompt::Error(QApplication::activeWindow(),
+                       QStringLiteral("コピーを作ることができません。\n%1").arg(strError));
+        return;
+    }
     m_pCopyImage->LoadPicture();
     m_pCopyImage->ResetAnnotations();
     m_bHasCopy = QFileInfo::exists(m_pCopyImage->m_strPath);

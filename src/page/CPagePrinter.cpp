@@ -2,12 +2,13 @@
 
 #include "page/CPageRenderer.h"
 #include "page/CSBImage.h"
+#include "store/CAtomicFile.h"
 
+#include <QBuffer>
 #include <QGuiApplication>
 #include <QPagedPaintDevice>
 #include <QPainter>
 #include <QPdfWriter>
-#include <QSaveFile>
 #include <QScreen>
 
 namespace {
@@ -177,21 +178,20 @@ bool CPagePrinter::Print(QPagedPaintDevice& device, int nFrom, int nTo) {
     return dc.end();
 }
 
-bool CPagePrinter::ExportPdf(const QString& strPath, const QPageLayout& pageLayout,
-                             int nResolution) {
+bool CPagePrinter::ExportPdf(const QString& strPath, const QPageLayout& pageLayout, int nResolution,
+                             QString* pError) {
     if (m_picture.isNull())
         return false;
-    QSaveFile file(strPath);
-    if (!file.open(QIODevice::WriteOnly))
-        return false;
-    bool bOk = false;
+    // Made in memory, then written by the one checked writer.
+    QByteArray bytes;
     {
-        QPdfWriter writer(&file);
+        QBuffer buffer(&bytes);
+        buffer.open(QIODevice::WriteOnly);
+        QPdfWriter writer(&buffer);
         writer.setResolution(nResolution);
         writer.setCreator(QStringLiteral("モヴレル"));
-        if (!writer.setPageLayout(pageLayout))
+        if (!writer.setPageLayout(pageLayout) || !Print(writer))
             return false;
-        bOk = Print(writer);
     }
-    return bOk && file.commit();
+    return WriteFileAtomically(strPath, bytes, pError);
 }

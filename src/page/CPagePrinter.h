@@ -46,8 +46,10 @@ public:
     // the device cannot be painted on.
     bool Print(QPagedPaintDevice& device, int nFrom = 0, int nTo = 0);
     // The PDF of the pages as a printer with this paper and margins would get them, written
-    // through a temporary file that replaces strPath only when complete.
-    bool ExportPdf(const QString& strPath, const QPageLayout& pageLayout, int nResolution = 600);
+    // through a temporary file that replaces strPath only when complete. On failure the old
+    // file stays and pError gets the reason.
+    bool ExportPdf(const QString& strPath, const QPageLayout& pageLayout, int nResolution = 600,
+                   QString* pError = nullptr);
 
 private:
     void PrintRegion(QPainter& dc, const QRect& rcSource, const QRect& rcDest) const;

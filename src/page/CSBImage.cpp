@@ -212,7 +212,9 @@ bool CSBImage::SavePictureAs(const QString& strPath) {
         return false;
     QString strError;
     if (!CPictureCodec::Save(page, strPath, nFormat, 255, &strError)) {
-        CPrompt::Error(nullptr, strError);
+        // The page keeps its shapes and stays modified: nothing of the user's work is lost.
+        CPrompt::Error(nullptr,
+                       QStringLiteral("画像を保存することができません。\n%1").arg(strError));
         return false;
     }
     return true;

@@ -1,5 +1,6 @@
 #include "CIniFile.h"
 
+#include "RegularFile.h"
 #include "ScrapStore.h"
 
 #include <QFile>
@@ -78,8 +79,8 @@ QString Decode(const IniDocument& doc, const QByteArray& raw) {
 // trail byte is a CR or LF), code units in UTF-16.
 IniDocument ReadDocument(const QString& strFile, bool* pbExists = nullptr) {
     IniDocument doc;
-    QFile file(strFile);
-    if (!file.open(QIODevice::ReadOnly)) {
+    QFile file;
+    if (!OpenRegularFile(file, strFile)) {
         if (pbExists)
             *pbExists = false;
         return doc;
@@ -214,11 +215,15 @@ int CIniFile::GetInt(const QString& strFile, const QString& strSection, const QS
 }
 
 bool CIniFile::WriteString(const QString& strFile, const QString& strSection, const QString& strKey,
-                           const QString& strValue) {
+                           const QString& strValue, QString* pError) {
     bool bExists = false;
     IniDocument doc = ReadDocument(strFile, &bExists);
-    if (!bExists && QFile::exists(strFile))
-        return false; // there but unreadable: do not replace what we could not read
+    if (!bExists && QFile::exists(strFile)) {
+        // There but unreadable: do not replace what we could not read.
+        if (pError)
+            *pError = QStringLiteral("設定ファイルを読むことができません。");
+        return false;
+    }
     const QString strNewLine = strKey + u'=' + strValue;
 
     int nEnd = 0;
@@ -265,10 +270,10 @@ bool CIniFile::WriteString(const QString& strFile, const QString& strSection, co
     // Same bytes: leave the file alone, so closing a large tree does not rewrite every folder.
     if (bExists && bytes == doc.original)
         return true;
-    return WriteFileAtomically(strFile, bytes);
+    return WriteFileAtomically(strFile, bytes, pError);
 }
 
 bool CIniFile::WriteInt(const QString& strFile, const QString& strSection, const QString& strKey,
-                        int nValue) {
-    return WriteString(strFile, strSection, strKey, QString::number(nValue));
+                        int nValue, QString* pError) {
+    return WriteString(strFile, strSection, strKey, QString::number(nValue), pError);
 }

@@ -15,9 +15,11 @@ public:
     // GetString read into a buffer of nMaxChars, then atoi; empty gives nDefault.
     static int GetInt(const QString& strFile, const QString& strSection, const QString& strKey,
                       int nDefault, int nMaxChars = 10);
-    // Sets the key (adding section and key at the ends when missing). False when not written.
+    // Sets the key (adding section and key at the ends when missing). False when not written;
+    // then the file is as it was and pError gets the reason.
     static bool WriteString(const QString& strFile, const QString& strSection,
-                            const QString& strKey, const QString& strValue);
+                            const QString& strKey, const QString& strValue,
+                            QString* pError = nullptr);
     static bool WriteInt(const QString& strFile, const QString& strSection, const QString& strKey,
-                         int nValue);
+                         int nValue, QString* pError = nullptr);
 };

@@ -5,9 +5,6 @@
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
-#include <QTemporaryFile>
-
-#include <cstdio>
 
 namespace {
 
@@ -32,46 +29,23 @@ QFileInfoList ListEntries(const QString& strFolder) {
     return QDir(strFolder).entryInfoList(kAllEntries, QDir::Unsorted);
 }
 
-// Copies, then deletes the source; a source that could not be copied stays.
-void MoveFile(const QFileInfo& source, const QString& strTarget) {
-    if (CopyFileReplacing(source.filePath(), strTarget))
+// Copies, then deletes the source; a source that could not be copied stays. The first reason
+// of a failure goes to pError.
+void MoveFile(const QFileInfo& source, const QString& strTarget, QString* pError) {
+    QString strError;
+    if (CopyFileReplacing(source.filePath(), strTarget, &strError))
         QFile::remove(source.filePath());
+    else if (pError && pError->isEmpty())
+        *pError = strError;
 }
 
 } // namespace
 
-bool CopyFileReplacing(const QString& strSource, const QString& strTarget) {
-    QFile source(strSource);
-    if (!source.open(QIODevice::ReadOnly))
-        return false;
-    const QFileInfo target(strTarget);
-    QTemporaryFile temp(target.absolutePath() + QStringLiteral("/.") + target.fileName() +
-                        QStringLiteral(".XXXXXX"));
-    if (!temp.open())
-        return false;
-    QByteArray buffer(1 << 20, Qt::Uninitialized);
-    for (;;) {
-        const qint64 nRead = source.read(buffer.data(), buffer.size());
-        if (nRead < 0)
-            return false;
-        if (nRead == 0)
-            break;
-        if (temp.write(buffer.constData(), nRead) != nRead)
-            return false;
-    }
-    if (!temp.flush())
-        return false;
-    temp.setPermissions(source.permissions());
-    // rename() replaces the target itself, a link of that name included, in one step.
-    const QByteArray tempName = QFile::encodeName(temp.fileName());
-    const QByteArray targetName = QFile::encodeName(strTarget);
-    if (std::rename(tempName.constData(), targetName.constData()) != 0)
-        return false;
-    temp.setAutoRemove(false);
-    return true;
+bool CopyFileReplacing(const QString& strSource, const QString& strTarget, QString* pError) {
+    return CopyFileAtomically(strSource, strTarget, CAtomicFile::Replace, pError, true);
 }
 
-bool ImportCapture(const QString& strCapture, const QString& strScrap) {
+bool ImportCapture(const QString& strCapture, const QString& strScrap, QString* pError) {
     if (strCapture.isEmpty() || strScrap.isEmpty())
         return false;
     const QFileInfoList entries = ListEntries(strCapture);
@@ -82,11 +56,11 @@ bool ImportCapture(const QString& strCapture, const QString& strScrap) {
             const QFileInfoList images = ListEntries(entry.filePath());
             for (const QFileInfo& image : images) {
                 if (IsPlainFile(image))
-                    MoveFile(image, strImages + u'/' + image.fileName());
+                    MoveFile(image, strImages + u'/' + image.fileName(), pError);
             }
             QDir().rmdir(entry.filePath());
         } else if (IsPlainFile(entry)) {
-            MoveFile(entry, strScrap + u'/' + entry.fileName());
+            MoveFile(entry, strScrap + u'/' + entry.fileName(), pError);
         }
     }
     return QDir().rmdir(strCapture);

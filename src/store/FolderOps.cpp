@@ -67,52 +67,11 @@ bool IsInside(const QString& strPath, const QString& strFolder) {
     return !ca.isEmpty() && !cb.isEmpty() && (ca == cb || ca.startsWith(cb + u'/'));
 }
 
-// Copies one regular file. The source is opened without following a link and without waiting,
-// then checked again: an entry swapped for a pipe or a device after the listing is refused
-// instead of blocking the copy for ever.
+// Copies one regular file, whole or not at all. The source is opened without following a link
+// and without waiting, then checked again: an entry swapped for a pipe or a device after the
+// listing is refused instead of blocking the copy for ever.
 bool CopyRegularFile(const QString& strFrom, const QString& strTo) {
-    const int fdIn = ::open(QFile::encodeName(strFrom).constData(),
-                            O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC);
-    if (fdIn < 0)
-        return false;
-    struct stat st;
-    if (::fstat(fdIn, &st) != 0 || !S_ISREG(st.st_mode)) {
-        ::close(fdIn);
-        return false;
-    }
-    const int fdOut = ::open(QFile::encodeName(strTo).constData(),
-                             O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, st.st_mode & 07777);
-    if (fdOut < 0) {
-        ::close(fdIn);
-        return false;
-    }
-    bool bOk = true;
-    char buffer[64 * 1024];
-    for (;;) {
-        const ssize_t nRead = ::read(fdIn, buffer, sizeof(buffer));
-        if (nRead < 0 && errno == EINTR)
-            continue;
-        if (nRead <= 0) {
-            bOk = nRead == 0;
-            break;
-        }
-        for (ssize_t nDone = 0; nDone < nRead;) {
-            const ssize_t nWritten = ::write(fdOut, buffer + nDone, size_t(nRead - nDone));
-            if (nWritten < 0 && errno == EINTR)
-                continue;
-            if (nWritten <= 0) {
-                bOk = false;
-                break;
-            }
-            nDone += nWritten;
-        }
-        if (!bOk)
-            break;
-    }
-    ::close(fdIn);
-    if (::close(fdOut) != 0)
-        bOk = false;
-    return bOk;
+    return CopyFileAtomically(strFrom, strTo, CAtomicFile::CreateNew, nullptr, true);
 }
 
 // Only folders and regular files are copied, as a capture is imported: links and special files

@@ -1,12 +1,12 @@
 #include "ScrapStore.h"
 
 #include "CIniFile.h"
+#include "RegularFile.h"
 
 #include <QDir>
 #include <QDirIterator>
 #include <QFile>
 #include <QFileInfo>
-#include <QSaveFile>
 #include <QStandardPaths>
 #include <QStringDecoder>
 #include <QStringEncoder>
@@ -223,8 +223,8 @@ SortSettings LoadSortSettings(const QString& strNodePath) {
     // Most folders have no Scrap.ini (one failed open answers) or one as written here (one read
     // answers); only other files go through the INI reader. Trees of thousands of folders read
     // one per folder.
-    QFile ini(strIni);
-    if (!ini.open(QIODevice::ReadOnly))
+    QFile ini;
+    if (!OpenRegularFile(ini, strIni))
         return settings;
     const QByteArray bytes = ini.read(256);
     ini.close();
@@ -271,14 +271,14 @@ QString DecodeContentText(const QByteArray& bytes) {
 }
 
 bool ReadContentText(const QString& strScrapPath, QString& strText) {
-    QFile file(strScrapPath + u'/' + ScrapFiles::Content);
-    if (!file.open(QIODevice::ReadOnly))
+    QFile file;
+    if (!OpenRegularFile(file, strScrapPath + u'/' + ScrapFiles::Content))
         return false;
     strText = DecodeContentText(file.readAll());
     return true;
 }
 
-bool WriteContentText(const QString& strScrapPath, const QString& strText) {
+bool WriteContentText(const QString& strScrapPath, const QString& strText, QString* pError) {
     QByteArray bytes("\xFF\xFE", 2);
     bytes.reserve(2 + strText.size() * 2);
     for (QChar c : strText) {
@@ -286,25 +286,5 @@ bool WriteContentText(const QString& strScrapPath, const QString& strText) {
         bytes.append(static_cast<char>(u & 0xFF));
         bytes.append(static_cast<char>(u >> 8));
     }
-    return WriteFileAtomically(strScrapPath + u'/' + ScrapFiles::Content, bytes);
-}
-
-bool WriteFileAtomically(const QString& strPath, const QByteArray& bytes, QString* pError) {
-    QSaveFile file(strPath);
-    bool bOk = file.open(QIODevice::WriteOnly);
-    // A short write has no error of its own: writing the rest again is what tells why (a full
-    // disk, a size limit).
-    for (qint64 nDone = 0; bOk && nDone < bytes.size();) {
-        const qint64 n = file.write(bytes.constData() + nDone, bytes.size() - nDone);
-        bOk = n > 0;
-        nDone += n;
-    }
-    // The data may only meet a full disk when the rest is flushed on commit.
-    if (bOk)
-        bOk = file.commit();
-    if (!bOk && pError)
-        *pError = file.errorString(); // before cancelling, which puts its own text there
-    if (!bOk)
-        file.cancelWriting();
-    return bOk;
+    return WriteFileAtomically(strScrapPath + u'/' + ScrapFiles::Content, bytes, pError);
 }

@@ -4,6 +4,8 @@
 // Paths use '/' and are absolute. Rules that count or compare bytes of the Japanese ANSI code
 // page work on the text's CP932 encoding, so names made on the original platform behave alike.
 
+#include "CAtomicFile.h"
+
 #include <QByteArray>
 #include <QString>
 #include <QStringList>
@@ -51,13 +53,10 @@ bool SaveSortSettings(const QString& strNodePath, int nSortType, int nCustomSort
 bool ReadContentText(const QString& strScrapPath, QString& strText);
 // Decodes the bytes of a Content.txt by the same rules.
 QString DecodeContentText(const QByteArray& bytes);
-// Writes FF FE and the UTF-16LE text through a temporary file and a rename.
-bool WriteContentText(const QString& strScrapPath, const QString& strText);
-
-// Replaces the file with the bytes through a temporary file and a rename: the old file stays
-// whole until the new one is. On failure pError gets the system's reason (a full disk says so).
-bool WriteFileAtomically(const QString& strPath, const QByteArray& bytes,
-                         QString* pError = nullptr);
+// Writes FF FE and the UTF-16LE text through a temporary file and a rename; on failure the old
+// file stays and pError gets the reason.
+bool WriteContentText(const QString& strScrapPath, const QString& strText,
+                      QString* pError = nullptr);
 
 // The text in the Japanese ANSI code page (CP932); characters it lacks become '?'.
 QByteArray ToAnsiBytes(const QString& strText);

@@ -20,12 +20,8 @@
 #include <QMenu>
 #include <QMouseEvent>
 #include <QStandardPaths>
-#include <QTemporaryFile>
 #include <QUrl>
 #include <QVBoxLayout>
-#include <cerrno>
-#include <cstdio>
-#include <cstring>
 
 CImageListCtrl::CImageListCtrl(int nColumns, QWidget* pParent)
     : QWidget(pParent), m_pModel(new CImageListModel(nColumns, this)),
@@ -171,54 +167,6 @@ bool CImageListCtrl::CopyToClipboard() {
     return true;
 }
 
-bool CImageListCtrl::CopyFileTo(const QString& strFrom, const QString& strTo, bool bOverwrite,
-                                QString* pError) {
-    QFile source(strFrom);
-    if (!source.open(QIODevice::ReadOnly)) {
-        *pError = source.errorString();
-        return false;
-    }
-    // The copy is written beside its target under a temporary name and renamed into place when
-    // whole, so an interrupted copy never leaves half a file under the picture's name.
-    QTemporaryFile target(QFileInfo(strTo).absolutePath() + QStringLiteral("/.movrel-XXXXXX"));
-    if (!target.open()) {
-        *pError = target.errorString();
-        return false;
-    }
-    char buffer[1 << 16];
-    for (;;) {
-        const qint64 nRead = source.read(buffer, sizeof(buffer));
-        if (nRead < 0 || (nRead > 0 && target.write(buffer, nRead) != nRead)) {
-            *pError = nRead < 0 ? source.errorString() : target.errorString();
-            return false;
-        }
-        if (nRead == 0)
-            break;
-    }
-    if (!target.flush()) {
-        *pError = target.errorString();
-        return false;
-    }
-    target.setPermissions(source.permissions());
-    target.close();
-    if (!bOverwrite) {
-        // Refuses an existing target without a window between the test and the rename.
-        if (!target.rename(strTo)) {
-            *pError = target.errorString();
-            return false;
-        }
-        target.setAutoRemove(false);
-        return true;
-    }
-    if (std::rename(QFile::encodeName(target.fileName()).constData(),
-                    QFile::encodeName(strTo).constData()) != 0) {
-        *pError = QString::fromLocal8Bit(std::strerror(errno));
-        return false;
-    }
-    target.setAutoRemove(false);
-    return true;
-}
-
 bool CImageListCtrl::SendToDesktop() {
     if (!HasCurrentItem())
         return false;
@@ -231,7 +179,9 @@ bool CImageListCtrl::SendToDesktop() {
         return false;
     }
     const QString strTarget = strDesktop + QLatin1Char('/') + strName;
-    if (CopyFileTo(GetCurrentPath(), strTarget, false, &strError))
+    // Written whole beside the target and put in place only then; never over an existing file
+    // unless the user says so.
+    if (CopyFileAtomically(GetCurrentPath(), strTarget, CAtomicFile::CreateNew, &strError))
         return true;
     // Only an existing file is worth the question; any other failure is told as it is.
     if (QFileInfo::exists(strTarget) && !QFileInfo(strTarget).isDir()) {
@@ -240,7 +190,7 @@ bool CImageListCtrl::SendToDesktop() {
         if (CPrompt::Show(this, strAsk, QMessageBox::Yes | QMessageBox::No, QMessageBox::Warning) !=
             QMessageBox::Yes)
             return false;
-        if (CopyFileTo(GetCurrentPath(), strTarget, true, &strError))
+        if (CopyFileAtomically(GetCurrentPath(), strTarget, CAtomicFile::Replace, &strError))
             return false;
     }
     CPrompt::Error(

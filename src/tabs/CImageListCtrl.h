@@ -101,7 +101,6 @@ private:
     void OnMousePress(QMouseEvent* pMouse);
     void RunPopupMenu(const QPoint& ptGlobal);
     void AskDeleteCurrentFile();
-    bool CopyFileTo(const QString& strFrom, const QString& strTo, bool bOverwrite, QString* pError);
 
     QString m_strFolder;
     const ImageViewSettings* m_pSettings = nullptr;

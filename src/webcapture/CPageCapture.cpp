@@ -5,6 +5,7 @@
 #include "capture/CaptureFolder.h"
 #include "store/ScrapStore.h"
 
+#include <QBuffer>
 #include <QDir>
 #include <QImageWriter>
 #include <QPainter>
@@ -357,15 +358,23 @@ void CPageCapture::WriteCapture() {
         return;
     }
     emit tempRootMade(strTempRoot);
-    QImageWriter writer(m_strFolder + u'/' + ScrapFiles::Main, "jpeg");
+    // Encoded in memory, then written by the checked writer: a full disk is told, not hidden.
+    QByteArray jpeg;
+    QBuffer buffer(&jpeg);
+    buffer.open(QIODevice::WriteOnly);
+    QImageWriter writer(&buffer, "jpeg");
     writer.setQuality(90);
-    if (!writer.write(m_picture)) {
-        Fail(QStringLiteral("ページの画像を保存できませんでした。"));
+    QString strError;
+    if (!writer.write(m_picture) ||
+        !WriteFileAtomically(m_strFolder + u'/' + ScrapFiles::Main, jpeg, &strError)) {
+        Fail(QStringLiteral("ページの画像を保存できませんでした。\n") + strError);
         return;
     }
+    buffer.close();
+    jpeg = QByteArray();
     m_picture = QImage();
-    if (!WriteContentText(m_strFolder, CaptureContentText(url, m_strTitle, m_strText))) {
-        Fail(QStringLiteral("ページのテキストを保存できませんでした。"));
+    if (!WriteContentText(m_strFolder, CaptureContentText(url, m_strTitle, m_strText), &strError)) {
+        Fail(QStringLiteral("ページのテキストを保存できませんでした。\n") + strError);
         return;
     }
     QList<QUrl> urls;

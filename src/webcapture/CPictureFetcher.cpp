@@ -1,6 +1,7 @@
 #include "CPictureFetcher.h"
 
 #include "capture/CaptureFolder.h"
+#include "store/CAtomicFile.h"
 
 #include <QBuffer>
 #include <QDir>
@@ -124,14 +125,9 @@ void CPictureFetcher::Save(const QUrl& url, const QByteArray& bytes) {
         if (strName.isEmpty())
             return;
     }
-    // The name is a single cleaned component: it cannot leave the folder. NewOnly never
-    // replaces anything that might already be there.
-    QFile file(m_strFolder + u'/' + strName);
-    if (!file.open(QIODevice::WriteOnly | QIODevice::NewOnly))
+    // The name is a single cleaned component: it cannot leave the folder. CreateNew never
+    // replaces anything that might already be there, and a picture is there whole or not at all.
+    if (!WriteFileAtomically(m_strFolder + u'/' + strName, data, nullptr, CAtomicFile::CreateNew))
         return;
-    if (file.write(data) != data.size()) {
-        file.remove();
-        return;
-    }
     ++m_nSaved;
 }

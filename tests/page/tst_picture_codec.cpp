@@ -218,7 +218,7 @@ void TestPictureCodec::saveThatCannotBeWrittenSaysWhy() {
     ::setrlimit(RLIMIT_FSIZE, &old);
     std::signal(SIGXFSZ, oldHandler);
     QVERIFY(!bSaved);
-    QCOMPARE(error, QString::fromLocal8Bit(strerror(EFBIG)));
+    QCOMPARE(error, QStringLiteral("ファイルが大きすぎます。"));
     QCOMPARE(ReadBytes(path), QByteArray("old picture"));
 }
 

@@ -620,7 +620,8 @@ private slots:
         };
         frame.GetCommandTable()->Action(ID_FILE_EXPORT_PDF)->trigger();
         QCOMPARE(CPrompt::Log(),
-                 QStringList{QStringLiteral("PDFファイルへ保存することができません。")});
+                 QStringList{QStringLiteral("PDFファイルへ保存することができません。\n"
+                                            "保存先のフォルダが見つかりません。")});
     }
 
     // Picture export writes the page with its edits in the format of the name's ending; a name

@@ -6,6 +6,7 @@
 
 #include <QDir>
 #include <QFile>
+#include <QFileInfo>
 #include <QTemporaryDir>
 #include <QtTest>
 
@@ -29,9 +30,12 @@ private slots:
     void longNamesFitFileSystem_data();
     void longNamesFitFileSystem();
     void copyTakesOnlyFoldersAndRegularFiles();
+    void intoItself_data();
+    void intoItself();
     void killedCopyIsClearedOnNextRead();
     void iniRewriteKeepsUntouchedBytes_data();
     void iniRewriteKeepsUntouchedBytes();
+    void failedWriteSaysWhyAndKeepsOldFile_data();
     void failedWriteSaysWhyAndKeepsOldFile();
 };
 
@@ -94,6 +98,62 @@ void TestStoreEdges::copyTakesOnlyFoldersAndRegularFiles() {
         QStringList{"src"});
 }
 
+void TestStoreEdges::intoItself_data() {
+    QTest::addColumn<QString>("from");
+    QTest::addColumn<QString>("targetParent");
+    QTest::addColumn<bool>("move");
+    QTest::addColumn<bool>("allowed");
+    QTest::newRow("move up into its grandparent") << "A/s/t"
+                                                  << "A" << true << true;
+    QTest::newRow("copy up into its grandparent") << "A/s/t"
+                                                  << "A" << false << true;
+    QTest::newRow("move into its own child") << "A"
+                                             << "A/s" << true << false;
+    QTest::newRow("copy into its own child") << "A"
+                                             << "A/s" << false << false;
+    QTest::newRow("move into itself") << "A"
+                                      << "A" << true << false;
+    QTest::newRow("copy into itself") << "A"
+                                      << "A" << false << false;
+    QTest::newRow("move into a sibling sharing a prefix") << "A"
+                                                          << "AB" << true << true;
+    QTest::newRow("copy into a sibling sharing a prefix") << "A"
+                                                          << "AB" << false << true;
+}
+
+void TestStoreEdges::intoItself() {
+    QFETCH(QString, from);
+    QFETCH(QString, targetParent);
+    QFETCH(bool, move);
+    QFETCH(bool, allowed);
+    QTemporaryDir tmp;
+    QVERIFY(QDir().mkpath(tmp.path() + "/A/s/t"));
+    QVERIFY(QDir().mkpath(tmp.path() + "/AB"));
+    WriteBytes(tmp.path() + "/A/s/t/Main.jpg", "page");
+    const QString strFrom = tmp.path() + u'/' + from;
+    const QString strParent = tmp.path() + u'/' + targetParent;
+    const QString strName = QFileInfo(strFrom).fileName();
+    QString newPath;
+    const FolderOpResult result = move ? MoveFolderInto(strFrom, strParent, &newPath)
+                                       : CopyFolderInto(strFrom, strParent, &newPath);
+    if (!allowed) {
+        QCOMPARE(result, FolderOpResult::IntoItself);
+        QVERIFY(QFileInfo(strFrom).isDir());
+        QVERIFY(!QFileInfo::exists(strParent + u'/' + strName + u'/' + strName));
+        QCOMPARE(QDir(strParent)
+                     .entryList(QDir::AllEntries | QDir::Hidden | QDir::NoDotAndDotDot)
+                     .filter(ScrapFiles::PartialCopyPrefix),
+                 QStringList());
+        return;
+    }
+    QCOMPARE(result, FolderOpResult::Ok);
+    QCOMPARE(newPath, strParent + u'/' + strName);
+    QCOMPARE(QFileInfo(strFrom).isDir(), !move);
+    // The page came along.
+    const QString strPage = from == "A" ? "/s/t/Main.jpg" : "/Main.jpg";
+    QCOMPARE(ReadBytes(newPath + strPage), QByteArray("page"));
+}
+
 void TestStoreEdges::killedCopyIsClearedOnNextRead() {
     QTemporaryDir tmp;
     const QString partial = tmp.path() + u'/' + ScrapFiles::PartialCopyPrefix + "Ab12Cd";
@@ -148,7 +208,15 @@ void TestStoreEdges::iniRewriteKeepsUntouchedBytes() {
     QCOMPARE(CIniFile::GetString(file, section, section), value);
 }
 
+void TestStoreEdges::failedWriteSaysWhyAndKeepsOldFile_data() {
+    QTest::addColumn<int>("size");
+    QTest::newRow("1 MB") << (1 << 20);
+    // Below the size a buffered writer keeps until its commit.
+    QTest::newRow("8000 bytes") << 8000;
+}
+
 void TestStoreEdges::failedWriteSaysWhyAndKeepsOldFile() {
+    QFETCH(int, size);
     QTemporaryDir tmp;
     const QString file = tmp.path() + "/Content.txt";
     WriteBytes(file, "old");
@@ -160,11 +228,11 @@ void TestStoreEdges::failedWriteSaysWhyAndKeepsOldFile() {
     const auto oldHandler = std::signal(SIGXFSZ, SIG_IGN);
     QCOMPARE(::setrlimit(RLIMIT_FSIZE, &small), 0);
     QString error;
-    const bool bWritten = WriteFileAtomically(file, QByteArray(1 << 20, 'n'), &error);
+    const bool bWritten = WriteFileAtomically(file, QByteArray(size, 'n'), &error);
     ::setrlimit(RLIMIT_FSIZE, &old);
     std::signal(SIGXFSZ, oldHandler);
     QVERIFY(!bWritten);
-    QCOMPARE(error, QString::fromLocal8Bit(strerror(EFBIG)));
+    QCOMPARE(error, QStringLiteral("ファイルが大きすぎます。"));
     QCOMPARE(ReadBytes(file), QByteArray("old"));
     QCOMPARE(QDir(tmp.path()).entryList(QDir::Files | QDir::Hidden), QStringList{"Content.txt"});
 }
