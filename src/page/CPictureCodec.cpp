@@ -1,6 +1,7 @@
 #include "page/CPictureCodec.h"
 
 #include "page/PageTypes.h"
+#include "store/RegularFile.h"
 #include "store/ScrapStore.h"
 
 #include <Magick++.h>
@@ -455,7 +456,10 @@ bool CPictureCodec::IsCompleteBmp(const uchar* p, qint64 n) {
 bool CPictureCodec::ReadSize(const QString& strPath, int nFormat, QSize& size) {
     const QByteArray format = QtFormatName(nFormat);
     if (!format.isEmpty()) {
-        QImageReader reader(strPath, format);
+        QFile file;
+        if (!OpenRegularFile(file, strPath))
+            return false;
+        QImageReader reader(&file, format);
         size = reader.size();
         if (size.isValid())
             return true;
@@ -463,8 +467,8 @@ bool CPictureCodec::ReadSize(const QString& strPath, int nFormat, QSize& size) {
     const char* pszMagick = MagickFormatName(nFormat);
     if (!pszMagick)
         return false;
-    QFile file(strPath);
-    if (!file.open(QIODevice::ReadOnly))
+    QFile file;
+    if (!OpenRegularFile(file, strPath))
         return false;
     const QByteArray bytes = file.readAll();
     InitMagick();
@@ -483,9 +487,9 @@ bool CPictureCodec::ReadSize(const QString& strPath, int nFormat, QSize& size) {
 CPictureCodec::LoadResult CPictureCodec::Load(const QString& strPath, int nFormat, QImage& image,
                                               QString* pError) {
     image = QImage();
-    QFile file(strPath);
-    if (!file.open(QIODevice::ReadOnly)) {
-        SetError(pError, file.errorString());
+    QFile file;
+    if (!OpenRegularFile(file, strPath)) {
+        SetError(pError, QStringLiteral("Not a regular file"));
         return LOAD_FAILED;
     }
     const qint64 nSize = file.size();

@@ -3,6 +3,7 @@
 #include "page/CPictureCodec.h"
 
 #include "page/PageTypes.h"
+#include "store/RegularFile.h"
 
 #include <QFile>
 #include <algorithm>
@@ -88,8 +89,8 @@ CPictureCodec::LoadResult CPictureCodec::LoadReduced(const QString& strPath, int
     if (nFormat == PICTURE_JPEG && !box.isEmpty()) {
         // Read, not mapped: a file cut short by another program while it is being decoded
         // must not bring the program down.
-        QFile file(strPath);
-        const qint64 nFileSize = file.open(QIODevice::ReadOnly) ? file.size() : 0;
+        QFile file;
+        const qint64 nFileSize = OpenRegularFile(file, strPath) ? file.size() : 0;
         const QByteArray bytes =
             nFileSize > 0 && nFileSize <= qint64(INT_MAX) ? file.readAll() : QByteArray();
         const qint64 nSize = bytes.size();

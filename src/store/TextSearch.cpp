@@ -21,11 +21,12 @@ bool IsLow(char16_t c) {
 
 // Reads a whole file into buffer; false when it cannot be opened or read.
 bool ReadWhole(const QByteArray& path, std::vector<char>& buffer, size_t& nSize) {
-    const int fd = ::open(path.constData(), O_RDONLY | O_CLOEXEC);
+    // Regular files only, opened without waiting: a pipe named Content.txt never blocks.
+    const int fd = ::open(path.constData(), O_RDONLY | O_NONBLOCK | O_CLOEXEC);
     if (fd < 0)
         return false;
     struct stat st;
-    if (::fstat(fd, &st) != 0 || S_ISDIR(st.st_mode)) {
+    if (::fstat(fd, &st) != 0 || !S_ISREG(st.st_mode)) {
         ::close(fd);
         return false;
     }

@@ -35,6 +35,15 @@ struct CImageLoader::Job {
     }
 };
 
+namespace {
+
+QThreadPool& LoaderPool() {
+    static QThreadPool s_pool;
+    return s_pool;
+}
+
+} // namespace
+
 CImageLoader::CImageLoader(QObject* pParent) : QObject(pParent) {}
 
 CImageLoader::~CImageLoader() {
@@ -50,7 +59,8 @@ void CImageLoader::Start(const QString& strFolder, const QVector<Entry>& entries
     pJob->work = std::move(work);
     pJob->pOwner = this;
     m_pJob = pJob;
-    QThreadPool::globalInstance()->start([pJob] {
+    // A pool of its own: painting uses the global one and must never wait behind a loader.
+    LoaderPool().start([pJob] {
         for (const Entry& entry : std::as_const(pJob->entries)) {
             if (pJob->bStop.load())
                 break;

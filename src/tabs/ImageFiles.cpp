@@ -23,8 +23,9 @@ QByteArray AnsiEnding(const QByteArray& bytes, int nCount) {
 QStringList PictureEntries(const QString& strFolder) {
     if (strFolder.isEmpty())
         return QStringList();
-    // Hidden and system entries count as well; directories never.
-    return QDir(strFolder).entryList(QDir::Files | QDir::Hidden | QDir::System, QDir::Unsorted);
+    // Hidden files count as well; directories and special files (pipes, sockets, devices)
+    // never: a pipe named like a picture would block whoever opens it.
+    return QDir(strFolder).entryList(QDir::Files | QDir::Hidden, QDir::Unsorted);
 }
 
 } // namespace
