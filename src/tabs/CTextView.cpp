@@ -7,9 +7,11 @@
 #include <QContextMenuEvent>
 #include <QLineEdit>
 #include <QMenu>
+#include <QMimeData>
 #include <QMouseEvent>
 #include <QTextBlock>
 #include <QTextDocument>
+#include <algorithm>
 
 CTextView::CTextView(QWidget* pParent) : QPlainTextEdit(pParent) {
     setObjectName(QStringLiteral("59652"));
@@ -23,22 +25,127 @@ CTextView::~CTextView() {
         delete m_pFindDialog.data();
 }
 
+namespace {
+
+// What the document takes as a paragraph break (CR LF counts once).
+bool IsBreak(QChar c) {
+    return c == u'\n' || c == u'\r' || c == QChar::ParagraphSeparator;
+}
+
+bool HasLongLine(const QString& strText) {
+    qsizetype nLine = 0;
+    for (QChar c : strText) {
+        nLine = IsBreak(c) ? 0 : nLine + 1;
+        if (nLine > CTextView::kLongLine)
+            return true;
+    }
+    return false;
+}
+
+} // namespace
+
 void CTextView::SetText(const QString& strText) {
     m_bSettingText = true;
-    setPlainText(strText);
+    m_folds.clear();
+    if (!HasLongLine(strText)) {
+        setPlainText(strText);
+    } else {
+        // One paragraph of millions of characters takes minutes to lay out; display lines of a
+        // few thousand are laid out as they come into view. Breaks are written as U+2029 here,
+        // so that a position in this string is the document's position.
+        QString strShown;
+        strShown.reserve(strText.size() + strText.size() / kFoldWidth + 1);
+        const qsizetype nSize = strText.size();
+        qsizetype nLine = 0;
+        for (qsizetype i = 0; i < nSize; ++i) {
+            QChar c = strText.at(i);
+            if (c == u'\r' && i + 1 < nSize && strText.at(i + 1) == u'\n')
+                c = strText.at(++i);
+            if (IsBreak(c)) {
+                strShown.append(QChar::ParagraphSeparator);
+                nLine = 0;
+                continue;
+            }
+            // Never between the halves of a surrogate pair.
+            if (nLine >= kFoldWidth && !c.isLowSurrogate()) {
+                m_folds.push_back(strShown.size());
+                strShown.append(QChar::ParagraphSeparator);
+                nLine = 0;
+            }
+            strShown.append(c);
+            ++nLine;
+        }
+        setPlainText(strShown);
+    }
+    // Edits of a folded text could not be told from the display breaks.
+    setReadOnly(IsFolded());
+    m_bContentValid = false;
     m_bSettingText = false;
     m_strSavedText = GetText();
 }
 
 const QString& CTextView::RawContent() const {
     // The document's raw text: one unit per cursor position, a paragraph break as U+2029, every
-    // other character as it is (toPlainText would turn a no-break space into a space).
+    // other character as it is (toPlainText would turn a no-break space into a space). A folded
+    // text without its display breaks.
     if (!m_bContentValid) {
         m_strContent = document()->toRawText();
+        if (IsFolded()) {
+            QString strText;
+            strText.reserve(m_strContent.size() - qsizetype(m_folds.size()));
+            qsizetype nFrom = 0;
+            for (qsizetype nFold : m_folds) {
+                strText.append(QStringView(m_strContent).mid(nFrom, nFold - nFrom));
+                nFrom = nFold + 1;
+            }
+            strText.append(QStringView(m_strContent).mid(nFrom));
+            m_strContent = std::move(strText);
+        }
         m_bContentValid = true;
         m_bFoldedValid = false;
     }
     return m_strContent;
+}
+
+qsizetype CTextView::TextToDocument(qsizetype nPos, bool bAfterBreak) const {
+    // The fold at document position f stands before text position f - (its index).
+    qsizetype nBefore = 0;
+    qsizetype nLow = 0;
+    qsizetype nHigh = qsizetype(m_folds.size());
+    while (nLow < nHigh) {
+        const qsizetype nMid = (nLow + nHigh) / 2;
+        const qsizetype nBreak = m_folds[size_t(nMid)] - nMid;
+        if (nBreak < nPos || (bAfterBreak && nBreak == nPos)) {
+            nBefore = nMid + 1;
+            nLow = nMid + 1;
+        } else {
+            nHigh = nMid;
+        }
+    }
+    return nPos + nBefore;
+}
+
+qsizetype CTextView::DocumentToText(qsizetype nPos) const {
+    const auto it = std::lower_bound(m_folds.begin(), m_folds.end(), nPos);
+    return nPos - qsizetype(it - m_folds.begin());
+}
+
+QString CTextView::GetSelectedText() const {
+    if (!IsFolded())
+        return textCursor().selectedText();
+    const qsizetype nStart = DocumentToText(textCursor().selectionStart());
+    const qsizetype nEnd = DocumentToText(textCursor().selectionEnd());
+    return RawContent().mid(nStart, nEnd - nStart);
+}
+
+QMimeData* CTextView::createMimeDataFromSelection() const {
+    if (!IsFolded())
+        return QPlainTextEdit::createMimeDataFromSelection();
+    QString strText = GetSelectedText();
+    strText.replace(QChar::ParagraphSeparator, u'\n');
+    auto* pData = new QMimeData;
+    pData->setText(strText);
+    return pData;
 }
 
 QString CTextView::GetText() const {
@@ -107,8 +214,8 @@ int CTextView::FindInText(const QString& strText, bool bMatchCase, bool bDown, b
     if (strText.isEmpty())
         return -1;
     const QTextCursor cursor = textCursor();
-    const qsizetype nStart = qMax(0, cursor.selectionStart());
-    const qsizetype nEnd = qMax(0, cursor.selectionEnd());
+    const qsizetype nStart = DocumentToText(qMax(0, cursor.selectionStart()));
+    const qsizetype nEnd = DocumentToText(qMax(0, cursor.selectionEnd()));
     // Positions in the raw text are the cursor's positions; a selection taken as the pattern
     // carries its breaks as U+2029 as well. The text and its folded copy are kept between
     // searches until it changes, so that repeated finds in a long text stay quick.
@@ -135,8 +242,8 @@ int CTextView::FindInText(const QString& strText, bool bMatchCase, bool bDown, b
     if (nPos < 0)
         return -1;
     QTextCursor select(document());
-    select.setPosition(static_cast<int>(nPos));
-    select.setPosition(static_cast<int>(nPos + m), QTextCursor::KeepAnchor);
+    select.setPosition(static_cast<int>(TextToDocument(nPos, true)));
+    select.setPosition(static_cast<int>(TextToDocument(nPos + m, false)), QTextCursor::KeepAnchor);
     setTextCursor(select);
     return static_cast<int>(nPos);
 }

@@ -20,10 +20,18 @@ public:
     explicit CTextView(QWidget* pParent = nullptr);
     ~CTextView() override;
 
-    // The whole text, a line break for every paragraph break (nothing else is changed).
+    // The whole text, a line break for every paragraph break (nothing else is changed). A text
+    // with a line too long to lay out at once is shown folded into display lines and read-only;
+    // GetText, the selection's text and the find work on the text itself.
     void SetText(const QString& strText);
     QString GetText() const;
-    QString GetSelectedText() const { return textCursor().selectedText(); }
+    QString GetSelectedText() const;
+    // The text is shown folded (see SetText).
+    bool IsFolded() const { return !m_folds.empty(); }
+
+    // Lines longer than this are folded, into display lines of kFoldWidth characters.
+    static constexpr qsizetype kLongLine = 20000;
+    static constexpr qsizetype kFoldWidth = 4096;
     // The text now on screen counts as saved.
     void SetUnmodified();
 
@@ -55,6 +63,7 @@ signals:
     void textModified();
 
 protected:
+    QMimeData* createMimeDataFromSelection() const override;
     void mouseReleaseEvent(QMouseEvent* pEvent) override;
     void contextMenuEvent(QContextMenuEvent* pEvent) override;
 
@@ -73,6 +82,12 @@ private:
     mutable bool m_bContentValid = false;
     mutable std::vector<char16_t> m_folded;
     mutable bool m_bFoldedValid = false;
+    // Folded text: positions in the document of the breaks put in for display, ascending.
+    std::vector<qsizetype> m_folds;
+    // Between positions of the text itself and of the document, across those breaks. A text
+    // position at a break goes after it with bAfterBreak, else before it.
+    qsizetype TextToDocument(qsizetype nPos, bool bAfterBreak) const;
+    qsizetype DocumentToText(qsizetype nPos) const;
     // The text as loaded or last saved, as GetText gives it.
     QString m_strSavedText;
     bool m_bSettingText = false;

@@ -11,6 +11,7 @@
 #include <QRadioButton>
 #include <QSignalSpy>
 #include <QTest>
+#include <QTextDocument>
 
 namespace {
 
@@ -211,6 +212,49 @@ private slots:
         // Loading another text is no edit.
         view.SetText(QStringLiteral("new"));
         QCOMPARE(spy.size(), 1);
+    }
+
+    // A line too long to lay out at once is folded for display only: the text, the find, the
+    // selection's text and the copy are the text's own, across the display breaks.
+    void longLineIsFoldedForDisplay_data() {
+        QTest::addColumn<QString>("pattern");
+        QTest::addColumn<bool>("down");
+        QTest::addColumn<int>("result");
+        const int w = int(CTextView::kFoldWidth);
+        // The long line starts at 2: "頭" and one line break before it.
+        QTest::newRow("across a fold") << "XY" << true << 2 + w - 1;
+        QTest::newRow("across a fold, up") << "XY" << false << 2 + w - 1;
+        QTest::newRow("right after a fold") << "Z" << true << 2 + 2 * w;
+        QTest::newRow("up to a fold") << "W" << true << 2 + 3 * w - 1;
+        QTest::newRow("surrogate pair at a fold") << "\U0001F600" << true << 2 + 4 * w - 1;
+        QTest::newRow("after the long line") << "末尾" << true << 2 + 50000 + 1;
+        QTest::newRow("line break after it") << "a\u2029末" << false << 2 + 50000 - 1;
+    }
+    void longLineIsFoldedForDisplay() {
+        QFETCH(QString, pattern);
+        QFETCH(bool, down);
+        QFETCH(int, result);
+        const int w = int(CTextView::kFoldWidth);
+        QString strLine(50000, u'a');
+        strLine.replace(w - 1, 2, QStringLiteral("XY"));
+        strLine[2 * w] = u'Z';
+        strLine[3 * w - 1] = u'W';
+        strLine.replace(4 * w - 1, 2, QStringLiteral("\U0001F600"));
+        const QString strText = QStringLiteral("頭\r\n") + strLine + QStringLiteral("\r\n末尾");
+        CTextView view;
+        view.SetText(strText);
+        QVERIFY(view.IsFolded());
+        QVERIFY(view.document()->blockCount() > 50000 / w);
+        QVERIFY(view.isReadOnly());
+        QCOMPARE(view.GetText(), QString(strText).replace(QStringLiteral("\r\n"), "\n"));
+        Select(view, down ? 0 : view.document()->characterCount() - 1,
+               down ? 0 : view.document()->characterCount() - 1);
+        QCOMPARE(view.FindInText(pattern, true, down, false), result);
+        QCOMPARE(view.GetSelectedText(), pattern);
+        QVERIFY(view.OnCommand(ID_EDIT_COPY));
+        QCOMPARE(QApplication::clipboard()->text(), QString(pattern).replace(u'\u2029', u'\n'));
+        // The next find goes on from there.
+        QCOMPARE(view.FindInText(pattern, true, down, true), result);
     }
 
     // What comes back is what was loaded: only line breaks are normalised.
