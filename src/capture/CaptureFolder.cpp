@@ -21,13 +21,21 @@ QString TempBase() {
     return strTemp;
 }
 
-// Names from the page may not start with a dot (hidden files) and are kept short.
+// Names from the page may not start with a dot (hidden files) and are kept short. Each step can
+// uncover what an earlier one looks for (a dot behind a control character and a blank), so they
+// are repeated until the name no longer changes.
 QString UsableName(QString strName, int nMaxChars) {
-    strName = CleanScrapName(strName);
-    strName.remove(QRegularExpression(QStringLiteral("[\\x00-\\x1f\\x7f]")));
-    while (strName.startsWith(u'.'))
-        strName.remove(0, 1);
-    strName = strName.left(nMaxChars).trimmed();
+    static const QRegularExpression s_controls(QStringLiteral("[\\x00-\\x1f\\x7f]"));
+    for (;;) {
+        QString strNext = CleanScrapName(strName);
+        strNext.remove(s_controls);
+        while (strNext.startsWith(u'.'))
+            strNext.remove(0, 1);
+        strNext = strNext.left(nMaxChars).trimmed();
+        if (strNext == strName)
+            break;
+        strName = strNext;
+    }
     return IsUsableFolderName(strName) ? strName : QString();
 }
 

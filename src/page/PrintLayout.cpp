@@ -12,6 +12,14 @@ namespace {
 // arithmetic overflow.
 constexpr double kMaxPages = 1.0e6;
 
+// A length in pixels from floating-point arithmetic; out of range (a printable area of a pixel
+// against a picture of millions) is held at the ends instead of being undefined.
+int ToPixels(double d) {
+    if (!(d > std::numeric_limits<int>::min())) // also NaN
+        return std::isnan(d) ? 0 : std::numeric_limits<int>::min();
+    return d < std::numeric_limits<int>::max() ? int(d) : std::numeric_limits<int>::max();
+}
+
 int CeilPages(double dPages) {
     if (!(dPages > 1.0)) // also NaN
         return 1;
@@ -89,12 +97,13 @@ bool PageRects(const PRINTLAYOUT& layout, int nPage, QRect& rcSource, QRect& rcD
     case PRINT_FIT_ONE_PAGE: {
         rcSource = rcSrc;
         const float e = float(sh) / float(sw), f = float(ph) / float(pw);
+        // At least a pixel either way: a picture of one row still shows on the sheet.
         if (e < f) {
-            const int h = int(pw * e);
+            const int h = qMax(1, int(pw * e));
             const int top = rcPrint.top() + (ph - h) / 2;
             rcDest = RectFromEdges(rcPrint.left(), top, RectRight(rcPrint), top + h);
         } else if (e > f) {
-            const int w = int(ph / e);
+            const int w = qMax(1, int(ph / e));
             const int left = rcPrint.left() + (pw - w) / 2;
             rcDest = RectFromEdges(left, rcPrint.top(), left + w, RectBottom(rcPrint));
         } else {
@@ -105,12 +114,15 @@ bool PageRects(const PRINTLAYOUT& layout, int nPage, QRect& rcSource, QRect& rcD
     case PRINT_FIT_WIDTH: {
         const double x = (double(sh) / sw) / (double(ph) / pw);
         const bool bLast = nPage == layout.nPageCount;
-        const int top = rcSrc.top() + int(sh * (nPage - 1) / x);
-        const int bottom = bLast ? RectBottom(rcSrc) : rcSrc.top() + int(sh * nPage / x);
+        // sh * nPage overflows an int for a tall picture over many sheets.
+        const int top = rcSrc.top() + ToPixels(double(sh) * (nPage - 1) / x);
+        const int bottom =
+            bLast ? RectBottom(rcSrc) : rcSrc.top() + ToPixels(double(sh) * nPage / x);
         rcSource = RectFromEdges(rcSrc.left(), top, RectRight(rcSrc), bottom);
         rcDest = rcPrint;
         if (bLast)
-            rcDest.setHeight(qBound(0, int((x - (layout.nPageCount - 1)) * ph), ph));
+            // At least a pixel: the rows left must show somewhere.
+            rcDest.setHeight(qBound(1, ToPixels((x - (layout.nPageCount - 1)) * ph), ph));
         return rcSource.height() > 0;
     }
     case PRINT_FIT_PAGES: {
@@ -160,12 +172,13 @@ QVector<PRINTSLICE> ColumnLayout(const QRect& rcPrintable, const QRect& rcSource
     // A wide picture is laid out in rows: the same arithmetic with the axes swapped.
     const bool bTall = c > v;
     const float r = bTall ? c / v : (1.0f / c) / (1.0f / v);
-    int n = int(std::sqrt(r + 0.25f) + 0.5f);
+    // Never more columns than the paper has pixels across.
+    int n = qMin(int(std::sqrt(r + 0.25f) + 0.5f), bTall ? pw : ph);
     if (n <= 1) {
         slices.append({rcSource, rcCentred});
         return slices;
     }
-    if (r / float(n) > float(n))
+    if (r / float(n) > float(n) && n < (bTall ? pw : ph))
         ++n;
     // The picture's length in sheet lengths at the width of one column.
     const float N = r / float(n);
@@ -181,10 +194,9 @@ QVector<PRINTSLICE> ColumnLayout(const QRect& rcPrintable, const QRect& rcSource
         int nLength = nPaperLength;
         if (i == n - 1 || s1 >= nSourceLength || float(i + 1) >= N) {
             s1 = nSourceLength;
-            nLength = qBound(0, int((N - float(i)) * float(nPaperLength)), nPaperLength);
+            // At least a pixel: the rows left must show somewhere.
+            nLength = qBound(1, int((N - float(i)) * float(nPaperLength)), nPaperLength);
         }
-        if (nLength <= 0)
-            break;
         const int a0 = i * nPaperAcross / n, a1 = (i + 1) * nPaperAcross / n;
         PRINTSLICE slice;
         if (bTall) {
@@ -223,12 +235,13 @@ QVector<PRINTSLICE> BestColumnsLayout(const QRect& rcPrintable, const QRect& rcS
             break; // columns narrower than a pixel show nothing
         const qint64 T = qint64(k) * nPages * ph;
         qint64 nUsedWidth = 0, U = 0;
+        // At least a pixel each way: a picture of one row (or column) still prints.
         if (float(w) / float(T) > b) {
             U = T;
-            nUsedWidth = qint64(float(T) * b);
+            nUsedWidth = qMax<qint64>(1, qint64(float(T) * b));
         } else {
             nUsedWidth = w;
-            U = qint64(float(w) / b);
+            U = qMax<qint64>(1, qint64(float(w) / b));
         }
         const double dWaste = double(T) * double(w) - double(nUsedWidth) * double(U);
         if (dWaste < dBestWaste && U > 0 && nUsedWidth > 0) {

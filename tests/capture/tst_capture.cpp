@@ -159,6 +159,12 @@ private slots:
         QTest::newRow("traversal") << "http://h/..%2F..%2Fx.png"
                                    << "png"
                                    << "x.png";
+        QTest::newRow("leading dots") << "http://h/...x.png"
+                                      << "png"
+                                      << "x.png";
+        QTest::newRow("dot behind a control and a blank") << "http://h/%01%20.sneaky.png"
+                                                          << "png"
+                                                          << "sneaky.png";
         QTest::newRow("dots only") << "http://h/..png"
                                    << "png"
                                    << "image.png";
@@ -188,6 +194,10 @@ private slots:
                                  << "a_bc";
         QTest::newRow("dots") << ".."
                               << "example.com";
+        QTest::newRow("leading dots") << "..title"
+                                      << "title";
+        QTest::newRow("dot behind a control and a blank") << "\x01 .sneaky"
+                                                          << "sneaky";
         QTest::newRow("line breaks") << "一行目\n二行目"
                                      << "一行目 二行目";
         QTest::newRow("empty") << ""

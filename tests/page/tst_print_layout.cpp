@@ -56,6 +56,8 @@ private slots:
     void scaleModeKeepsScreenSize();
     void columns_data();
     void columns();
+    void paperWidthCoversThePictureOnce_data();
+    void paperWidthCoversThePictureOnce();
     void columnsCoverThePictureOnce_data();
     void columnsCoverThePictureOnce();
     void bestColumns_data();
@@ -234,6 +236,43 @@ void TestPrintLayout::columns() {
     CheckSlices(slices, layout.rcSource, rcPrintable);
 }
 
+void TestPrintLayout::paperWidthCoversThePictureOnce_data() {
+    QTest::addColumn<QSize>("sizeSource");
+    QTest::addColumn<QRect>("rcPrintable");
+    // Every sheet shows its rows, in the picture's proportions.
+    QTest::addColumn<bool>("bRegular");
+    const QRect rcA4(30, 40, 4760, 6814);
+    QTest::newRow("1280 x 20000") << QSize(1280, 20000) << rcA4 << true;
+    // Rows times sheets pass the range of an int.
+    QTest::newRow("130 x 680000") << QSize(130, 680000) << rcA4 << true;
+    QTest::newRow("one-pixel paper") << QSize(130, 680000) << QRect(0, 0, 1, 1) << true;
+    // More sheets than are ever counted: most show less than a row, the last the rest, squeezed.
+    QTest::newRow("one pixel high") << QSize(130, 680000) << QRect(0, 0, 100000, 1) << false;
+}
+
+void TestPrintLayout::paperWidthCoversThePictureOnce() {
+    QFETCH(QSize, sizeSource);
+    QFETCH(QRect, rcPrintable);
+    QFETCH(bool, bRegular);
+    const PRINTLAYOUT layout = Layout(PRINT_FIT_WIDTH, rcPrintable, sizeSource);
+    QVERIFY(layout.nPageCount > 1);
+    // Sheet after sheet, the rows follow on from the picture's top to its bottom, each once.
+    int nNext = 0;
+    for (int nPage = 1; nPage <= layout.nPageCount; ++nPage) {
+        const QVector<PRINTSLICE> slices = PageSlices(layout, nPage, false);
+        QVERIFY(slices.size() == 1 || (!bRegular && slices.isEmpty()));
+        if (slices.isEmpty())
+            continue;
+        if (bRegular)
+            CheckSlices(slices, layout.rcSource, rcPrintable);
+        QVERIFY(rcPrintable.contains(slices[0].rcDest));
+        QCOMPARE(slices[0].rcSource.top(), nNext);
+        QCOMPARE(slices[0].rcSource.width(), sizeSource.width());
+        nNext = RectBottom(slices[0].rcSource);
+    }
+    QCOMPARE(nNext, sizeSource.height());
+}
+
 void TestPrintLayout::columnsCoverThePictureOnce_data() {
     QTest::addColumn<QSize>("sizeSource");
     QTest::addColumn<QRect>("rcPrintable");
@@ -243,6 +282,9 @@ void TestPrintLayout::columnsCoverThePictureOnce_data() {
         QTest::addRow("%d x 900", nHeight) << QSize(nHeight, 900) << rcA4;
     }
     QTest::newRow("landscape paper") << QSize(1280, 20000) << QRect(0, 0, 6814, 4760);
+    // Found by fuzzing: more columns than the paper had pixels, and the last one's rows dropped.
+    QTest::newRow("one-pixel paper") << QSize(14144, 1) << QRect(0, 0, 1, 1);
+    QTest::newRow("two-pixel paper") << QSize(30, 14144) << QRect(0, 0, 2, 1);
 }
 
 void TestPrintLayout::columnsCoverThePictureOnce() {
@@ -338,6 +380,11 @@ void TestPrintLayout::degenerate_data() {
         QTest::addRow("%d, no picture", nMode) << nMode << QRect(0, 0, 1000, 1000) << QSize();
         QTest::addRow("%d, no paper", nMode) << nMode << QRect() << QSize(100, 100);
         QTest::addRow("%d, one row", nMode) << nMode << QRect(0, 0, 1000, 1000) << QSize(100, 1);
+        // Found by fuzzing: the best columns printed nothing of these.
+        QTest::addRow("%d, one long row", nMode)
+            << nMode << QRect(30, 40, 4760, 6814) << QSize(20000, 1);
+        QTest::addRow("%d, one long column", nMode)
+            << nMode << QRect(30, 40, 4760, 6814) << QSize(1, 2000000);
     }
 }
 
@@ -347,10 +394,18 @@ void TestPrintLayout::degenerate() {
     QFETCH(QSize, sizeSource);
     const PRINTLAYOUT layout = Layout(nMode, rcPrintable, sizeSource, 3);
     QVERIFY(layout.nPageCount >= 1);
+    // A picture on paper shows somewhere, however thin.
+    bool bShown[2] = {false, false};
     for (int nPage = 1; nPage <= layout.nPageCount; ++nPage) {
-        for (bool bColumns : {false, true})
-            CheckSlices(PageSlices(layout, nPage, bColumns), layout.rcSource, rcPrintable);
+        for (bool bColumns : {false, true}) {
+            const QVector<PRINTSLICE> slices = PageSlices(layout, nPage, bColumns);
+            CheckSlices(slices, layout.rcSource, rcPrintable);
+            bShown[bColumns] = bShown[bColumns] || !slices.isEmpty();
+        }
     }
+    const bool bSomething = !sizeSource.isEmpty() && !rcPrintable.isEmpty();
+    QCOMPARE(bShown[0], bSomething);
+    QCOMPARE(bShown[1], bSomething);
 }
 
 QTEST_GUILESS_MAIN(TestPrintLayout)
