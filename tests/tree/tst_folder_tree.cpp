@@ -113,6 +113,17 @@ void TestFolderTree::compareRecords_data() {
                                        << "ABD" << 0 << 0 << -1;
     QTest::newRow("same name other case") << 2 << qint64(0) << qint64(0) << "Abc"
                                           << "aBC" << 0 << 0 << 0;
+    // Names from the original platform order by their CP932 codes, not by Unicode: 亜 (889F)
+    // before 一 (88EA), half-width kana (one byte) before hiragana, full-width letters before
+    // kanji and without case folding.
+    QTest::newRow("kanji by CP932") << 2 << qint64(0) << qint64(0) << "亜"
+                                    << "一" << 0 << 0 << -1;
+    QTest::newRow("hiragana after half-width kana") << 2 << qint64(0) << qint64(0) << "あ"
+                                                    << "ｱ" << 0 << 0 << 1;
+    QTest::newRow("full-width letter before kanji") << 2 << qint64(0) << qint64(0) << "Ａ"
+                                                    << "亜" << 0 << 0 << -1;
+    QTest::newRow("full-width letters keep case") << 2 << qint64(0) << qint64(0) << "ａ"
+                                                  << "Ａ" << 0 << 0 << 1;
     QTest::newRow("custom") << 3 << qint64(0) << qint64(0) << "a"
                             << "b" << 5 << 2 << 1;
 }
