@@ -63,11 +63,11 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     const bool bBest = layout.nMode == PRINT_FIT_PAGES && bAutoColumns; // a search per sheet
     const bool bAll = nPages <= (bBest ? 100 : 4000);
     int nNext = 0;
-    for (int nPage = 1; nPage <= nPages; ++nPage) {
+    for (qint64 nPage = 1; nPage <= nPages; ++nPage) {
         const int nEnds = bBest ? 3 : 200;
         if (!bAll && nPage > nEnds && nPage < nPages - nEnds)
             nPage = nPages - nEnds;
-        const QVector<PRINTSLICE> slices = PageSlices(layout, nPage, bAutoColumns);
+        const QVector<PRINTSLICE> slices = PageSlices(layout, int(nPage), bAutoColumns);
         for (const PRINTSLICE& slice : slices) {
             // Rows read are drawn somewhere.
             if (!layout.rcSource.contains(slice.rcSource) ||

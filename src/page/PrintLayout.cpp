@@ -76,8 +76,9 @@ int CountPages(PRINTLAYOUT& layout) {
         const double kx = ScreenFactorX(layout), ky = ScreenFactorY(layout);
         layout.nScaleColumns = CeilPages(kx * sw * layout.nScale / (pw * 100.0));
         layout.nScaleRows = CeilPages(ky * sh * layout.nScale / (ph * 100.0));
+        // No more sheets than are ever counted: page loops run to the count in int.
         return int(qMin<qint64>(qint64(layout.nScaleRows) * layout.nScaleColumns,
-                                std::numeric_limits<int>::max()));
+                                qint64(kMaxPages)));
     }
     default:
         return 1;

@@ -150,7 +150,7 @@ QString WriteErrorText(int nErr) {
         return QStringLiteral("読み取り専用の場所には書き込めません。");
     case ENOENT:
     case ENOTDIR:
-        return QStringLiteral("保存先のフォルダが見つかりません。");
+        return QStringLiteral("保存先のフォルダがありません。");
     case EEXIST:
         return QStringLiteral("同じ名前のファイルが既にあります。");
     case EISDIR:
@@ -186,7 +186,7 @@ bool CopyFileAtomically(const QString& strSource, const QString& strTarget, CAto
                             O_RDONLY | O_NONBLOCK | O_CLOEXEC | (bNoFollow ? O_NOFOLLOW : 0));
     if (fdIn < 0) {
         const int nErr = errno;
-        return failWith(nErr == ENOENT ? QStringLiteral("元のファイルが見つかりません。")
+        return failWith(nErr == ENOENT ? QStringLiteral("元のファイルがありません。")
                         : nErr == ELOOP
                             ? QStringLiteral("通常のファイルではありません。")
                             : QStringLiteral("元のファイルを読むことができません (%1)。")

@@ -621,7 +621,7 @@ private slots:
         frame.GetCommandTable()->Action(ID_FILE_EXPORT_PDF)->trigger();
         QCOMPARE(CPrompt::Log(),
                  QStringList{QStringLiteral("PDFファイルへ保存することができません。\n"
-                                            "保存先のフォルダが見つかりません。")});
+                                            "保存先のフォルダがありません。")});
     }
 
     // Picture export writes the page with its edits in the format of the name's ending; a name
