@@ -6,6 +6,7 @@
 #include "store/TextSearch.h"
 
 #include <QHash>
+#include <QHeaderView>
 #include <functional>
 #include <optional>
 
@@ -29,6 +30,30 @@ void CollectPreOrder(QTreeWidgetItem* pItem, QList<QTreeWidgetItem*>& items) {
     for (int i = 0; i < pItem->childCount(); ++i)
         CollectPreOrder(pItem->child(i), items);
 }
+
+// Keeps the column from measuring itself while the walk opens folders (each opening would
+// measure every row again) and measures it once when the walk is over.
+class ColumnMeasurePause {
+public:
+    explicit ColumnMeasurePause(QHeaderView* pHeader)
+        : m_pHeader(pHeader), m_mode(pHeader->sectionResizeMode(0)) {
+        if (m_mode == QHeaderView::ResizeToContents)
+            m_pHeader->setSectionResizeMode(0, QHeaderView::Interactive);
+    }
+    ~ColumnMeasurePause() { Resume(); }
+    // The column fits its rows again (measured when the event loop next runs).
+    void Resume() {
+        if (m_mode == QHeaderView::ResizeToContents)
+            m_pHeader->setSectionResizeMode(0, m_mode);
+        m_mode = QHeaderView::Custom;
+    }
+    ColumnMeasurePause(const ColumnMeasurePause&) = delete;
+    ColumnMeasurePause& operator=(const ColumnMeasurePause&) = delete;
+
+private:
+    QHeaderView* m_pHeader;
+    QHeaderView::ResizeMode m_mode;
+};
 
 } // namespace
 
@@ -101,6 +126,7 @@ int CFolderTreeCtrl::FindText(const QString& strText, bool bMatchCase, bool bDow
     }
 
     SetRedraw(false);
+    ColumnMeasurePause pause(header());
     QTreeWidgetItem* pStepped = nullptr; // the last item the walk moved to
     while (pItem) {
         const auto it = aheadIndex.constFind(pItem);
@@ -117,6 +143,7 @@ int CFolderTreeCtrl::FindText(const QString& strText, bool bMatchCase, bool bDow
                 // The open scrap could not be left (its changes were not saved): the user
                 // stays there, and so does the search.
                 SetRedraw(true);
+                pause.Resume();
                 return 0;
             }
             // A scrap entered from below is searched from the end of its text.
@@ -125,6 +152,7 @@ int CFolderTreeCtrl::FindText(const QString& strText, bool bMatchCase, bool bDow
                 m_findHitHandler ? m_findHitHandler(strText, bMatchCase, bDown, bWrap) : -1;
             if (nPos >= 0) {
                 SetRedraw(true);
+                pause.Resume();
                 EnsureVisibleKeepScroll(pItem);
                 return 1;
             }
@@ -136,6 +164,7 @@ int CFolderTreeCtrl::FindText(const QString& strText, bool bMatchCase, bool bDow
     }
     readAhead.reset();
     SetRedraw(true);
+    pause.Resume();
     if (pStepped)
         EnsureVisibleKeepScroll(pStepped);
     CPrompt::Show(this,
