@@ -111,7 +111,8 @@ private slots:
         // The walk does not measure the column at every folder, but it fits the opened
         // (deeper, so wider) rows afterwards.
         QCOMPARE(pTree->header()->sectionResizeMode(0), QHeaderView::ResizeToContents);
-        QTRY_COMPARE(pTree->columnWidth(0), pTree->sizeHintForColumn(0));
+        QTRY_COMPARE(pTree->columnWidth(0),
+                     static_cast<QAbstractItemView*>(pTree)->sizeHintForColumn(0));
     }
 
     void backwardIsTheExactReverse() {
