@@ -39,7 +39,7 @@ QPixmap DarkButtonPicture(const QPixmap& picture, const QPalette& palette, bool 
         auto* pLine = reinterpret_cast<QRgb*>(image.scanLine(y));
         for (int x = 0; x < image.width(); ++x) {
             const QColor colour = QColor::fromRgba(pLine[x]);
-            if (qAlpha(pLine[x]) == 0 || colour.hsvSaturation() > 64)
+            if (qAlpha(pLine[x]) == 0 || colour.hsvSaturation() > 100)
                 continue;
             pLine[x] = (ramp[colour.lightness()] & 0x00FFFFFF) | (pLine[x] & 0xFF000000);
         }
