@@ -24,12 +24,15 @@ public:
 
     void SetText(const QString& strText) {
         const bool bChanged = strText != m_strText;
+        const QString strOld = m_strText;
         m_strText = strText;
         update();
         // A screen reader hears the pane's value change.
         if (bChanged && QAccessible::isActive()) {
-            QAccessibleValueChangeEvent event(this, strText);
-            QAccessible::updateAccessibility(&event);
+            QAccessibleValueChangeEvent valueEvent(this, strText);
+            QAccessible::updateAccessibility(&valueEvent);
+            QAccessibleTextUpdateEvent textEvent(this, 0, strOld, strText);
+            QAccessible::updateAccessibility(&textEvent);
         }
     }
     void SetIcon(const QPixmap& pixIcon) { m_pixIcon = pixIcon; }
@@ -92,17 +95,44 @@ private:
 
 namespace {
 
-// A pane is read as a label whose name says what it shows and whose value is its text.
-class CStatusPaneAccessible : public QAccessibleWidget {
+// A pane is read as a label whose name says what it shows and whose value is its text; the
+// text is also offered as read-only text, which is how a screen reader on the desktop reads a
+// label's contents.
+class CStatusPaneAccessible : public QAccessibleWidget, public QAccessibleTextInterface {
 public:
     explicit CStatusPaneAccessible(CStatusPane* pPane)
         : QAccessibleWidget(pPane, QAccessible::StaticText) {}
+    const QString& Text() const { return static_cast<CStatusPane*>(widget())->m_strText; }
+
+    void* interface_cast(QAccessible::InterfaceType type) override {
+        if (type == QAccessible::TextInterface)
+            return static_cast<QAccessibleTextInterface*>(this);
+        return QAccessibleWidget::interface_cast(type);
+    }
     QString text(QAccessible::Text t) const override {
         if (t == QAccessible::Value)
-            return static_cast<CStatusPane*>(widget())->m_strText;
+            return Text();
         if (t == QAccessible::Name && widget()->accessibleName().isEmpty())
-            return static_cast<CStatusPane*>(widget())->m_strText;
+            return Text();
         return QAccessibleWidget::text(t);
+    }
+
+    // QAccessibleTextInterface: the pane's text, without caret or selection.
+    QString text(int nStart, int nEnd) const override { return Text().mid(nStart, nEnd - nStart); }
+    int characterCount() const override { return int(Text().size()); }
+    void selection(int, int* pStart, int* pEnd) const override { *pStart = *pEnd = 0; }
+    int selectionCount() const override { return 0; }
+    void addSelection(int, int) override {}
+    void removeSelection(int) override {}
+    void setSelection(int, int, int) override {}
+    int cursorPosition() const override { return 0; }
+    void setCursorPosition(int) override {}
+    QRect characterRect(int) const override { return QRect(); }
+    int offsetAtPoint(const QPoint&) const override { return -1; }
+    void scrollToSubstring(int, int) override {}
+    QString attributes(int nOffset, int* pStart, int* pEnd) const override {
+        *pStart = *pEnd = nOffset;
+        return QString();
     }
 };
 

@@ -38,10 +38,14 @@ QPixmap DarkButtonPicture(const QPixmap& picture, const QPalette& palette, bool 
     for (int y = 0; y < image.height(); ++y) {
         auto* pLine = reinterpret_cast<QRgb*>(image.scanLine(y));
         for (int x = 0; x < image.width(); ++x) {
-            const QColor colour = QColor::fromRgba(pLine[x]);
-            if (qAlpha(pLine[x]) == 0 || colour.hsvSaturation() > 100)
+            const QRgb rgb = pLine[x];
+            // Grey by its spread of channels: dark blue-grey ink has a high saturation but
+            // little colour.
+            const int nMax = qMax(qRed(rgb), qMax(qGreen(rgb), qBlue(rgb)));
+            const int nMin = qMin(qRed(rgb), qMin(qGreen(rgb), qBlue(rgb)));
+            if (qAlpha(rgb) == 0 || nMax - nMin > 60)
                 continue;
-            pLine[x] = (ramp[colour.lightness()] & 0x00FFFFFF) | (pLine[x] & 0xFF000000);
+            pLine[x] = (ramp[(nMax + nMin) / 2] & 0x00FFFFFF) | (rgb & 0xFF000000);
         }
     }
     return QPixmap::fromImage(image);

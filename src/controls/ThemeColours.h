@@ -16,7 +16,7 @@ bool IsDarkPalette(const QPalette& palette);
 // shade in a dark palette.
 QColor BandColour(const QPalette& palette);
 
-// A button picture redrawn for a dark palette: its neutral (grey) pixels are mapped from light
+// A button picture redrawn for a dark palette: its grey pixels are mapped from light
 // to dark onto the palette's button and button-text colours, so the plate turns dark and the
 // caption light; coloured pixels (icons) keep their colour. bAccent tints the plate with the
 // highlight colour (hover, current tab). Alpha is kept.

@@ -235,6 +235,7 @@ private slots:
         QVERIFY(pPane);
         QCOMPARE(pPane->text(QAccessible::Name), QStringLiteral("画像の大きさ"));
         QCOMPARE(pPane->text(QAccessible::Value), QStringLiteral("1000 X 24000"));
+        QCOMPARE(pPane->textInterface()->text(0, 4), QStringLiteral("1000"));
         pBar->ClearPane(CScrapStatusBar::ID_INDICATOR_SIZE);
         QCOMPARE(pPane->text(QAccessible::Value), QString());
     }
