@@ -100,6 +100,8 @@ private:
     bool OnKey(QKeyEvent* pKey);
     void OnMousePress(QMouseEvent* pMouse);
     void RunPopupMenu(const QPoint& ptGlobal);
+    // Where Shift+F10 and the Menu key open the menu, in screen coordinates.
+    QPoint PopupPointForKeys() const;
     void AskDeleteCurrentFile();
 
     QString m_strFolder;
