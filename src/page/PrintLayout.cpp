@@ -77,8 +77,8 @@ int CountPages(PRINTLAYOUT& layout) {
         layout.nScaleColumns = CeilPages(kx * sw * layout.nScale / (pw * 100.0));
         layout.nScaleRows = CeilPages(ky * sh * layout.nScale / (ph * 100.0));
         // No more sheets than are ever counted: page loops run to the count in int.
-        return int(qMin<qint64>(qint64(layout.nScaleRows) * layout.nScaleColumns,
-                                qint64(kMaxPages)));
+        return int(
+            qMin<qint64>(qint64(layout.nScaleRows) * layout.nScaleColumns, qint64(kMaxPages)));
     }
     default:
         return 1;
@@ -198,7 +198,9 @@ QVector<PRINTSLICE> ColumnLayout(const QRect& rcPrintable, const QRect& rcSource
             // At least a pixel: the rows left must show somewhere.
             nLength = qBound(1, int((N - float(i)) * float(nPaperLength)), nPaperLength);
         }
-        const int a0 = i * nPaperAcross / n, a1 = (i + 1) * nPaperAcross / n;
+        // In 64 bits: thousands of columns across a wide sheet pass the range of an int.
+        const int a0 = int(qint64(i) * nPaperAcross / n);
+        const int a1 = int(qint64(i + 1) * nPaperAcross / n);
         PRINTSLICE slice;
         if (bTall) {
             slice.rcSource = RectFromEdges(rcSource.left(), rcSource.top() + s0,
