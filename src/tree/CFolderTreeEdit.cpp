@@ -111,7 +111,7 @@ void CFolderTreeCtrl::mousePressEvent(QMouseEvent* pEvent) {
         QTreeWidgetItem* pHit = itemAt(pt);
         ClearMarks();
         setCurrentItem(pHit);
-        MarkOnly(pHit);
+        MarkOnly(currentItem());
         if (!pHit)
             m_marks.clear();
         ShowContextMenu(viewport()->mapToGlobal(pt));
@@ -151,13 +151,14 @@ void CFolderTreeCtrl::mousePressEvent(QMouseEvent* pEvent) {
             if (m_marks.size() == 1) {
                 ClearMarks();
                 setCurrentItem(pHit);
-                MarkOnly(pHit);
+                // A scrap that could not be left took the caret back: the mark stays with it.
+                MarkOnly(currentItem());
             }
         }
     } else {
         m_pLastItem = pHit;
         setCurrentItem(pHit);
-        MarkOnly(pHit);
+        MarkOnly(currentItem());
     }
     m_marks.removeAll(nullptr);
     pEvent->accept();
@@ -174,7 +175,7 @@ void CFolderTreeCtrl::mouseReleaseEvent(QMouseEvent* pEvent) {
         !m_marks.isEmpty()) {
         ClearMarks();
         setCurrentItem(m_pLastItem);
-        MarkOnly(m_pLastItem);
+        MarkOnly(currentItem());
         m_marks.removeAll(nullptr);
     }
     if (IsDragging()) {
@@ -566,17 +567,22 @@ void CFolderTreeCtrl::OnDelete() {
         ClearMarks();
         return;
     }
-    emit deletingItems(paths);
     QStringList failed;
     QList<QTreeWidgetItem*> gone;
+    QStringList gonePaths;
     for (int i = 0; i < items.size(); ++i) {
         const bool bOk = bForGood ? DeleteFolderForGood(paths[i]) : TrashFolder(paths[i]);
         // A folder that is gone anyway leaves the tree as well.
-        if (bOk || !QFileInfo::exists(paths[i]))
+        if (bOk || !QFileInfo::exists(paths[i])) {
             gone.append(items[i]);
-        else
+            gonePaths.append(paths[i]);
+        } else {
             failed.append(items[i]->text(0));
+        }
     }
+    // Only what is really gone loses its unsaved changes; a scrap whose delete failed keeps them.
+    if (!gonePaths.isEmpty())
+        emit foldersDeleted(gonePaths);
     ClearMarks();
     // An item below another deleted one goes with it: keep only the uppermost of each subtree.
     const QSet<QTreeWidgetItem*> goneSet(gone.begin(), gone.end());
