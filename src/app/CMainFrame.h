@@ -3,7 +3,7 @@
 #include "controls/CCmdTarget.h"
 #include "controls/CFindDialog.h"
 #include "doc/CScrapFrame.h"
-#include "doc/PrintSettings.h"
+#include "print/PrintSettings.h"
 
 #include <QMainWindow>
 #include <QPageLayout>
