@@ -1,5 +1,6 @@
 #pragma once
 
+#include "CPrintAsk.h"
 #include "controls/CCmdTarget.h"
 #include "controls/CFindDialog.h"
 #include "doc/CScrapFrame.h"
@@ -8,7 +9,6 @@
 #include <QMainWindow>
 #include <QPageLayout>
 #include <QPointer>
-#include <functional>
 #include <memory>
 
 class CAllView;
@@ -71,7 +71,7 @@ public:
     bool OnUpdate(int nID, CCmdUI& cmdUI) override;
     bool OnCommand(int nID) override;
 
-    // Parts, for the application object and tests.
+    // Its child widgets and helpers, for the application object and tests.
     CMovrelDoc* GetDocument() const { return m_pDoc; }
     CCommandTable* GetCommandTable() const { return m_pTable; }
     CCommandRouter* GetRouter() const { return m_pRouter; }
@@ -124,12 +124,9 @@ public:
     static QPageLayout DefaultPdfLayout();
     // The PDF's paper set-up dialog; its orientation is the print settings' one.
     void OnPdfSettings();
-    // Tests: answer the print dialog, the page set-up dialog and the file name question in
-    // place of a window.
-    static inline std::function<int(QPrinter&)> s_printDialogAnswerer;
-    static inline std::function<int(QPrinter&)> s_pageSetupAnswerer;
-    static inline std::function<QString(const QString& strTitle, const QString& strSuggested)>
-        s_saveNameAnswerer;
+    // Who answers the print dialog, the paper set-up and the file name questions (nullptr:
+    // the windows). Not owned.
+    void SetPrintAsk(CPrintAsk* pAsk) { m_pPrintAsk = pAsk ? pAsk : &m_windowAsk; }
 
 signals:
     // The full-text search dialog asked for the next hit.
@@ -188,4 +185,6 @@ private:
     bool m_bToolBarBeforePreview = true;
     bool m_bSearchBarBeforePreview = false;
     QPageLayout m_pdfLayout;
+    CPrintAsk m_windowAsk;
+    CPrintAsk* m_pPrintAsk = &m_windowAsk;
 };

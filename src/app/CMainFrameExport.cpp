@@ -8,9 +8,7 @@
 #include "page/CPictureCodec.h"
 #include "page/CSBImage.h"
 
-#include <QFileDialog>
 #include <QFileInfo>
-#include <QPageSetupDialog>
 #include <QPrinter>
 #include <QStandardPaths>
 
@@ -45,10 +43,7 @@ int PictureFormatOf(const QString& strPath) {
 
 QString CMainFrame::AskSavePath(const QString& strTitle, const QString& strSuggested,
                                 const QStringList& filters, QString* pChosenFilter) {
-    if (s_saveNameAnswerer)
-        return s_saveNameAnswerer(strTitle, strSuggested);
-    return QFileDialog::getSaveFileName(this, strTitle, strSuggested,
-                                        filters.join(QStringLiteral(";;")), pChosenFilter);
+    return m_pPrintAsk->SaveName(this, strTitle, strSuggested, filters, pChosenFilter);
 }
 
 void CMainFrame::OnExport(int nID) {
@@ -118,15 +113,7 @@ void CMainFrame::OnPdfSettings() {
     layout.setOrientation(m_pDoc->m_printSettings.Orientation == 1 ? QPageLayout::Landscape
                                                                    : QPageLayout::Portrait);
     printer.setPageLayout(layout);
-    int nResult = 0;
-    if (s_pageSetupAnswerer) {
-        nResult = s_pageSetupAnswerer(printer);
-    } else {
-        QPageSetupDialog dialog(&printer, this);
-        dialog.setWindowTitle(QStringLiteral("PDF設定"));
-        nResult = dialog.exec();
-    }
-    if (nResult != QDialog::Accepted)
+    if (m_pPrintAsk->PageSetup(printer, this, QStringLiteral("PDF設定")) != QDialog::Accepted)
         return;
     m_pdfLayout = printer.pageLayout();
     // One orientation for paper and PDF: what is chosen here is what printing uses as well.

@@ -50,10 +50,7 @@ void CMainFrame::OnFilePrint() {
     printer.setFromTo(1, settings.FitMode == PRINT_FIT_PAGES ? nMax : 1);
     if (settings.FitMode == PRINT_FIT_PAGES)
         printer.setPrintRange(QPrinter::PageRange);
-    const int nResult = s_printDialogAnswerer
-                            ? s_printDialogAnswerer(printer)
-                            : CMovrelApp::ShowPrinterDialog(printer, false, this, 1, nMax);
-    if (nResult != QDialog::Accepted)
+    if (m_pPrintAsk->PrintDialog(printer, this, 1, nMax) != QDialog::Accepted)
         return;
     int nFrom = 0, nTo = 0;
     if (printer.printRange() == QPrinter::PageRange) {

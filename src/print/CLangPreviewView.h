@@ -30,7 +30,6 @@ public:
     CLangPreviewView(std::unique_ptr<QPrinter> pPrinter, QWidget* pParent = nullptr);
     ~CLangPreviewView() override;
 
-    QPrinter* GetPrinter() const { return m_pPrinter.get(); }
     QPrintPreviewWidget* GetPreview() const { return m_pPreview; }
     QPushButton* Button(int nID) const;
     // The captions of the button bar and the keyboard focus on 拡大 (each activation).

@@ -133,5 +133,4 @@ void CPictureFetcher::Save(const QUrl& url, const QByteArray& bytes) {
         file.remove();
         return;
     }
-    ++m_nSaved;
 }

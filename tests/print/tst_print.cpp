@@ -3,6 +3,7 @@
 // that takes the main window's client area, and the settings record's life.
 #include "app/CCommandTable.h"
 #include "app/CMainFrame.h"
+#include "app/CPrintAsk.h"
 #include "controls/CPrompt.h"
 #include "controls/CommandIds.h"
 #include "doc/CMovrelDoc.h"
@@ -108,6 +109,26 @@ struct Probe {
 
 } // namespace
 
+// Answers the print dialog, the paper set-up and the file name question without a window; a
+// question nobody answers is cancelled.
+class TestAsk : public CPrintAsk {
+public:
+    std::function<int(QPrinter&)> printDialog;
+    std::function<int(QPrinter&)> pageSetup;
+    std::function<QString(const QString& strTitle, const QString& strSuggested)> saveName;
+
+    int PrintDialog(QPrinter& printer, QWidget*, int, int) override {
+        return printDialog ? printDialog(printer) : int(QDialog::Rejected);
+    }
+    int PageSetup(QPrinter& printer, QWidget*, const QString&) override {
+        return pageSetup ? pageSetup(printer) : int(QDialog::Rejected);
+    }
+    QString SaveName(QWidget*, const QString& strTitle, const QString& strSuggested,
+                     const QStringList&, QString*) override {
+        return saveName ? saveName(strTitle, strSuggested) : QString();
+    }
+};
+
 Q_DECLARE_METATYPE(QList<Probe>)
 Q_DECLARE_METATYPE(PrintSettings)
 
@@ -119,6 +140,7 @@ private:
     QString m_strRoot;
     QString m_strScrapA; // the four bands
     QString m_strScrapB;
+    TestAsk m_ask;
 
     template <typename T> static T* Child(QWidget* pParent, int nID) {
         return pParent->findChild<T*>(QString::number(nID));
@@ -130,8 +152,8 @@ private:
     }
 
     // The print dialog answered with a PDF file on square paper.
-    static void PrintToPdf(const QString& strPath, int* pCalls = nullptr) {
-        CMainFrame::s_printDialogAnswerer = [strPath, pCalls](QPrinter& printer) {
+    void PrintToPdf(const QString& strPath, int* pCalls = nullptr) {
+        m_ask.printDialog = [strPath, pCalls](QPrinter& printer) {
             if (pCalls)
                 ++*pCalls;
             printer.setOutputFormat(QPrinter::PdfFormat);
@@ -161,9 +183,9 @@ private slots:
     }
     void cleanup() {
         CPrompt::SetAnswerer({});
-        CMainFrame::s_printDialogAnswerer = {};
-        CMainFrame::s_pageSetupAnswerer = {};
-        CMainFrame::s_saveNameAnswerer = {};
+        m_ask.printDialog = {};
+        m_ask.pageSetup = {};
+        m_ask.saveName = {};
     }
 
     // The dialog opens on the record it is given and enables what belongs to the fit mode.
@@ -425,6 +447,7 @@ private slots:
     // edits, not the picture as it was loaded.
     void printCommandPrintsTheEditedPicture() {
         CMainFrame frame;
+        frame.SetPrintAsk(&m_ask);
         frame.show();
         QVERIFY(frame.InitFrame(m_strRoot, m_strScrapA));
         CMovrelDoc* pDoc = frame.GetDocument();
@@ -458,7 +481,7 @@ private slots:
         QCOMPARE(Classify(At(pages[1], 0.2, 0.5)), int(BAND_BLACK));
         QVERIFY(CPrompt::Log().isEmpty());
         // The page range chosen in the dialog is what is printed.
-        CMainFrame::s_printDialogAnswerer = [strPdf](QPrinter& printer) {
+        m_ask.printDialog = [strPdf](QPrinter& printer) {
             printer.setOutputFormat(QPrinter::PdfFormat);
             printer.setOutputFileName(strPdf);
             printer.setPageLayout(SquarePaper());
@@ -472,7 +495,7 @@ private slots:
         QCOMPARE(Classify(At(range[0], 0.5, 0.5)), int(BAND_BLUE));
         // A cancelled dialog prints nothing and says nothing.
         QFile::remove(strPdf);
-        CMainFrame::s_printDialogAnswerer = [](QPrinter&) { return int(QDialog::Rejected); };
+        m_ask.printDialog = [](QPrinter&) { return int(QDialog::Rejected); };
         frame.GetCommandTable()->Action(ID_FILE_PRINT)->trigger();
         QVERIFY(!QFile::exists(strPdf));
         QVERIFY(CPrompt::Log().isEmpty());
@@ -481,6 +504,7 @@ private slots:
     // A printer that cannot be started is reported.
     void printJobCannotStart() {
         CMainFrame frame;
+        frame.SetPrintAsk(&m_ask);
         frame.show();
         QVERIFY(frame.InitFrame(m_strRoot, m_strScrapA));
         QTRY_VERIFY(frame.GetDocument()->IsLoaded());
@@ -493,6 +517,7 @@ private slots:
     // the page back scrolled where it was; 印刷 closes it and then prints.
     void preview() {
         CMainFrame frame;
+        frame.SetPrintAsk(&m_ask);
         frame.resize(900, 600);
         frame.show();
         QVERIFY(frame.InitFrame(m_strRoot, m_strScrapA));
@@ -553,7 +578,7 @@ private slots:
         frame.GetCommandTable()->Action(ID_FILE_PRINT_PREVIEW)->trigger();
         QVERIFY(frame.GetPreviewView());
         bool bPreviewGoneFirst = false;
-        CMainFrame::s_printDialogAnswerer = [&](QPrinter&) {
+        m_ask.printDialog = [&](QPrinter&) {
             bPreviewGoneFirst = !frame.GetPreviewView();
             return int(QDialog::Rejected);
         };
@@ -567,6 +592,7 @@ private slots:
     // dialog sets that paper and the one orientation of paper and PDF.
     void pdfExportCommand() {
         CMainFrame frame;
+        frame.SetPrintAsk(&m_ask);
         frame.show();
         QVERIFY(frame.InitFrame(m_strRoot, m_strScrapA));
         CMovrelDoc* pDoc = frame.GetDocument();
@@ -574,7 +600,7 @@ private slots:
         QTemporaryDir dir;
         const QString strPdf = dir.filePath(QStringLiteral("書き出し.pdf"));
         QString strSuggested;
-        CMainFrame::s_saveNameAnswerer = [&](const QString&, const QString& strName) {
+        m_ask.saveName = [&](const QString&, const QString& strName) {
             strSuggested = strName;
             return strPdf;
         };
@@ -589,7 +615,7 @@ private slots:
 
         // A5 landscape from the settings dialog; cancelling it changes nothing.
         QPageLayout::Orientation offered = QPageLayout::Landscape;
-        CMainFrame::s_pageSetupAnswerer = [&offered](QPrinter& printer) {
+        m_ask.pageSetup = [&offered](QPrinter& printer) {
             offered = printer.pageLayout().orientation();
             printer.setPageLayout(QPageLayout(QPageSize(QPageSize::A5), QPageLayout::Landscape,
                                               QMarginsF(5, 5, 5, 5), QPageLayout::Millimeter));
@@ -599,7 +625,7 @@ private slots:
         QCOMPARE(offered, QPageLayout::Portrait);
         QCOMPARE(pDoc->m_printSettings.Orientation, 0);
         QCOMPARE(frame.GetPdfLayout().pageSize().id(), QPageSize::Custom);
-        CMainFrame::s_pageSetupAnswerer = [](QPrinter& printer) {
+        m_ask.pageSetup = [](QPrinter& printer) {
             printer.setPageLayout(QPageLayout(QPageSize(QPageSize::A5), QPageLayout::Landscape,
                                               QMarginsF(5, 5, 5, 5), QPageLayout::Millimeter));
             return int(QDialog::Accepted);
@@ -615,7 +641,7 @@ private slots:
         QVERIFY(CPrompt::Log().isEmpty());
 
         // A file that cannot be written is reported.
-        CMainFrame::s_saveNameAnswerer = [&](const QString&, const QString&) {
+        m_ask.saveName = [&](const QString&, const QString&) {
             return dir.filePath(QStringLiteral("no/such.pdf"));
         };
         frame.GetCommandTable()->Action(ID_FILE_EXPORT_PDF)->trigger();
@@ -647,6 +673,7 @@ private slots:
         QFETCH(QString, strWritten);
         QFETCH(QByteArray, format);
         CMainFrame frame;
+        frame.SetPrintAsk(&m_ask);
         frame.show();
         QVERIFY(frame.InitFrame(m_strRoot, m_strScrapA));
         CMovrelDoc* pDoc = frame.GetDocument();
@@ -656,9 +683,7 @@ private slots:
             dc.fillRect(QRect(0, 0, 400, 400), Qt::white);
         }
         QTemporaryDir dir;
-        CMainFrame::s_saveNameAnswerer = [&](const QString&, const QString&) {
-            return dir.filePath(strName);
-        };
+        m_ask.saveName = [&](const QString&, const QString&) { return dir.filePath(strName); };
         frame.GetCommandTable()->Action(ID_FILE_EXPORT_PICTURE)->trigger();
         QVERIFY(CPrompt::Log().isEmpty());
         QImageReader reader(dir.filePath(strWritten));
@@ -673,6 +698,7 @@ private slots:
     // opening another scrap starts from the defaults.
     void settingsRecord() {
         CMainFrame frame;
+        frame.SetPrintAsk(&m_ask);
         frame.show();
         QVERIFY(frame.InitFrame(m_strRoot, m_strScrapA));
         CMovrelDoc* pDoc = frame.GetDocument();
