@@ -102,11 +102,12 @@ public:
     // The home page address (setting "HomePage", or the program's default).
     static QString HomePageAddress();
     static QString HelpFilePath();
-    // Writes the page as saving would draw it into a PDF file, laid out on the paper as the
-    // printer would get it with these print settings.
+    // Writes the page as saving would draw it into a PDF file titled strTitle, laid out on the
+    // paper as the printer would get it with these print settings.
     static bool ExportPdf(CSBImage* pImage, const QString& strPath,
                           const PrintSettings& settings = PrintSettings(),
-                          const QPageLayout& pageLayout = DefaultPdfLayout());
+                          const QPageLayout& pageLayout = DefaultPdfLayout(),
+                          const QString& strTitle = QString());
 
     // Printing of the whole-page picture shown now (the whole page or its copy).
     // The print command: the print dialog, then every page chosen.

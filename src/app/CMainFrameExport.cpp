@@ -68,7 +68,7 @@ void CMainFrame::OnExport(int nID) {
         return;
     if (QFileInfo(strPath).suffix().isEmpty())
         strPath += QStringLiteral(".pdf");
-    if (!ExportPdf(pImage, strPath, m_pDoc->m_printSettings, m_pdfLayout))
+    if (!ExportPdf(pImage, strPath, m_pDoc->m_printSettings, m_pdfLayout, m_pDoc->GetTitle()))
         CPrompt::Error(this, QStringLiteral("PDFファイルへ保存することができません。"));
 }
 
@@ -97,13 +97,13 @@ void CMainFrame::ExportPictureTo(CSBImage* pImage, const QString& strBase) {
 }
 
 bool CMainFrame::ExportPdf(CSBImage* pImage, const QString& strPath, const PrintSettings& settings,
-                           const QPageLayout& pageLayout) {
+                           const QPageLayout& pageLayout, const QString& strTitle) {
     CPagePrinter job(CPagePrinter::MakePrintPicture(pImage), settings);
     // The PDF's paper turned as the printer's would be.
     QPageLayout layout = pageLayout.isValid() ? pageLayout : DefaultPdfLayout();
     layout.setOrientation(settings.Orientation == 1 ? QPageLayout::Landscape
                                                     : QPageLayout::Portrait);
-    return job.ExportPdf(strPath, layout);
+    return job.ExportPdf(strPath, layout, strTitle);
 }
 
 void CMainFrame::OnPdfSettings() {

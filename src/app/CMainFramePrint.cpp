@@ -43,6 +43,8 @@ void CMainFrame::OnFilePrint() {
     CMovrelApp::m_bPortrait = settings.Orientation == 0;
     QPrinter printer(QPrinter::HighResolution);
     CMovrelApp::SelectRememberedPrinter(printer, CMovrelApp::m_bPortrait);
+    // The spooler lists the job by the scrap's title; a PDF printer writes it as the Title.
+    printer.setDocName(m_pDoc->GetTitle());
     // The page range offered: one sheet in mode 0, the sheets as set in mode 2, and what the
     // printer's paper gives in the others.
     job.Prepare(printer);

@@ -178,7 +178,7 @@ bool CPagePrinter::Print(QPagedPaintDevice& device, int nFrom, int nTo) {
 }
 
 bool CPagePrinter::ExportPdf(const QString& strPath, const QPageLayout& pageLayout,
-                             int nResolution) {
+                             const QString& strTitle, int nResolution) {
     if (m_picture.isNull())
         return false;
     QSaveFile file(strPath);
@@ -189,6 +189,7 @@ bool CPagePrinter::ExportPdf(const QString& strPath, const QPageLayout& pageLayo
         QPdfWriter writer(&file);
         writer.setResolution(nResolution);
         writer.setCreator(QStringLiteral("モヴレル"));
+        writer.setTitle(strTitle);
         if (!writer.setPageLayout(pageLayout))
             return false;
         bOk = Print(writer);

@@ -1,7 +1,7 @@
 #pragma once
 
-#include "print/PrintSettings.h"
 #include "page/PrintLayout.h"
+#include "print/PrintSettings.h"
 
 #include <QImage>
 #include <QPageLayout>
@@ -45,9 +45,10 @@ public:
     // Prepares for the device and paints pages nFrom..nTo on it (0, 0: every page); false when
     // the device cannot be painted on.
     bool Print(QPagedPaintDevice& device, int nFrom = 0, int nTo = 0);
-    // The PDF of the pages as a printer with this paper and margins would get them, written
-    // through a temporary file that replaces strPath only when complete.
-    bool ExportPdf(const QString& strPath, const QPageLayout& pageLayout, int nResolution = 600);
+    // The PDF of the pages as a printer with this paper and margins would get them, titled
+    // strTitle, written through a temporary file that replaces strPath only when complete.
+    bool ExportPdf(const QString& strPath, const QPageLayout& pageLayout,
+                   const QString& strTitle = QString(), int nResolution = 600);
 
 private:
     void PrintRegion(QPainter& dc, const QRect& rcSource, const QRect& rcDest) const;

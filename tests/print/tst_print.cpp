@@ -90,6 +90,19 @@ QList<QImage> Rasterise(const QString& strPdf) {
     return pages;
 }
 
+// The Title a PDF names in its information.
+QString PdfTitle(const QString& strPdf) {
+    QProcess process;
+    process.start(QStringLiteral("pdfinfo"),
+                  {QStringLiteral("-enc"), QStringLiteral("UTF-8"), strPdf});
+    if (!process.waitForFinished(60000) || process.exitCode() != 0)
+        return QStringLiteral("(no pdfinfo)");
+    for (const QString& strLine : QString::fromUtf8(process.readAllStandardOutput()).split(u'\n'))
+        if (strLine.startsWith(QStringLiteral("Title:")))
+            return strLine.mid(6).trimmed();
+    return QString();
+}
+
 // Square paper without margins: the printable area is the sheet.
 QPageLayout SquarePaper() {
     return QPageLayout(QPageSize(QSizeF(100, 100), QPageSize::Millimeter), QPageLayout::Portrait,
@@ -474,6 +487,8 @@ private slots:
         PrintToPdf(strPdf, &nCalls);
         frame.GetCommandTable()->Action(ID_FILE_PRINT)->trigger();
         QCOMPARE(nCalls, 1);
+        // The job carries the scrap's title.
+        QCOMPARE(PdfTitle(strPdf), QStringLiteral("帯"));
         const QList<QImage> pages = Rasterise(strPdf);
         QCOMPARE(pages.size(), 4);
         QCOMPARE(Classify(At(pages[0], 0.5, 0.5)), int(PAPER));
@@ -608,6 +623,7 @@ private slots:
         pDoc->m_printSettings.FitMode = 1;
         frame.GetCommandTable()->Action(ID_FILE_EXPORT_PDF)->trigger();
         QVERIFY(strSuggested.endsWith(QStringLiteral("/帯.pdf")));
+        QCOMPARE(PdfTitle(strPdf), QStringLiteral("帯"));
         QList<QImage> pages = Rasterise(strPdf);
         QCOMPARE(pages.size(), 4);
         for (int i = 0; i < 4; ++i)
