@@ -441,10 +441,13 @@ bool CMainFrame::OnUpdate(int nID, CCmdUI& cmdUI) {
     case ID_FULLTEXT_SEARCH:
     case ID_HELP_FINDER:
     case ID_HOME_PAGE:
-    case ID_APP_EXIT:
     case ID_NEXT_PANE:
     case ID_PREV_PANE:
         cmdUI.Enable(true);
+        return true;
+    case ID_APP_EXIT:
+        // The window does not close while the preview is shown; neither does 終了 do anything.
+        cmdUI.Enable(!m_pPreview);
         return true;
     case ID_VIEW_TOOLBAR:
         cmdUI.Enable(true);

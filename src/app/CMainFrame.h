@@ -115,6 +115,9 @@ public:
     // The preview takes the client area until 閉じる or 印刷 (which then prints).
     void OnFilePrintPreview();
     void ClosePreview(bool bThenPrint);
+    // The pages the preview shows, from the print settings of now, drawn for its zoom step;
+    // false when there is nothing to print.
+    bool MakePreviewJob(int nZoomState);
     CLangPreviewView* GetPreviewView() const { return m_pPreview; }
     // The print settings dialog on the open scrap's record.
     void OnPrintSettings();

@@ -70,18 +70,13 @@ void CMainFrame::OnFilePrintPreview() {
     CAllView* pView = m_pDoc->GetCurView();
     if (!pImage || !pView || !m_pDoc->IsLoaded())
         return;
-    auto pJob = std::make_unique<CPagePrinter>(CPagePrinter::MakePrintPicture(pImage),
-                                               m_pDoc->m_printSettings);
-    if (!pJob->HasPicture()) {
+    if (!MakePreviewJob(0)) {
         CPrompt::Error(this, QStringLiteral("コマンドの実行に失敗しました。"));
         return;
     }
-    m_pPreviewJob = std::move(pJob);
-    // Enough for the preview's largest zoom on a screen; every page is held in memory.
-    m_pPreviewJob->SetMaxPictureDpi(kPreviewDpi);
-    CMovrelApp::m_bPortrait = m_pDoc->m_printSettings.Orientation == 0;
     auto pPrinter = std::make_unique<QPrinter>(QPrinter::HighResolution);
     CMovrelApp::SelectRememberedPrinter(*pPrinter, CMovrelApp::m_bPortrait);
+    pPrinter->setDocName(m_pDoc->GetTitle());
     pView->m_ptSavedScroll = pView->ScrollPosition();
     m_pPreviewSource = pView;
 
@@ -108,6 +103,18 @@ void CMainFrame::OnFilePrintPreview() {
     // Showing the preview lays its pages out once.
     m_pPreview->show();
     RequestIdleUpdate();
+}
+
+bool CMainFrame::MakePreviewJob(int nZoomState) {
+    auto pJob = std::make_unique<CPagePrinter>(
+        CPagePrinter::MakePrintPicture(m_pDoc->GetCurImage()), m_pDoc->m_printSettings);
+    if (!pJob->HasPicture())
+        return false;
+    m_pPreviewJob = std::move(pJob);
+    // Enough for the preview's largest zoom on a screen; every page is held in memory.
+    m_pPreviewJob->SetMaxPictureDpi(kPreviewDpi << nZoomState);
+    CMovrelApp::m_bPortrait = m_pDoc->m_printSettings.Orientation == 0;
+    return true;
 }
 
 void CMainFrame::ClosePreview(bool bThenPrint) {
@@ -138,6 +145,18 @@ void CMainFrame::ClosePreview(bool bThenPrint) {
 void CMainFrame::OnPrintSettings() {
     CPrintSettingDlg dialog(this);
     dialog.m_settings = m_pDoc->m_printSettings;
-    if (dialog.exec() == QDialog::Accepted)
-        m_pDoc->m_printSettings = dialog.m_settings;
+    if (dialog.exec() != QDialog::Accepted)
+        return;
+    m_pDoc->m_printSettings = dialog.m_settings;
+    // An open preview shows what its 印刷 would print: the pages of the new settings.
+    if (m_pPreview && MakePreviewJob(m_pPreview->ZoomState())) {
+        QPrintPreviewWidget* pPages = m_pPreview->GetPreview();
+        const QPageLayout::Orientation orientation =
+            CMovrelApp::m_bPortrait ? QPageLayout::Portrait : QPageLayout::Landscape;
+        // Turning the paper draws the pages again by itself.
+        if (pPages->orientation() != orientation)
+            pPages->setOrientation(orientation);
+        else
+            pPages->updatePreview();
+    }
 }

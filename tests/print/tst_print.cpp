@@ -710,6 +710,42 @@ private slots:
         QCOMPARE(Classify(image.pixel(200, 600)), int(BAND_GREEN));
     }
 
+    // Settings changed while the preview is shown are what it shows, since they are what its
+    // 印刷 prints; 終了 is off while the window cannot close.
+    void previewFollowsTheSettings() {
+        CMainFrame frame;
+        frame.SetPrintAsk(&m_ask);
+        frame.resize(900, 600);
+        frame.show();
+        QVERIFY(frame.InitFrame(m_strRoot, m_strScrapA));
+        CMovrelDoc* pDoc = frame.GetDocument();
+        QTRY_VERIFY(pDoc->IsLoaded());
+        pDoc->m_printSettings.FitMode = 1;
+        QAction* pExit = frame.GetCommandTable()->Action(ID_APP_EXIT);
+        QTRY_VERIFY(pExit->isEnabled());
+        frame.GetCommandTable()->Action(ID_FILE_PRINT_PREVIEW)->trigger();
+        CLangPreviewView* pPreview = frame.GetPreviewView();
+        QVERIFY(pPreview);
+        QCOMPARE(pPreview->GetPreview()->pageCount(), 4);
+        QTRY_VERIFY(!pExit->isEnabled());
+        // One sheet, landscape.
+        QTimer::singleShot(0, [] {
+            auto* pDialog = qobject_cast<CPrintSettingDlg*>(QApplication::activeModalWidget());
+            QVERIFY(pDialog);
+            pDialog->findChild<QRadioButton*>(QStringLiteral("1015"))->click();
+            pDialog->findChild<QRadioButton*>(QStringLiteral("1013"))->click();
+            QTest::mouseClick(pDialog->findChild<QPushButton*>(QStringLiteral("1")),
+                              Qt::LeftButton);
+        });
+        frame.GetCommandTable()->Action(ID_FILE_PRINT_SETTINGS)->trigger();
+        QCOMPARE(pDoc->m_printSettings.FitMode, 0);
+        QCOMPARE(frame.GetPreviewView(), pPreview);
+        QCOMPARE(pPreview->GetPreview()->pageCount(), 1);
+        QCOMPARE(pPreview->GetPreview()->orientation(), QPageLayout::Landscape);
+        QTest::mouseClick(pPreview->Button(58112), Qt::LeftButton);
+        QTRY_VERIFY(pExit->isEnabled());
+    }
+
     // The settings dialog works on a copy: cancel keeps the record, 設定 takes it, and
     // opening another scrap starts from the defaults.
     void settingsRecord() {
