@@ -81,16 +81,20 @@ void CMainFrame::OnFilePrintPreview() {
     m_pPreviewSource = pView;
 
     m_pPreview = new CLangPreviewView(std::move(pPrinter), this);
-    connect(m_pPreview, &CLangPreviewView::paintRequested, this, [this](QPrinter* pPrinter) {
-        if (m_pPreviewJob)
-            m_pPreviewJob->Print(*pPrinter);
-    });
+    m_pPreview->SetSheets(
+        [this](const QSize& sizePrintable, int nDpiX, int nDpiY) {
+            return m_pPreviewJob ? m_pPreviewJob->PrepareFor(sizePrintable, nDpiX, nDpiY) : 0;
+        },
+        [this](QPainter& dc, int nSheet) {
+            if (m_pPreviewJob)
+                m_pPreviewJob->PrintPage(dc, nSheet);
+        });
     // Each step in doubles the detail the pages are drawn with.
     connect(m_pPreview, &CLangPreviewView::zoomChanged, this, [this](int nState) {
         if (!m_pPreviewJob || !m_pPreview)
             return;
         m_pPreviewJob->SetMaxPictureDpi(kPreviewDpi << nState);
-        m_pPreview->GetPreview()->updatePreview();
+        m_pPreview->RefreshPages();
     });
     connect(m_pPreview, &CLangPreviewView::closeRequested, this, [this] { ClosePreview(false); });
     connect(m_pPreview, &CLangPreviewView::printRequested, this, [this] { ClosePreview(true); });
@@ -150,13 +154,8 @@ void CMainFrame::OnPrintSettings() {
     m_pDoc->m_printSettings = dialog.m_settings;
     // An open preview shows what its 印刷 would print: the pages of the new settings.
     if (m_pPreview && MakePreviewJob(m_pPreview->ZoomState())) {
-        QPrintPreviewWidget* pPages = m_pPreview->GetPreview();
-        const QPageLayout::Orientation orientation =
-            CMovrelApp::m_bPortrait ? QPageLayout::Portrait : QPageLayout::Landscape;
-        // Turning the paper draws the pages again by itself.
-        if (pPages->orientation() != orientation)
-            pPages->setOrientation(orientation);
-        else
-            pPages->updatePreview();
+        m_pPreview->SetOrientation(CMovrelApp::m_bPortrait ? QPageLayout::Portrait
+                                                           : QPageLayout::Landscape);
+        m_pPreview->RefreshPages();
     }
 }

@@ -154,10 +154,15 @@ void CPagePrinter::PrintPage(QPainter& dc, int nPage) const {
         PrintRegion(dc, slice.rcSource, slice.rcDest);
 }
 
-bool CPagePrinter::Print(QPagedPaintDevice& device, int nFrom, int nTo) {
-    Prepare(device);
+int CPagePrinter::PrepareFor(const QSize& sizePrintable, int nDpiX, int nDpiY) {
+    Prepare(sizePrintable, nDpiX, nDpiY);
     PrepareReduced();
-    const int nCount = PageCount();
+    return PageCount();
+}
+
+bool CPagePrinter::Print(QPagedPaintDevice& device, int nFrom, int nTo) {
+    const int nCount = PrepareFor(QSize(device.width(), device.height()), device.logicalDpiX(),
+                                  device.logicalDpiY());
     if (nFrom <= 0 && nTo <= 0) {
         nFrom = 1;
         nTo = nCount;

@@ -27,6 +27,8 @@ public:
     void Prepare(const QSize& sizePrintable, int nDpiX, int nDpiY);
     // Prepare for the device's printable area and resolution.
     void Prepare(const QPagedPaintDevice& device);
+    // Prepare, and the reduced picture the density limit allows there: the page count.
+    int PrepareFor(const QSize& sizePrintable, int nDpiX, int nDpiY);
     int PageCount() const { return m_layout.nPageCount; }
     const PRINTLAYOUT& Layout() const { return m_layout; }
     PRINTLAYOUT& Layout() { return m_layout; }

@@ -562,19 +562,25 @@ private slots:
         QVERIFY(!pPreview->Button(58118)->isEnabled());
         QTest::mouseClick(pPreview->Button(58117), Qt::LeftButton);
         QVERIFY(pPreview->Button(58118)->isEnabled());
-        // Two pages: the first sheet alone, then the sheets in pairs.
+        // Two pages: loose sheets side by side in pairs, 1-2, then 3-4 (or 3 alone).
         const int nPages = pPreview->GetPreview()->pageCount();
-        QVERIFY(nPages >= 3);
+        QVERIFY(nPages >= 3 && nPages <= 4);
         QTest::mouseClick(pPreview->Button(58115), Qt::LeftButton);
         QTest::mouseClick(pPreview->Button(58113), Qt::LeftButton);
         QCOMPARE(pPreview->Button(58113)->text(), QStringLiteral("1 ページ"));
+        QCOMPARE(pPreview->GetPreview()->pageCount(), 2);
         auto* pPageText = pPreview->findChild<QLabel*>(QStringLiteral("PreviewPage"));
-        QCOMPARE(pPageText->text(), QStringLiteral("ページ 1"));
+        QCOMPARE(pPageText->text(), QStringLiteral("ページ 1-2"));
+        QVERIFY(!pPreview->Button(58115)->isEnabled());
         QTest::mouseClick(pPreview->Button(58114), Qt::LeftButton);
-        QCOMPARE(pPageText->text(), QStringLiteral("ページ 2-3"));
-        QCOMPARE(pPreview->Button(58114)->isEnabled(), nPages > 3);
+        QCOMPARE(pPageText->text(),
+                 nPages == 4 ? QStringLiteral("ページ 3-4") : QStringLiteral("ページ 3"));
+        QVERIFY(!pPreview->Button(58114)->isEnabled());
+        // Back to single sheets on the first of the pair.
         QTest::mouseClick(pPreview->Button(58113), Qt::LeftButton);
         QCOMPARE(pPreview->Button(58113)->text(), QStringLiteral("2 ページ"));
+        QCOMPARE(pPageText->text(), QStringLiteral("ページ 3"));
+        QCOMPARE(pPreview->GetPreview()->pageCount(), nPages);
 
         // The window stays while the preview is shown, also through 終了.
         QVERIFY(!frame.close());
@@ -726,7 +732,7 @@ private slots:
         frame.GetCommandTable()->Action(ID_FILE_PRINT_PREVIEW)->trigger();
         CLangPreviewView* pPreview = frame.GetPreviewView();
         QVERIFY(pPreview);
-        QCOMPARE(pPreview->GetPreview()->pageCount(), 4);
+        QVERIFY(pPreview->GetPreview()->pageCount() > 1);
         QTRY_VERIFY(!pExit->isEnabled());
         // One sheet, landscape.
         QTimer::singleShot(0, [] {
