@@ -34,8 +34,21 @@ CImageListCtrl::CImageListCtrl(int nColumns, QWidget* pParent)
     pLayout->setContentsMargins(0, 0, 0, 0);
     connect(m_pLoader, &CImageLoader::itemLoaded, this,
             [this](const LoadedItem& item) { ApplyLoaded(item); });
+    // The editor commits inside its own closing: a refusal's message waits until it is gone,
+    // and the list has the keys again afterwards.
     connect(m_pModel, &CImageListModel::renameRequested, this,
-            [this](int nRow, const QString& strName) { RenameItem(nRow, strName); });
+            [this](int nRow, const QString& strName) {
+                const QString strOld = GetNames().value(nRow);
+                QMetaObject::invokeMethod(
+                    this,
+                    [this, nRow, strOld, strName] {
+                        if (GetNames().value(nRow) != strOld)
+                            return; // the list was read again meanwhile
+                        if (!RenameItem(nRow, strName) && m_pView && m_pView->isVisible())
+                            m_pView->setFocus(Qt::OtherFocusReason);
+                    },
+                    Qt::QueuedConnection);
+            });
 
     // Menu 206 (Image Popup): carried out on this list at once, not through the command chain.
     m_pPopup->setObjectName(QStringLiteral("206"));

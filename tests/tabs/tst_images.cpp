@@ -533,17 +533,56 @@ private slots:
         QTest::keyClick(pEditor, Qt::Key_Return);
         // The editor hands its text over once the event loop runs.
         QTRY_VERIFY(!pList->GetItemView()->indexWidget(pList->GetModel()->index(0, 0)));
-        QCOMPARE(CPrompt::Log().size(), messages);
+        // The rename itself follows once the editor is gone.
+        const QString strShown = renamed ? typed : QStringLiteral("a.png");
+        QTRY_COMPARE(CPrompt::Log().size(), messages);
+        QTRY_COMPARE(pList->GetNames().at(0), strShown);
         QCOMPARE(QFile::exists(Img(typed)) && ReadAll(Img(typed)) == a,
                  renamed || typed == "a.png");
         QCOMPARE(ReadAll(Img("b.png")), b);
-        const QString strShown = renamed ? typed : QStringLiteral("a.png");
-        QCOMPARE(pList->GetNames().at(0), strShown);
         QCOMPARE(
             pList->GetModel()->data(pList->GetModel()->index(0, 0), Qt::DisplayRole).toString(),
             strShown);
         // No re-sorting until the next reload.
         QCOMPARE(pList->GetNames().size(), 2);
+    }
+
+    // A refused name is told once the editor has closed, and the list has the keys again
+    // after the message.
+    void renameRefusalGivesTheKeysBack() {
+        QVERIFY(WritePicture(Img("a.png"), 20, 20, Qt::red));
+        QVERIFY(WritePicture(Img("b.png"), 30, 30, Qt::blue));
+        CViewHarness h(m_strScrap);
+        QVERIFY(h.m_view.ShowCurrentMode());
+        CThumbnailCtrl* pList = h.m_view.GetThumbnailCtrl();
+        QVERIFY(h.m_bActive);
+        QAbstractItemView* pView = pList->GetItemView();
+        int nMessages = 0;
+        bool bEditingAtMessage = false;
+        CPrompt::SetAnswerer([&](const QString&, QMessageBox::StandardButtons) {
+            ++nMessages;
+            bEditingAtMessage = pView->state() == QAbstractItemView::EditingState;
+            // A message box is a window of its own: it takes the focus while it is shown.
+            QWidget box;
+            box.show();
+            QApplication::setActiveWindow(&box);
+            return QMessageBox::Ok;
+        });
+        h.Key(pList, Qt::Key_F2);
+        auto* pEditor = pView->findChild<QLineEdit*>();
+        QVERIFY(pEditor);
+        pEditor->setText(QStringLiteral("b.png"));
+        QTest::keyClick(pEditor, Qt::Key_Return);
+        QTRY_COMPARE(nMessages, 1);
+        QVERIFY(!bEditingAtMessage);
+        QVERIFY(!pView->indexWidget(pList->GetModel()->index(0, 0)));
+        // The window is active again once the message has gone.
+        QApplication::setActiveWindow(&h.m_view);
+        QTRY_VERIFY(pView->hasFocus());
+        QCOMPARE(pList->GetCurItem(), 0);
+        QTest::keyClick(QApplication::focusWidget(), Qt::Key_Right);
+        QCOMPARE(pList->GetCurItem(), 1);
+        QVERIFY(QFile::exists(Img("a.png")));
     }
 
     void renameEscapeKeepsTheName() {
