@@ -50,10 +50,6 @@ int DecodeReducedJpeg(const uchar* pData, unsigned long nSize, const QSize& box,
         return 2;
     }
     pTarget->fullSize = QSize(int(info.image_width), int(info.image_height));
-    if (CPictureCodec::IsTooLarge(info.image_width, info.image_height)) {
-        jpeg_destroy_decompress(&info);
-        return 1;
-    }
     // The eighths needed for the picture shrunk into the box; a smaller one is decoded whole.
     const double dScale =
         std::min(double(box.width()) / info.image_width, double(box.height()) / info.image_height);
@@ -61,6 +57,13 @@ int DecodeReducedJpeg(const uchar* pData, unsigned long nSize, const QSize& box,
     info.scale_denom = 8;
     info.out_color_space =
         QSysInfo::ByteOrder == QSysInfo::LittleEndian ? JCS_EXT_BGRX : JCS_EXT_XRGB;
+    jpeg_calc_output_dimensions(&info);
+    // Only what is decoded must fit in memory: a picture too large to be shown whole still
+    // has its thumbnail.
+    if (CPictureCodec::IsTooLarge(info.output_width, info.output_height)) {
+        jpeg_destroy_decompress(&info);
+        return 1;
+    }
     jpeg_start_decompress(&info);
     pTarget->image = QImage(int(info.output_width), int(info.output_height), QImage::Format_RGB32);
     if (pTarget->image.isNull()) {

@@ -150,12 +150,14 @@ void CImageListCtrl::RestartLoader() {
 void CImageListCtrl::DropCurrentPicture() {
     m_picture = QImage();
     m_bHasPicture = false;
+    m_bPictureTooLarge = false;
     m_nPictureItem = -1;
 }
 
-void CImageListCtrl::SetCurrentPicture(int nItem, const QImage& picture) {
+void CImageListCtrl::SetCurrentPicture(int nItem, const QImage& picture, bool bTooLarge) {
     m_picture = picture;
     m_bHasPicture = true;
+    m_bPictureTooLarge = bTooLarge;
     m_nPictureItem = nItem;
 }
 
@@ -165,7 +167,8 @@ void CImageListCtrl::DecodeCurrentPicture() {
         return;
     const int nType = ImageTypeFromName(GetCurrentName());
     if (nType != 0)
-        CPictureCodec::Load(GetCurrentPath(), nType, m_picture);
+        m_bPictureTooLarge = CPictureCodec::Load(GetCurrentPath(), nType, m_picture) ==
+                             CPictureCodec::LOAD_TOO_LARGE;
     m_bHasPicture = true;
     m_nPictureItem = m_nCurItem;
 }

@@ -121,8 +121,8 @@ void CImagesView::SetGifShown(bool bShown) {
 }
 
 void CImagesView::ShowPicture() {
-    m_pImageArea->SetPicture(m_pThumbnails->HasCurrentPicture(),
-                             m_pThumbnails->GetCurrentPicture());
+    m_pImageArea->SetPicture(m_pThumbnails->HasCurrentPicture(), m_pThumbnails->GetCurrentPicture(),
+                             m_pThumbnails->IsCurrentPictureTooLarge());
     update();
 }
 

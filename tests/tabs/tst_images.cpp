@@ -34,12 +34,43 @@
 #include <QThreadPool>
 #include <QTreeView>
 #include <QUrl>
+#include <cstdio>
 #include <memory>
+#include <vector>
+
+#include <jpeglib.h>
 
 namespace {
 
 void AnswerAll(QMessageBox::StandardButton answer) {
     CPrompt::SetAnswerer([answer](const QString&, QMessageBox::StandardButtons) { return answer; });
+}
+
+// A valid grey JPEG written a row at a time, so that no picture of its size is ever held.
+bool WriteGreyJpeg(const QString& strPath, int nWidth, int nHeight, int nGrey) {
+    FILE* pFile = std::fopen(QFile::encodeName(strPath).constData(), "wb");
+    if (!pFile)
+        return false;
+    jpeg_compress_struct info;
+    jpeg_error_mgr error;
+    info.err = jpeg_std_error(&error);
+    jpeg_create_compress(&info);
+    jpeg_stdio_dest(&info, pFile);
+    info.image_width = JDIMENSION(nWidth);
+    info.image_height = JDIMENSION(nHeight);
+    info.input_components = 1;
+    info.in_color_space = JCS_GRAYSCALE;
+    jpeg_set_defaults(&info);
+    jpeg_set_quality(&info, 50, TRUE);
+    jpeg_start_compress(&info, TRUE);
+    std::vector<JSAMPLE> row(size_t(nWidth), JSAMPLE(nGrey));
+    while (info.next_scanline < info.image_height) {
+        JSAMPROW pRow = row.data();
+        jpeg_write_scanlines(&info, &pRow, 1);
+    }
+    jpeg_finish_compress(&info);
+    jpeg_destroy_compress(&info);
+    return std::fclose(pFile) == 0;
 }
 
 // Catches what the desktop would be asked to open.
@@ -312,6 +343,11 @@ private slots:
         QCOMPARE(CellCentre(pModel, 0), QColor(Qt::red).rgb() & 0xFFFFFF);
         QCOMPARE(CellCentre(pModel, 1), QColor(Qt::green).rgb() & 0xFFFFFF);
         QVERIFY(pModel->Thumbnail(2).isNull());
+        // It shows a cell of its own, not the empty one of a file still being read.
+        const QImage broken =
+            pModel->data(pModel->index(2, 0), Qt::DecorationRole).value<QPixmap>().toImage();
+        QCOMPARE(broken.size(), QSize(100, 90));
+        QCOMPARE(qAlpha(broken.pixel(0, 0)), 255);
         QCOMPARE(CellCentre(pModel, 3), QColor(Qt::blue).rgb() & 0xFFFFFF);
         QCOMPARE(CellCentre(pModel, 4), QColor(Qt::yellow).rgb() & 0xFFFFFF);
         // Two or more listed: the first is current, yet nothing is selected in the control.
@@ -639,6 +675,30 @@ private slots:
         QCOMPARE(shot.pixel(pArea->width() / 2, pArea->height() / 2) & 0xFFFFFF, 0xEEF2FBu);
         QVERIFY(!pList->CopyToClipboard());
         QCOMPARE(CPrompt::Log().size(), 1);
+    }
+
+    // A valid picture too large to be decoded whole: its thumbnail comes from an eighth of it;
+    // the photo area says it is too large instead of showing nothing.
+    void hugeJpeg() {
+        QVERIFY(WriteGreyJpeg(Img("huge.jpg"), 10000, 10000, 64));
+        CViewHarness h(m_strScrap, 1);
+        QVERIFY(h.m_view.ShowCurrentMode());
+        CThumbnailCtrl* pList = h.m_view.GetThumbnailCtrl();
+        QVERIFY(h.WaitLoaded(pList));
+        QVERIFY(!pList->GetModel()->Thumbnail(0).isNull());
+        QCOMPARE(qGray(CellCentre(pList->GetModel(), 0)), 64);
+        CImageArea* pArea = h.m_view.GetImageArea();
+        QTRY_VERIFY(pList->HasCurrentPicture());
+        QVERIFY(pList->GetCurrentPicture().isNull());
+        QVERIFY(pList->IsCurrentPictureTooLarge());
+        QTRY_VERIFY(pArea->HasPicture());
+        // Some of the ground is written on.
+        const QImage shot = pArea->grab().toImage();
+        int nInk = 0;
+        for (int y = 2; y < shot.height() - 2; ++y)
+            for (int x = 2; x < shot.width() - 2; ++x)
+                nInk += (shot.pixel(x, y) & 0xFFFFFF) != 0xEEF2FBu;
+        QVERIFY(nInk > 20);
     }
 
     void sendToDesktop() {
