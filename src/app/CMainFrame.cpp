@@ -545,13 +545,15 @@ void CMainFrame::FocusNextPane(bool bForward) {
 }
 
 void CMainFrame::OnFullTextSearch() {
-    if (m_pFindDialog)
+    if (m_pFindDialog) {
+        m_pFindDialog->Open();
         return;
+    }
     m_pFindDialog = new CFindDialog(this);
     m_pFindDialog->setAttribute(Qt::WA_DeleteOnClose);
     m_pFindDialog->setWindowTitle(QStringLiteral("テキストの全文検索"));
     connect(m_pFindDialog, &CFindDialog::findNext, this, &CMainFrame::fullTextFindNext);
-    m_pFindDialog->show();
+    m_pFindDialog->Open();
 }
 
 QString CMainFrame::HelpFilePath() {
