@@ -15,7 +15,7 @@
 #include "doc/CMovrelView.h"
 #include "doc/CSBTabCtrl.h"
 #include "page/CAllView.h"
-#include "page/CPagePrinter.h"
+#include "print/CPagePrinter.h"
 #include "page/CSBImage.h"
 #include "tabs/CImagesView.h"
 #include "tabs/CTextView.h"

@@ -4,9 +4,10 @@
 #include "controls/CPrompt.h"
 #include "controls/CommandIds.h"
 #include "doc/CMovrelDoc.h"
-#include "page/CPagePrinter.h"
-#include "page/CPictureCodec.h"
 #include "page/CSBImage.h"
+#include "picture/CPictureCodec.h"
+#include "picture/PictureFormat.h"
+#include "print/CPagePrinter.h"
 
 #include <QFileInfo>
 #include <QPrinter>
@@ -30,13 +31,8 @@ const PictureFilter kPictureFilters[] = {
 };
 
 int PictureFormatOf(const QString& strPath) {
-    const QString strExt = QFileInfo(strPath).suffix().toLower();
-    if (strExt == QLatin1String("jpeg"))
-        return PICTURE_JPEG;
-    for (const PictureFilter& filter : kPictureFilters)
-        if (strExt == QLatin1String(filter.pszExtension))
-            return filter.nFormat;
-    return PICTURE_NONE;
+    const int nFormat = PictureFormatFromExtension(QFileInfo(strPath).suffix());
+    return IsWritableFormat(nFormat) ? nFormat : PICTURE_NONE;
 }
 
 } // namespace

@@ -7,7 +7,7 @@
 #include "controls/CommandIds.h"
 #include "doc/CMovrelDoc.h"
 #include "page/CAllView.h"
-#include "page/CPagePrinter.h"
+#include "print/CPagePrinter.h"
 #include "page/CSBImage.h"
 #include "print/CLangPreviewView.h"
 #include "print/CPrintSettingDlg.h"

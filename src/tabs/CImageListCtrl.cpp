@@ -2,7 +2,8 @@
 
 #include "controls/CPrompt.h"
 #include "controls/CommandIds.h"
-#include "page/CPictureCodec.h"
+#include "picture/CPictureCodec.h"
+#include "picture/PictureFormat.h"
 #include "store/ScrapStore.h"
 #include "tabs/CImageListModel.h"
 #include "tabs/CLabelDelegate.h"
@@ -165,7 +166,7 @@ void CImageListCtrl::DecodeCurrentPicture() {
     DropCurrentPicture();
     if (!HasCurrentItem())
         return;
-    const int nType = ImageTypeFromName(GetCurrentName());
+    const int nType = PictureFormatFromName(GetCurrentName());
     if (nType != 0)
         m_bPictureTooLarge = CPictureCodec::Load(GetCurrentPath(), nType, m_picture) ==
                              CPictureCodec::LOAD_TOO_LARGE;
@@ -174,7 +175,7 @@ void CImageListCtrl::DecodeCurrentPicture() {
 }
 
 bool CImageListCtrl::CopyToClipboard() {
-    if (!HasCurrentItem() || ImageTypeFromName(GetCurrentName()) == 0)
+    if (!HasCurrentItem() || PictureFormatFromName(GetCurrentName()) == 0)
         return false;
     if (!HasCurrentPicture())
         DecodeCurrentPicture();

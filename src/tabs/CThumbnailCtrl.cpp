@@ -1,6 +1,7 @@
 #include "tabs/CThumbnailCtrl.h"
 
-#include "page/CPictureCodec.h"
+#include "picture/CPictureCodec.h"
+#include "picture/PictureFormat.h"
 #include "tabs/CImageListModel.h"
 #include "tabs/ImageFiles.h"
 
@@ -83,7 +84,7 @@ void CThumbnailCtrl::LoadCurrentPicture() {
         GetFolder(), {{GetCurItem(), GetCurrentName()}},
         [](const QString& strFolder, const QString& strName) {
             LoadedItem item;
-            const int nType = ImageTypeFromName(strName);
+            const int nType = PictureFormatFromName(strName);
             if (nType != 0)
                 item.bTooLarge =
                     CPictureCodec::Load(strFolder + QLatin1Char('/') + strName, nType,
@@ -157,7 +158,7 @@ QImage CThumbnailCtrl::MakeNoticeCell(const QString& strText) {
 CImageLoader::Work CThumbnailCtrl::LoaderWork() const {
     return [](const QString& strFolder, const QString& strName) {
         LoadedItem item;
-        const int nType = ImageTypeFromName(strName);
+        const int nType = PictureFormatFromName(strName);
         if (nType == 0)
             return item;
         QImage picture;

@@ -5,8 +5,8 @@
 
 #include "controls/CPrompt.h"
 #include "controls/CommandIds.h"
-#include "page/CPictureCodec.h"
-#include "page/PageTypes.h"
+#include "picture/CPictureCodec.h"
+#include "picture/PictureFormat.h"
 #include "tabs/CDetailList.h"
 #include "tabs/CImageArea.h"
 #include "tabs/CImageListModel.h"
@@ -203,7 +203,7 @@ private slots:
     void imageTypeFromName() {
         QFETCH(QString, name);
         QFETCH(int, type);
-        QCOMPARE(ImageTypeFromName(name), type);
+        QCOMPARE(PictureFormatFromName(name), type);
     }
 
     // Names sort on their CP932 codes: case and digits count as characters, a prefix comes

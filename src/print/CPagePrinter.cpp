@@ -1,4 +1,4 @@
-#include "page/CPagePrinter.h"
+#include "print/CPagePrinter.h"
 
 #include "page/CPageRenderer.h"
 #include "page/CSBImage.h"

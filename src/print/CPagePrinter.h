@@ -1,6 +1,6 @@
 #pragma once
 
-#include "page/PrintLayout.h"
+#include "print/PrintLayout.h"
 #include "print/PrintSettings.h"
 
 #include <QImage>

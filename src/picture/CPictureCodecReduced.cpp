@@ -1,8 +1,9 @@
 // Reduced-size decoding for thumbnails: a JPEG's decoder can leave out most of the work when
 // only an eighth of the picture is wanted.
-#include "page/CPictureCodec.h"
+#include "picture/CPictureCodec.h"
 
-#include "page/PageTypes.h"
+#include "picture/JpegErrorManager.h"
+#include "picture/PictureFormat.h"
 
 #include <QFile>
 #include <algorithm>
@@ -14,17 +15,6 @@
 
 namespace {
 
-struct ReducedJpegError {
-    jpeg_error_mgr pub;
-    jmp_buf jump;
-};
-
-void ReducedJpegErrorExit(j_common_ptr pInfo) {
-    longjmp(reinterpret_cast<ReducedJpegError*>(pInfo->err)->jump, 1);
-}
-
-void ReducedJpegQuiet(j_common_ptr, int) {}
-
 // Kept by the caller so that nothing with a destructor lives in the frame the decoder jumps to.
 struct ReducedJpegTarget {
     QImage image;
@@ -33,11 +23,10 @@ struct ReducedJpegTarget {
 
 // 0 decoded, 1 failed, 2 left to the whole-picture decoder (colour spaces it handles itself).
 int DecodeReducedJpeg(const uchar* pData, unsigned long nSize, const QSize& box,
-                      ReducedJpegTarget* pTarget, ReducedJpegError* pError) {
+                      ReducedJpegTarget* pTarget, JpegErrorManager* pError) {
     jpeg_decompress_struct info;
-    info.err = jpeg_std_error(&pError->pub);
-    pError->pub.error_exit = ReducedJpegErrorExit;
-    pError->pub.emit_message = ReducedJpegQuiet;
+    // The stream was seen whole up to its end marker; warnings pass.
+    info.err = UseJpegErrorManager(*pError, false);
     jpeg_create_decompress(&info);
     if (setjmp(pError->jump)) {
         jpeg_destroy_decompress(&info);
@@ -102,7 +91,7 @@ CPictureCodec::LoadResult CPictureCodec::LoadReduced(const QString& strPath, int
         if (pData && nSize >= 2 && pData[0] == 0xFF && pData[1] == 0xD8 &&
             JpegStreamEnd(pData, nSize) == JPEG_COMPLETE) {
             ReducedJpegTarget target;
-            ReducedJpegError error;
+            JpegErrorManager error;
             const int nResult =
                 DecodeReducedJpeg(pData, (unsigned long)(nSize), box, &target, &error);
             if (nResult == 0) {
