@@ -423,9 +423,7 @@ struct JpegSource {
 // 0 written, 1 encoder error (message in the manager).
 int EncodeJpegData(const JpegSource* pSource, QByteArray* pOut, JpegErrorManager* pManager) {
     jpeg_compress_struct info;
-    info.err = jpeg_std_error(&pManager->pub);
-    pManager->pub.error_exit = JpegErrorExit;
-    pManager->szMessage[0] = '\0';
+    info.err = UseJpegErrorManager(*pManager, false);
     jpeg_create_compress(&info);
     if (setjmp(pManager->jump)) {
         jpeg_destroy_compress(&info);
