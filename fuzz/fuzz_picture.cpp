@@ -1,8 +1,8 @@
 // Pictures: the first byte picks the format the rest is read as, as the images tab and the
 // whole-page view would ask; a file never crashes the decoder, whatever it says about itself.
 #include "FuzzSupport.h"
-#include "page/CPictureCodec.h"
-#include "page/PageTypes.h"
+#include "picture/CPictureCodec.h"
+#include "picture/PictureFormat.h"
 
 #include <QGuiApplication>
 

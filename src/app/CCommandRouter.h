@@ -27,7 +27,6 @@ public:
     void SetChainProvider(ChainProvider provider) { m_provider = std::move(provider); }
     // The application's own target, last in the chain (may be none).
     void SetAppTarget(CCmdTarget* pTarget) { m_pAppTarget = pTarget; }
-    CCmdTarget* GetAppTarget() const { return m_pAppTarget; }
     CCommandTable* Table() const { return m_pTable; }
 
     // Runs the rule of nID; false when no target of the chain owns it (then it is disabled).

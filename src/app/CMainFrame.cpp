@@ -16,7 +16,7 @@
 #include "doc/CMovrelView.h"
 #include "doc/CSBTabCtrl.h"
 #include "page/CAllView.h"
-#include "page/CPagePrinter.h"
+#include "print/CPagePrinter.h"
 #include "page/CSBImage.h"
 #include "tabs/CImagesView.h"
 #include "tabs/CTextView.h"
@@ -534,10 +534,13 @@ bool CMainFrame::OnUpdate(int nID, CCmdUI& cmdUI) {
     case ID_FULLTEXT_SEARCH:
     case ID_HELP_FINDER:
     case ID_HOME_PAGE:
-    case ID_APP_EXIT:
     case ID_NEXT_PANE:
     case ID_PREV_PANE:
         cmdUI.Enable(true);
+        return true;
+    case ID_APP_EXIT:
+        // The window does not close while the preview is shown; neither does 終了 do anything.
+        cmdUI.Enable(!m_pPreview);
         return true;
     case ID_VIEW_TOOLBAR:
         cmdUI.Enable(true);
@@ -635,13 +638,15 @@ void CMainFrame::FocusNextPane(bool bForward) {
 }
 
 void CMainFrame::OnFullTextSearch() {
-    if (m_pFindDialog)
+    if (m_pFindDialog) {
+        m_pFindDialog->Open();
         return;
+    }
     m_pFindDialog = new CFindDialog(this);
     m_pFindDialog->setAttribute(Qt::WA_DeleteOnClose);
     m_pFindDialog->setWindowTitle(QStringLiteral("テキストの全文検索"));
     connect(m_pFindDialog, &CFindDialog::findNext, this, &CMainFrame::fullTextFindNext);
-    m_pFindDialog->show();
+    m_pFindDialog->Open();
 }
 
 QString CMainFrame::HelpFilePath() {

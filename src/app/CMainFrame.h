@@ -1,15 +1,15 @@
 #pragma once
 
+#include "CPrintAsk.h"
 #include "controls/CCmdTarget.h"
 #include "controls/CFindDialog.h"
 #include "doc/CScrapFrame.h"
-#include "doc/PrintSettings.h"
+#include "print/PrintSettings.h"
 
 #include <QBasicTimer>
 #include <QMainWindow>
 #include <QPageLayout>
 #include <QPointer>
-#include <functional>
 #include <memory>
 
 class CAllView;
@@ -73,7 +73,7 @@ public:
     bool OnUpdate(int nID, CCmdUI& cmdUI) override;
     bool OnCommand(int nID) override;
 
-    // Parts, for the application object and tests.
+    // Its child widgets and helpers, for the application object and tests.
     CMovrelDoc* GetDocument() const { return m_pDoc; }
     CCommandTable* GetCommandTable() const { return m_pTable; }
     CCommandRouter* GetRouter() const { return m_pRouter; }
@@ -104,12 +104,12 @@ public:
     // The home page address (setting "HomePage", or the program's default).
     static QString HomePageAddress();
     static QString HelpFilePath();
-    // Writes the page as saving would draw it into a PDF file, laid out on the paper as the
-    // printer would get it with these print settings.
+    // Writes the page as saving would draw it into a PDF file titled strTitle, laid out on the
+    // paper as the printer would get it with these print settings.
     static bool ExportPdf(CSBImage* pImage, const QString& strPath,
                           const PrintSettings& settings = PrintSettings(),
                           const QPageLayout& pageLayout = DefaultPdfLayout(),
-                          QString* pError = nullptr);
+                          const QString& strTitle = QString(), QString* pError = nullptr);
 
     // Printing of the whole-page picture shown now (the whole page or its copy).
     // The print command: the print dialog, then every page chosen.
@@ -117,6 +117,9 @@ public:
     // The preview takes the client area until 閉じる or 印刷 (which then prints).
     void OnFilePrintPreview();
     void ClosePreview(bool bThenPrint);
+    // The pages the preview shows, from the print settings of now, drawn for its zoom step;
+    // false when there is nothing to print.
+    bool MakePreviewJob(int nZoomState);
     CLangPreviewView* GetPreviewView() const { return m_pPreview; }
     // The print settings dialog on the open scrap's record.
     void OnPrintSettings();
@@ -127,12 +130,9 @@ public:
     static QPageLayout DefaultPdfLayout();
     // The PDF's paper set-up dialog; its orientation is the print settings' one.
     void OnPdfSettings();
-    // Tests: answer the print dialog, the page set-up dialog and the file name question in
-    // place of a window.
-    static inline std::function<int(QPrinter&)> s_printDialogAnswerer;
-    static inline std::function<int(QPrinter&)> s_pageSetupAnswerer;
-    static inline std::function<QString(const QString& strTitle, const QString& strSuggested)>
-        s_saveNameAnswerer;
+    // Who answers the print dialog, the paper set-up and the file name questions (nullptr:
+    // the windows). Not owned.
+    void SetPrintAsk(CPrintAsk* pAsk) { m_pPrintAsk = pAsk ? pAsk : &m_windowAsk; }
 
 signals:
     // The full-text search dialog asked for the next hit.
@@ -202,4 +202,6 @@ private:
     QPageLayout m_pdfLayout;
     // The picture size each whole-page view last reported (empty: none loaded).
     QHash<const CAllView*, QSize> m_pageSizes;
+    CPrintAsk m_windowAsk;
+    CPrintAsk* m_pPrintAsk = &m_windowAsk;
 };

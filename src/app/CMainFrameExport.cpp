@@ -4,13 +4,12 @@
 #include "controls/CPrompt.h"
 #include "controls/CommandIds.h"
 #include "doc/CMovrelDoc.h"
-#include "page/CPagePrinter.h"
-#include "page/CPictureCodec.h"
 #include "page/CSBImage.h"
+#include "picture/CPictureCodec.h"
+#include "picture/PictureFormat.h"
+#include "print/CPagePrinter.h"
 
-#include <QFileDialog>
 #include <QFileInfo>
-#include <QPageSetupDialog>
 #include <QPrinter>
 #include <QStandardPaths>
 
@@ -32,13 +31,8 @@ const PictureFilter kPictureFilters[] = {
 };
 
 int PictureFormatOf(const QString& strPath) {
-    const QString strExt = QFileInfo(strPath).suffix().toLower();
-    if (strExt == QLatin1String("jpeg"))
-        return PICTURE_JPEG;
-    for (const PictureFilter& filter : kPictureFilters)
-        if (strExt == QLatin1String(filter.pszExtension))
-            return filter.nFormat;
-    return PICTURE_NONE;
+    const int nFormat = PictureFormatFromExtension(QFileInfo(strPath).suffix());
+    return IsWritableFormat(nFormat) ? nFormat : PICTURE_NONE;
 }
 
 // The message, then the reason on a line of its own when there is one.
@@ -50,10 +44,7 @@ QString WithReason(const QString& strMessage, const QString& strReason) {
 
 QString CMainFrame::AskSavePath(const QString& strTitle, const QString& strSuggested,
                                 const QStringList& filters, QString* pChosenFilter) {
-    if (s_saveNameAnswerer)
-        return s_saveNameAnswerer(strTitle, strSuggested);
-    return QFileDialog::getSaveFileName(this, strTitle, strSuggested,
-                                        filters.join(QStringLiteral(";;")), pChosenFilter);
+    return m_pPrintAsk->SaveName(this, strTitle, strSuggested, filters, pChosenFilter);
 }
 
 void CMainFrame::OnExport(int nID) {
@@ -79,7 +70,8 @@ void CMainFrame::OnExport(int nID) {
     if (QFileInfo(strPath).suffix().isEmpty())
         strPath += QStringLiteral(".pdf");
     QString strError;
-    if (!ExportPdf(pImage, strPath, m_pDoc->m_printSettings, m_pdfLayout, &strError))
+    if (!ExportPdf(pImage, strPath, m_pDoc->m_printSettings, m_pdfLayout, m_pDoc->GetTitle(),
+                   &strError))
         CPrompt::Error(
             this, WithReason(QStringLiteral("PDFファイルへ保存することができません。"), strError));
 }
@@ -111,13 +103,14 @@ void CMainFrame::ExportPictureTo(CSBImage* pImage, const QString& strBase) {
 }
 
 bool CMainFrame::ExportPdf(CSBImage* pImage, const QString& strPath, const PrintSettings& settings,
-                           const QPageLayout& pageLayout, QString* pError) {
+                           const QPageLayout& pageLayout, const QString& strTitle,
+                           QString* pError) {
     CPagePrinter job(CPagePrinter::MakePrintPicture(pImage), settings);
     // The PDF's paper turned as the printer's would be.
     QPageLayout layout = pageLayout.isValid() ? pageLayout : DefaultPdfLayout();
     layout.setOrientation(settings.Orientation == 1 ? QPageLayout::Landscape
                                                     : QPageLayout::Portrait);
-    return job.ExportPdf(strPath, layout, 600, pError);
+    return job.ExportPdf(strPath, layout, strTitle, 600, pError);
 }
 
 void CMainFrame::OnPdfSettings() {
@@ -127,15 +120,7 @@ void CMainFrame::OnPdfSettings() {
     layout.setOrientation(m_pDoc->m_printSettings.Orientation == 1 ? QPageLayout::Landscape
                                                                    : QPageLayout::Portrait);
     printer.setPageLayout(layout);
-    int nResult = 0;
-    if (s_pageSetupAnswerer) {
-        nResult = s_pageSetupAnswerer(printer);
-    } else {
-        QPageSetupDialog dialog(&printer, this);
-        dialog.setWindowTitle(QStringLiteral("PDF設定"));
-        nResult = dialog.exec();
-    }
-    if (nResult != QDialog::Accepted)
+    if (m_pPrintAsk->PageSetup(printer, this, QStringLiteral("PDF設定")) != QDialog::Accepted)
         return;
     m_pdfLayout = printer.pageLayout();
     // One orientation for paper and PDF: what is chosen here is what printing uses as well.

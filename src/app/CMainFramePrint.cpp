@@ -7,7 +7,7 @@
 #include "controls/CommandIds.h"
 #include "doc/CMovrelDoc.h"
 #include "page/CAllView.h"
-#include "page/CPagePrinter.h"
+#include "print/CPagePrinter.h"
 #include "page/CSBImage.h"
 #include "print/CLangPreviewView.h"
 #include "print/CPrintSettingDlg.h"
@@ -43,6 +43,8 @@ void CMainFrame::OnFilePrint() {
     CMovrelApp::m_bPortrait = settings.Orientation == 0;
     QPrinter printer(QPrinter::HighResolution);
     CMovrelApp::SelectRememberedPrinter(printer, CMovrelApp::m_bPortrait);
+    // The spooler lists the job by the scrap's title; a PDF printer writes it as the Title.
+    printer.setDocName(m_pDoc->GetTitle());
     // The page range offered: one sheet in mode 0, the sheets as set in mode 2, and what the
     // printer's paper gives in the others.
     job.Prepare(printer);
@@ -50,10 +52,7 @@ void CMainFrame::OnFilePrint() {
     printer.setFromTo(1, settings.FitMode == PRINT_FIT_PAGES ? nMax : 1);
     if (settings.FitMode == PRINT_FIT_PAGES)
         printer.setPrintRange(QPrinter::PageRange);
-    const int nResult = s_printDialogAnswerer
-                            ? s_printDialogAnswerer(printer)
-                            : CMovrelApp::ShowPrinterDialog(printer, false, this, 1, nMax);
-    if (nResult != QDialog::Accepted)
+    if (m_pPrintAsk->PrintDialog(printer, this, 1, nMax) != QDialog::Accepted)
         return;
     int nFrom = 0, nTo = 0;
     if (printer.printRange() == QPrinter::PageRange) {
@@ -71,32 +70,31 @@ void CMainFrame::OnFilePrintPreview() {
     CAllView* pView = m_pDoc->GetCurView();
     if (!pImage || !pView || !m_pDoc->IsLoaded())
         return;
-    auto pJob = std::make_unique<CPagePrinter>(CPagePrinter::MakePrintPicture(pImage),
-                                               m_pDoc->m_printSettings);
-    if (!pJob->HasPicture()) {
+    if (!MakePreviewJob(0)) {
         CPrompt::Error(this, QStringLiteral("コマンドの実行に失敗しました。"));
         return;
     }
-    m_pPreviewJob = std::move(pJob);
-    // Enough for the preview's largest zoom on a screen; every page is held in memory.
-    m_pPreviewJob->SetMaxPictureDpi(kPreviewDpi);
-    CMovrelApp::m_bPortrait = m_pDoc->m_printSettings.Orientation == 0;
     auto pPrinter = std::make_unique<QPrinter>(QPrinter::HighResolution);
     CMovrelApp::SelectRememberedPrinter(*pPrinter, CMovrelApp::m_bPortrait);
+    pPrinter->setDocName(m_pDoc->GetTitle());
     pView->m_ptSavedScroll = pView->ScrollPosition();
     m_pPreviewSource = pView;
 
     m_pPreview = new CLangPreviewView(std::move(pPrinter), this);
-    connect(m_pPreview, &CLangPreviewView::paintRequested, this, [this](QPrinter* pPrinter) {
-        if (m_pPreviewJob)
-            m_pPreviewJob->Print(*pPrinter);
-    });
+    m_pPreview->SetSheets(
+        [this](const QSize& sizePrintable, int nDpiX, int nDpiY) {
+            return m_pPreviewJob ? m_pPreviewJob->PrepareFor(sizePrintable, nDpiX, nDpiY) : 0;
+        },
+        [this](QPainter& dc, int nSheet) {
+            if (m_pPreviewJob)
+                m_pPreviewJob->PrintPage(dc, nSheet);
+        });
     // Each step in doubles the detail the pages are drawn with.
     connect(m_pPreview, &CLangPreviewView::zoomChanged, this, [this](int nState) {
         if (!m_pPreviewJob || !m_pPreview)
             return;
         m_pPreviewJob->SetMaxPictureDpi(kPreviewDpi << nState);
-        m_pPreview->GetPreview()->updatePreview();
+        m_pPreview->RefreshPages();
     });
     connect(m_pPreview, &CLangPreviewView::closeRequested, this, [this] { ClosePreview(false); });
     connect(m_pPreview, &CLangPreviewView::printRequested, this, [this] { ClosePreview(true); });
@@ -109,6 +107,18 @@ void CMainFrame::OnFilePrintPreview() {
     // Showing the preview lays its pages out once.
     m_pPreview->show();
     RequestIdleUpdate();
+}
+
+bool CMainFrame::MakePreviewJob(int nZoomState) {
+    auto pJob = std::make_unique<CPagePrinter>(
+        CPagePrinter::MakePrintPicture(m_pDoc->GetCurImage()), m_pDoc->m_printSettings);
+    if (!pJob->HasPicture())
+        return false;
+    m_pPreviewJob = std::move(pJob);
+    // Enough for the preview's largest zoom on a screen; every page is held in memory.
+    m_pPreviewJob->SetMaxPictureDpi(kPreviewDpi << nZoomState);
+    CMovrelApp::m_bPortrait = m_pDoc->m_printSettings.Orientation == 0;
+    return true;
 }
 
 void CMainFrame::ClosePreview(bool bThenPrint) {
@@ -139,6 +149,13 @@ void CMainFrame::ClosePreview(bool bThenPrint) {
 void CMainFrame::OnPrintSettings() {
     CPrintSettingDlg dialog(this);
     dialog.m_settings = m_pDoc->m_printSettings;
-    if (dialog.exec() == QDialog::Accepted)
-        m_pDoc->m_printSettings = dialog.m_settings;
+    if (dialog.exec() != QDialog::Accepted)
+        return;
+    m_pDoc->m_printSettings = dialog.m_settings;
+    // An open preview shows what its 印刷 would print: the pages of the new settings.
+    if (m_pPreview && MakePreviewJob(m_pPreview->ZoomState())) {
+        m_pPreview->SetOrientation(CMovrelApp::m_bPortrait ? QPageLayout::Portrait
+                                                           : QPageLayout::Landscape);
+        m_pPreview->RefreshPages();
+    }
 }

@@ -152,7 +152,6 @@ void CMovrelApp::OnHandOverReceived(const QString& strPath) {
     m_pMainFrame->activateWindow();
     if (strPath.isEmpty())
         return;
-    m_strHandOverPath = strPath;
     m_pMainFrame->OnHandOver(strPath);
 }
 

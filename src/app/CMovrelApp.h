@@ -32,7 +32,6 @@ public:
     // never taken for a capture.
     static bool RunImport(QString& strHandOverPath);
 
-    const QString& GetHandOverPath() const { return m_strHandOverPath; }
     const QString& GetRootPath() const { return m_strRoot; }
     CMainFrame* GetMainFrame() const { return m_pMainFrame.get(); }
 

@@ -1,6 +1,6 @@
 #include "CaptureFolder.h"
 
-#include "store/PictureTypes.h"
+#include "picture/PictureFormat.h"
 #include "store/ScrapStore.h"
 
 #include <QDir>
@@ -100,10 +100,10 @@ QString CapturePictureName(const QUrl& url, const QString& strSuffix, QSet<QStri
     QString strBase = nDot > 0 ? strFile.left(nDot) : strFile;
     QString strExt = nDot > 0 ? strFile.mid(nDot + 1) : QString();
     // "photo.php" or "pic.webp" get the ending of what they really hold.
-    if (strExt.size() > 4 || PictureTypeFromName(strExt) == 0)
+    if (strExt.size() > 4 || PictureFormatFromName(strExt) == 0)
         strExt = strSuffix;
     strExt = UsableName(strExt, 8);
-    if (strExt.isEmpty() || PictureTypeFromName(QStringLiteral("x.") + strExt) == 0)
+    if (strExt.isEmpty() || PictureFormatFromName(QStringLiteral("x.") + strExt) == 0)
         return QString();
     strBase = UsableName(strBase, 80);
     if (strBase.isEmpty())

@@ -66,6 +66,15 @@ void CFindDialog::SetSearchDown(bool bDown) {
     (bDown ? m_pDown : m_pUp)->setChecked(true);
 }
 
+void CFindDialog::Open() {
+    show();
+    raise();
+    // A modeless window shown from a menu or a key is not given the keyboard by itself.
+    activateWindow();
+    m_pEdit->setFocus(Qt::ActiveWindowFocusReason);
+    m_pEdit->selectAll();
+}
+
 void CFindDialog::FindNext() {
     if (m_pEdit->text().isEmpty())
         return;

@@ -22,6 +22,9 @@ public:
     void SetFindString(const QString& strText);
     void SetMatchCase(bool bOn);
     void SetSearchDown(bool bDown);
+    // Shows the dialog (again) as the window that has the keyboard, its text selected to be
+    // typed over.
+    void Open();
     // Presses 次を検索 (also Enter in the text box).
     void FindNext();
 

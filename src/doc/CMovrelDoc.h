@@ -1,7 +1,7 @@
 #pragma once
 
 #include "controls/CCmdTarget.h"
-#include "doc/PrintSettings.h"
+#include "print/PrintSettings.h"
 #include "tabs/ImageViewSettings.h"
 
 #include <QObject>

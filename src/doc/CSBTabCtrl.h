@@ -66,7 +66,6 @@ public:
         if (bReady)
             PlaceViews();
     }
-    bool IsReady() const { return m_bReady; }
     int GetCurTab() const { return m_nCurTab; }
     CSkinButton* Button(int nTab) const { return m_pButtons[nTab]; }
     QWidget* View(int nTab) const { return m_pViews[nTab]; }

@@ -1,7 +1,7 @@
 #include "page/CPageRenderer.h"
 
 #include "page/CDisplayLevels.h"
-#include "page/CPictureCodec.h"
+#include "picture/CPictureCodec.h"
 #include "page/CSBImage.h"
 
 #include <QPainter>

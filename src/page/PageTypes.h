@@ -1,5 +1,7 @@
 #pragma once
 
+#include "picture/PictureFormat.h"
+
 #include <QRect>
 
 // Tools of a page picture (m_nTool).
@@ -34,28 +36,8 @@ enum : int {
     ID_PANE_PICTURE_SIZE = 59145,
 };
 
-// Picture format numbers of the decoder layer; they are the program's own numbering and are
-// also what FormatFromExtension and the images tab hand around.
-enum : int {
-    PICTURE_NONE = 0,
-    PICTURE_BMP = 1,
-    PICTURE_GIF = 2,
-    PICTURE_JPEG = 3,
-    PICTURE_PNG = 4,
-    PICTURE_ICO = 5,
-    PICTURE_TIFF = 6,
-    PICTURE_TGA = 7,
-    PICTURE_PCX = 8,
-    PICTURE_WBMP = 9,
-    PICTURE_WMF = 10,
-    PICTURE_JP2 = 11,
-    PICTURE_JPC = 12,
-    PICTURE_PGX = 13,
-    PICTURE_PNM = 14,
-    PICTURE_RAS = 15,
-    PICTURE_MNG = 17,
-    PICTURE_PDF = 256, // names no writer: a save to a .pdf path fails when writing
-};
+// A save to a .pdf path names no writer: it fails when writing.
+enum : int { PICTURE_PDF = 256 };
 
 class CShape;
 class CSBImage;

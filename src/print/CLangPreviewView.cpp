@@ -3,6 +3,8 @@
 #include <QEvent>
 #include <QHBoxLayout>
 #include <QLabel>
+#include <QPageSize>
+#include <QPainter>
 #include <QPrintPreviewWidget>
 #include <QPrinter>
 #include <QPushButton>
@@ -54,21 +56,97 @@ CLangPreviewView::CLangPreviewView(std::unique_ptr<QPrinter> pPrinter, QWidget* 
     pBarLayout->addStretch(1);
     pLayout->addWidget(m_pBar);
 
+    m_pPairPrinter = std::make_unique<QPrinter>(QPrinter::HighResolution);
+    m_pPairPrinter->setOutputFormat(QPrinter::PdfFormat);
+    LayOutPairs();
     m_pPreview = new QPrintPreviewWidget(m_pPrinter.get(), this);
-    m_pPreview->setViewMode(QPrintPreviewWidget::SinglePageView);
-    m_pPreview->setZoomMode(QPrintPreviewWidget::FitInView);
-    pLayout->addWidget(m_pPreview, 1);
-    connect(m_pPreview, &QPrintPreviewWidget::paintRequested, this,
-            &CLangPreviewView::paintRequested);
-    connect(m_pPreview, &QPrintPreviewWidget::previewChanged, this,
-            &CLangPreviewView::UpdateButtons);
+    m_pPairs = new QPrintPreviewWidget(m_pPairPrinter.get(), this);
+    m_pPairs->hide();
+    for (QPrintPreviewWidget* pPages : {m_pPreview, m_pPairs}) {
+        pPages->setViewMode(QPrintPreviewWidget::SinglePageView);
+        pPages->setZoomMode(QPrintPreviewWidget::FitInView);
+        pLayout->addWidget(pPages, 1);
+        const bool bPairs = pPages == m_pPairs;
+        connect(pPages, &QPrintPreviewWidget::paintRequested, this,
+                [this, bPairs](QPrinter* pPrinter) { PaintSheets(pPrinter, bPairs); });
+        connect(pPages, &QPrintPreviewWidget::previewChanged, this,
+                &CLangPreviewView::UpdateButtons);
+    }
     ApplyCaptions();
     UpdateButtons();
 }
 
 CLangPreviewView::~CLangPreviewView() {
-    // The pages go before the printer they were drawn for.
+    // The pages go before the printers they were drawn for.
     delete m_pPreview;
+    delete m_pPairs;
+}
+
+void CLangPreviewView::SetSheets(PrepareSheets prepare, PaintSheet paint) {
+    m_prepare = std::move(prepare);
+    m_paint = std::move(paint);
+}
+
+void CLangPreviewView::SetOrientation(QPageLayout::Orientation orientation) {
+    m_pPrinter->setPageOrientation(orientation);
+    LayOutPairs();
+}
+
+void CLangPreviewView::RefreshPages() {
+    GetPreview()->updatePreview();
+}
+
+void CLangPreviewView::LayOutPairs() {
+    const QPageLayout sheet = m_pPrinter->pageLayout();
+    const QSizeF paper = sheet.fullRect(QPageLayout::Point).size();
+    // Exact: two portrait A4 sheets are nearly an A3 landscape, which must not be taken for it.
+    const QPageSize pair(QSizeF(2 * paper.width(), paper.height()), QPageSize::Point, QString(),
+                         QPageSize::ExactMatch);
+    m_pPairPrinter->setResolution(m_pPrinter->resolution());
+    m_pPairPrinter->setPageLayout(QPageLayout(
+        pair, QPageLayout::Portrait, sheet.margins(QPageLayout::Point), QPageLayout::Point));
+}
+
+void CLangPreviewView::PaintSheets(QPrinter* pPrinter, bool bPairs) {
+    if (!m_prepare || !m_paint)
+        return;
+    // The sheets are laid out for the printer's own paper, also when two share a page here.
+    const QPageLayout sheet = m_pPrinter->pageLayout();
+    const int nResolution = pPrinter->resolution();
+    const QSize sizePrintable = bPairs ? sheet.paintRectPixels(nResolution).size()
+                                       : QSize(pPrinter->width(), pPrinter->height());
+    m_nSheets = m_prepare(sizePrintable, pPrinter->logicalDpiX(), pPrinter->logicalDpiY());
+    QPainter dc;
+    if (m_nSheets <= 0 || !dc.begin(pPrinter))
+        return;
+    if (!bPairs) {
+        for (int nSheet = 1; nSheet <= m_nSheets; ++nSheet) {
+            if (nSheet > 1)
+                pPrinter->newPage();
+            m_paint(dc, nSheet);
+        }
+        return;
+    }
+    // The second sheet's printable corner lies one paper width right of the first's; a line
+    // marks where the two papers meet.
+    const QRect rcPaper = sheet.fullRectPixels(nResolution);
+    const QRect rcPrintable = sheet.paintRectPixels(nResolution);
+    const int nEdge = rcPaper.width() - rcPrintable.left();
+    for (int nFirst = 1; nFirst <= m_nSheets; nFirst += 2) {
+        if (nFirst > 1)
+            pPrinter->newPage();
+        dc.save();
+        m_paint(dc, nFirst);
+        dc.restore();
+        if (nFirst + 1 <= m_nSheets) {
+            dc.save();
+            dc.translate(rcPaper.width(), 0);
+            m_paint(dc, nFirst + 1);
+            dc.restore();
+        }
+        dc.setPen(QPen(Qt::gray, 0));
+        dc.drawLine(nEdge, -rcPrintable.top(), nEdge, rcPaper.height() - rcPrintable.top());
+    }
 }
 
 QPushButton* CLangPreviewView::Button(int nID) const {
@@ -106,7 +184,7 @@ bool CLangPreviewView::eventFilter(QObject* pWatched, QEvent* pEvent) {
 }
 
 void CLangPreviewView::OnCommand(int nID) {
-    const int nPages = m_pPreview->pageCount();
+    const int nPages = GetPreview()->pageCount();
     const int nFirst = FirstShown();
     switch (nID) {
     case ID_PREVIEW_CLOSE:
@@ -116,18 +194,25 @@ void CLangPreviewView::OnCommand(int nID) {
         emit printRequested();
         return;
     case ID_PREVIEW_NEXT:
-        m_pPreview->setCurrentPage(
-            qMin(nPages, !m_bTwoPages ? nFirst + 1 : (nFirst == 1 ? 2 : nFirst + 2)));
+        GetPreview()->setCurrentPage(qMin(nPages, GetPreview()->currentPage() + 1));
         break;
     case ID_PREVIEW_PREV:
-        m_pPreview->setCurrentPage(qMax(1, !m_bTwoPages || nFirst <= 2 ? nFirst - 1 : nFirst - 2));
+        GetPreview()->setCurrentPage(qMax(1, GetPreview()->currentPage() - 1));
         break;
-    case ID_PREVIEW_NUMPAGE:
+    case ID_PREVIEW_NUMPAGE: {
+        // The sheet shown first stays in view: alone, or in its pair.
         m_bTwoPages = !m_bTwoPages;
-        m_pPreview->setViewMode(m_bTwoPages ? QPrintPreviewWidget::FacingPagesView
-                                            : QPrintPreviewWidget::SinglePageView);
+        QPrintPreviewWidget* pOld = m_bTwoPages ? m_pPreview : m_pPairs;
+        QPrintPreviewWidget* pNew = GetPreview();
+        if (m_bTwoPages)
+            LayOutPairs();
+        pNew->updatePreview();
+        pNew->setCurrentPage(m_bTwoPages ? (nFirst + 1) / 2 : nFirst);
+        pOld->hide();
+        pNew->show();
         ApplyZoom();
         break;
+    }
     case ID_PREVIEW_ZOOMIN:
     case ID_PREVIEW_ZOOMOUT: {
         const int nOld = m_nZoomState;
@@ -146,32 +231,30 @@ void CLangPreviewView::OnCommand(int nID) {
 
 void CLangPreviewView::ApplyZoom() {
     // Whole pages first; each step in doubles the size of the fitted pages.
-    m_pPreview->fitInView();
+    QPrintPreviewWidget* pPages = GetPreview();
+    pPages->fitInView();
     if (m_nZoomState > 0)
-        m_pPreview->setZoomFactor(m_pPreview->zoomFactor() * (1 << m_nZoomState));
+        pPages->setZoomFactor(pPages->zoomFactor() * (1 << m_nZoomState));
 }
 
 int CLangPreviewView::FirstShown() const {
-    const int nPage = qMax(1, m_pPreview->currentPage());
-    // Facing pages: the first sheet alone on the right, then 2-3, 4-5 and so on.
-    if (m_bTwoPages && nPage > 1 && nPage % 2 == 1)
-        return nPage - 1;
-    return nPage;
+    const int nPage = qMax(1, GetPreview()->currentPage());
+    return m_bTwoPages ? 2 * nPage - 1 : nPage;
 }
 
 int CLangPreviewView::LastShown() const {
     const int nFirst = FirstShown();
-    return m_bTwoPages && nFirst > 1 ? qMin(nFirst + 1, m_pPreview->pageCount()) : nFirst;
+    return m_bTwoPages ? qMax(nFirst, qMin(nFirst + 1, m_nSheets)) : nFirst;
 }
 
 void CLangPreviewView::UpdateButtons() {
-    const int nPages = m_pPreview->pageCount();
+    const int nPages = GetPreview()->pageCount();
     const int nFirst = FirstShown(), nLast = LastShown();
-    Button(ID_PREVIEW_NEXT)->setEnabled(nLast < nPages);
+    Button(ID_PREVIEW_NEXT)->setEnabled(GetPreview()->currentPage() < nPages);
     Button(ID_PREVIEW_PREV)->setEnabled(nFirst > 1);
     Button(ID_PREVIEW_NUMPAGE)
         ->setText(m_bTwoPages ? QStringLiteral("1 ページ") : QStringLiteral("2 ページ"));
-    Button(ID_PREVIEW_NUMPAGE)->setEnabled(nPages > 1 || m_bTwoPages);
+    Button(ID_PREVIEW_NUMPAGE)->setEnabled(m_nSheets > 1 || m_bTwoPages);
     Button(ID_PREVIEW_ZOOMIN)->setEnabled(m_nZoomState < ZOOM_STEPS);
     Button(ID_PREVIEW_ZOOMOUT)->setEnabled(m_nZoomState > 0);
     if (nPages <= 0)

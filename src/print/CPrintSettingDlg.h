@@ -1,6 +1,6 @@
 #pragma once
 
-#include "doc/PrintSettings.h"
+#include "print/PrintSettings.h"
 
 #include <QDialog>
 

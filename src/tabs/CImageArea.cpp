@@ -10,8 +10,9 @@ CImageArea::CImageArea(QWidget* pParent) : QFrame(pParent) {
     setAutoFillBackground(true);
 }
 
-void CImageArea::SetPicture(bool bHasPicture, const QImage& picture) {
+void CImageArea::SetPicture(bool bHasPicture, const QImage& picture, bool bTooLarge) {
     m_bHasPicture = bHasPicture;
+    m_bTooLarge = bHasPicture && picture.isNull() && bTooLarge;
     m_picture = bHasPicture ? picture : QImage();
     m_scaled = QImage();
     update();
@@ -52,6 +53,12 @@ void CImageArea::paintEvent(QPaintEvent* pEvent) {
     QPainter dc(this);
     dc.setClipRect(rcInner);
     dc.fillRect(rcInner, QColor(238, 242, 251));
+    if (m_bTooLarge) {
+        dc.setPen(QColor(96, 96, 96));
+        dc.drawText(rcInner.adjusted(8, 8, -8, -8), Qt::AlignCenter | Qt::TextWordWrap,
+                    QStringLiteral("画像が大きすぎるため表示できません。"));
+        return;
+    }
     const QRect rcPicture = PictureRect(m_picture.size(), size());
     if (rcPicture.isEmpty())
         return;

@@ -2,7 +2,8 @@
 
 #include "controls/CPrompt.h"
 #include "controls/CommandIds.h"
-#include "page/CPictureCodec.h"
+#include "picture/CPictureCodec.h"
+#include "picture/PictureFormat.h"
 #include "store/ScrapStore.h"
 #include "tabs/CImageListModel.h"
 #include "tabs/CLabelDelegate.h"
@@ -30,8 +31,21 @@ CImageListCtrl::CImageListCtrl(int nColumns, QWidget* pParent)
     pLayout->setContentsMargins(0, 0, 0, 0);
     connect(m_pLoader, &CImageLoader::itemLoaded, this,
             [this](const LoadedItem& item) { ApplyLoaded(item); });
+    // The editor commits inside its own closing: a refusal's message waits until it is gone,
+    // and the list has the keys again afterwards.
     connect(m_pModel, &CImageListModel::renameRequested, this,
-            [this](int nRow, const QString& strName) { RenameItem(nRow, strName); });
+            [this](int nRow, const QString& strName) {
+                const QString strOld = GetNames().value(nRow);
+                QMetaObject::invokeMethod(
+                    this,
+                    [this, nRow, strOld, strName] {
+                        if (GetNames().value(nRow) != strOld)
+                            return; // the list was read again meanwhile
+                        if (!RenameItem(nRow, strName) && m_pView && m_pView->isVisible())
+                            m_pView->setFocus(Qt::OtherFocusReason);
+                    },
+                    Qt::QueuedConnection);
+            });
 
     // Menu 206 (Image Popup): carried out on this list at once, not through the command chain.
     m_pPopup->setObjectName(QStringLiteral("206"));
@@ -134,12 +148,14 @@ void CImageListCtrl::RestartLoader() {
 void CImageListCtrl::DropCurrentPicture() {
     m_picture = QImage();
     m_bHasPicture = false;
+    m_bPictureTooLarge = false;
     m_nPictureItem = -1;
 }
 
-void CImageListCtrl::SetCurrentPicture(int nItem, const QImage& picture) {
+void CImageListCtrl::SetCurrentPicture(int nItem, const QImage& picture, bool bTooLarge) {
     m_picture = picture;
     m_bHasPicture = true;
+    m_bPictureTooLarge = bTooLarge;
     m_nPictureItem = nItem;
 }
 
@@ -147,15 +163,16 @@ void CImageListCtrl::DecodeCurrentPicture() {
     DropCurrentPicture();
     if (!HasCurrentItem())
         return;
-    const int nType = ImageTypeFromName(GetCurrentName());
+    const int nType = PictureFormatFromName(GetCurrentName());
     if (nType != 0)
-        CPictureCodec::Load(GetCurrentPath(), nType, m_picture);
+        m_bPictureTooLarge = CPictureCodec::Load(GetCurrentPath(), nType, m_picture) ==
+                             CPictureCodec::LOAD_TOO_LARGE;
     m_bHasPicture = true;
     m_nPictureItem = m_nCurItem;
 }
 
 bool CImageListCtrl::CopyToClipboard() {
-    if (!HasCurrentItem() || ImageTypeFromName(GetCurrentName()) == 0)
+    if (!HasCurrentItem() || PictureFormatFromName(GetCurrentName()) == 0)
         return false;
     if (!HasCurrentPicture())
         DecodeCurrentPicture();

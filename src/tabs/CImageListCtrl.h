@@ -50,6 +50,8 @@ public:
     // decode).
     bool HasCurrentPicture() const { return m_bHasPicture && m_nPictureItem == m_nCurItem; }
     const QImage& GetCurrentPicture() const { return m_picture; }
+    // The current picture is null because it is too large to be decoded.
+    bool IsCurrentPictureTooLarge() const { return HasCurrentPicture() && m_bPictureTooLarge; }
 
     // The picture of the current item to the clipboard; false when none was placed.
     bool CopyToClipboard();
@@ -81,7 +83,7 @@ protected:
     virtual void OnCurrentItemChanged() {}
     void DropCurrentPicture();
     // The decoded picture of an item arrived (null: it did not decode).
-    void SetCurrentPicture(int nItem, const QImage& picture);
+    void SetCurrentPicture(int nItem, const QImage& picture, bool bTooLarge = false);
     // Decodes the current item's file as its picture (null when it does not decode).
     void DecodeCurrentPicture();
     bool eventFilter(QObject* pWatched, QEvent* pEvent) override;
@@ -110,6 +112,7 @@ private:
     int m_nEditItem = -1; // the row whose label F2 opened last
     QImage m_picture;
     bool m_bHasPicture = false;
+    bool m_bPictureTooLarge = false;
     int m_nPictureItem = -1;
     QMenu* m_pPopup;
 };

@@ -46,9 +46,12 @@ void CImageListModel::SetDetails(int nRow, const QIcon& icon, const QString& str
     emit dataChanged(index(nRow, 0), index(nRow, m_nColumns - 1));
 }
 
-void CImageListModel::MarkLoaded(int nRow) {
-    if (nRow >= 0 && nRow < m_rows.size())
-        m_rows[nRow].bLoaded = true;
+void CImageListModel::MarkLoaded(int nRow, bool bTooLarge) {
+    if (nRow < 0 || nRow >= m_rows.size())
+        return;
+    m_rows[nRow].bLoaded = true;
+    m_rows[nRow].bTooLarge = bTooLarge;
+    emit dataChanged(index(nRow, 0), index(nRow, 0), {Qt::DecorationRole});
 }
 
 QPixmap CImageListModel::Thumbnail(int nRow) const {
@@ -76,7 +79,11 @@ QVariant CImageListModel::data(const QModelIndex& index, int nRole) const {
         if (nRole == Qt::DecorationRole) {
             if (m_nColumns > 1)
                 return row.icon;
-            return row.thumbnail.isNull() ? m_placeholder : row.thumbnail;
+            if (!row.thumbnail.isNull())
+                return row.thumbnail;
+            if (!row.bLoaded || m_broken.isNull())
+                return m_placeholder;
+            return row.bTooLarge ? m_tooLarge : m_broken;
         }
         break;
     case 1:

@@ -23,13 +23,19 @@ public:
     // What the loader found for a row; the row counts as loaded from now on.
     void SetThumbnail(int nRow, const QPixmap& thumbnail);
     void SetDetails(int nRow, const QIcon& icon, const QString& strSize, const QString& strTime);
-    void MarkLoaded(int nRow);
+    // The row's file was read; bTooLarge: it was too large to be decoded.
+    void MarkLoaded(int nRow, bool bTooLarge = false);
     bool IsLoaded(int nRow) const {
         return nRow >= 0 && nRow < m_rows.size() && m_rows[nRow].bLoaded;
     }
     // What the thumbnail list shows while a cell is not drawn (and for a file that does not
     // decode): an empty cell of the thumbnail's size.
     void SetPlaceholder(const QPixmap& placeholder) { m_placeholder = placeholder; }
+    // What a read row without a thumbnail shows: a file that did not decode, one too large.
+    void SetFailedPictures(const QPixmap& broken, const QPixmap& tooLarge) {
+        m_broken = broken;
+        m_tooLarge = tooLarge;
+    }
     QPixmap Thumbnail(int nRow) const;
 
     int rowCount(const QModelIndex& parent = QModelIndex()) const override;
@@ -51,9 +57,12 @@ private:
         QString strSize;
         QString strTime;
         bool bLoaded = false;
+        bool bTooLarge = false;
     };
     int m_nColumns;
     QStringList m_names;
     QVector<Row> m_rows;
-    QPixmap m_placeholder;
+    QPixmap m_placeholder; // still being read
+    QPixmap m_broken;
+    QPixmap m_tooLarge;
 };

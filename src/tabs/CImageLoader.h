@@ -10,12 +10,13 @@
 
 // What a loader found out about one listed file.
 struct LoadedItem {
-    int nIndex = -1;     // the row the file had when the run started
-    QImage thumbnail;    // thumbnail list: the cell, null when the file did not decode
-    bool bFound = false; // detail list: the file was there
-    qint64 nSize = 0;    // detail list: bytes
-    QDateTime modified;  // detail list: last write, invalid when unknown
-    QString strIconName; // detail list: the icon theme's name for the file's type
+    int nIndex = -1;        // the row the file had when the run started
+    QImage thumbnail;       // thumbnail list: the cell, null when the file did not decode
+    bool bTooLarge = false; // the picture is too large to be decoded whole
+    bool bFound = false;    // detail list: the file was there
+    qint64 nSize = 0;       // detail list: bytes
+    QDateTime modified;     // detail list: last write, invalid when unknown
+    QString strIconName;    // detail list: the icon theme's name for the file's type
     QString strIconFallback;
 };
 

@@ -189,14 +189,16 @@ void CTextView::SetSearchBoxText(const QString& strText) {
 }
 
 void CTextView::OpenFindDialog() {
-    if (m_pFindDialog)
+    if (m_pFindDialog) {
+        m_pFindDialog->Open();
         return;
+    }
     m_pFindDialog = new CFindDialog(this);
     m_pFindDialog->SetFindString(GetSearchBoxText());
     m_pFindDialog->SetSearchDown(m_bSearchDown);
     m_pFindDialog->SetMatchCase(m_bMatchCase);
     connect(m_pFindDialog, &CFindDialog::findNext, this, &CTextView::OnFindNext);
-    m_pFindDialog->show();
+    m_pFindDialog->Open();
 }
 
 CFindDialog* CTextView::GetFindDialog() const {

@@ -1,6 +1,7 @@
 #include "tabs/CThumbnailCtrl.h"
 
-#include "page/CPictureCodec.h"
+#include "picture/CPictureCodec.h"
+#include "picture/PictureFormat.h"
 #include "tabs/CImageListModel.h"
 #include "tabs/ImageFiles.h"
 
@@ -24,7 +25,7 @@ CThumbnailCtrl::CThumbnailCtrl(QWidget* pParent)
     connect(m_pPictureLoader, &CImageLoader::itemLoaded, this, [this](const LoadedItem& item) {
         if (item.nIndex != GetCurItem())
             return;
-        SetCurrentPicture(item.nIndex, item.thumbnail);
+        SetCurrentPicture(item.nIndex, item.thumbnail, item.bTooLarge);
         emit currentPictureChanged();
     });
     auto* pView = new QListView(this);
@@ -44,6 +45,9 @@ CThumbnailCtrl::CThumbnailCtrl(QWidget* pParent)
     QPixmap placeholder(CELL_WIDTH, CELL_HEIGHT);
     placeholder.fill(Qt::transparent);
     m_pModel->SetPlaceholder(placeholder);
+    m_pModel->SetFailedPictures(
+        QPixmap::fromImage(MakeNoticeCell(QStringLiteral("表示できません"))),
+        QPixmap::fromImage(MakeNoticeCell(QStringLiteral("大きすぎます"))));
     SetItemView(pView);
     // Keys that move the selection make its item current, as clicks do.
     connect(pView->selectionModel(), &QItemSelectionModel::currentChanged, this,
@@ -81,9 +85,11 @@ void CThumbnailCtrl::LoadCurrentPicture() {
         GetFolder(), {{GetCurItem(), GetCurrentName()}},
         [](const QString& strFolder, const QString& strName) {
             LoadedItem item;
-            const int nType = ImageTypeFromName(strName);
+            const int nType = PictureFormatFromName(strName);
             if (nType != 0)
-                CPictureCodec::Load(strFolder + QLatin1Char('/') + strName, nType, item.thumbnail);
+                item.bTooLarge =
+                    CPictureCodec::Load(strFolder + QLatin1Char('/') + strName, nType,
+                                        item.thumbnail) == CPictureCodec::LOAD_TOO_LARGE;
             return item;
         },
         0);
@@ -138,25 +144,39 @@ QImage CThumbnailCtrl::MakeThumbnail(const QImage& picture, const QSize& fullSiz
     return cell;
 }
 
+QImage CThumbnailCtrl::MakeNoticeCell(const QString& strText) {
+    QImage cell(CELL_WIDTH, CELL_HEIGHT, QImage::Format_RGB32);
+    cell.fill(QColor(255, 255, 255));
+    QPainter dc(&cell);
+    dc.setPen(QColor(192, 192, 192));
+    dc.drawRect(0, 0, CELL_WIDTH - 1, CELL_HEIGHT - 1);
+    dc.setPen(QColor(128, 128, 128));
+    dc.drawText(cell.rect().adjusted(4, 4, -4, -4), Qt::AlignCenter | Qt::TextWordWrap, strText);
+    dc.end();
+    return cell;
+}
+
 CImageLoader::Work CThumbnailCtrl::LoaderWork() const {
     return [](const QString& strFolder, const QString& strName) {
         LoadedItem item;
-        const int nType = ImageTypeFromName(strName);
+        const int nType = PictureFormatFromName(strName);
         if (nType == 0)
             return item;
         QImage picture;
         QSize fullSize;
-        if (CPictureCodec::LoadReduced(strFolder + QLatin1Char('/') + strName, nType,
-                                       QSize(CELL_WIDTH, CELL_HEIGHT), picture,
-                                       fullSize) == CPictureCodec::LOAD_OK)
+        const CPictureCodec::LoadResult result =
+            CPictureCodec::LoadReduced(strFolder + QLatin1Char('/') + strName, nType,
+                                       QSize(CELL_WIDTH, CELL_HEIGHT), picture, fullSize);
+        if (result == CPictureCodec::LOAD_OK)
             item.thumbnail = MakeThumbnail(picture, fullSize);
+        item.bTooLarge = result == CPictureCodec::LOAD_TOO_LARGE;
         return item;
     };
 }
 
 void CThumbnailCtrl::ApplyLoaded(const LoadedItem& item) {
     if (item.thumbnail.isNull())
-        m_pModel->MarkLoaded(item.nIndex);
+        m_pModel->MarkLoaded(item.nIndex, item.bTooLarge);
     else
         m_pModel->SetThumbnail(item.nIndex, QPixmap::fromImage(item.thumbnail));
 }

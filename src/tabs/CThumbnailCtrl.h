@@ -33,6 +33,9 @@ public:
     // decode of it): white, the picture stretched into its place without smoothing, a grey
     // frame. A null picture gives a null cell.
     static QImage MakeThumbnail(const QImage& picture, const QSize& fullSize);
+    // A white cell with a grey frame and a short grey text: what a file that is read but
+    // cannot be shown gets, so that it does not look like one still being read.
+    static QImage MakeNoticeCell(const QString& strText);
 
 signals:
     // The current picture was replaced (or dropped): the photo area repaints.

@@ -1,6 +1,6 @@
 #include "tabs/ImageFiles.h"
 
-#include "page/PageTypes.h"
+#include "picture/PictureFormat.h"
 #include "store/ScrapStore.h"
 
 #include <QDir>
@@ -30,38 +30,6 @@ QStringList PictureEntries(const QString& strFolder) {
 
 } // namespace
 
-int ImageTypeFromName(const QString& strName) {
-    struct Ending {
-        const char* psz;
-        int nType;
-    };
-    static const Ending s_four[] = {
-        {"jpeg", PICTURE_JPEG}, {"tiff", PICTURE_TIFF}, {"wbmp", PICTURE_WBMP}};
-    static const Ending s_three[] = {
-        {"bmp", PICTURE_BMP}, {"gif", PICTURE_GIF}, {"jpg", PICTURE_JPEG}, {"png", PICTURE_PNG},
-        {"mng", PICTURE_MNG}, {"jng", PICTURE_MNG}, {"ico", PICTURE_ICO},  {"tif", PICTURE_TIFF},
-        {"tga", PICTURE_TGA}, {"pcx", PICTURE_PCX}, {"wmf", PICTURE_WMF},  {"emf", PICTURE_WMF},
-        {"j2k", PICTURE_JP2}, {"jp2", PICTURE_JP2}, {"j2c", PICTURE_JPC},  {"jpc", PICTURE_JPC},
-        {"pgx", PICTURE_PGX}, {"pnm", PICTURE_PNM}, {"pgm", PICTURE_PNM},  {"ppm", PICTURE_PNM},
-        {"ras", PICTURE_RAS}};
-    const QByteArray bytes = ToAnsiBytes(strName);
-    if (bytes.size() >= 4) {
-        const QByteArray four = AnsiEnding(bytes, 4);
-        for (const Ending& e : s_four) {
-            if (four == e.psz)
-                return e.nType;
-        }
-    }
-    if (bytes.size() >= 3) {
-        const QByteArray three = AnsiEnding(bytes, 3);
-        for (const Ending& e : s_three) {
-            if (three == e.psz)
-                return e.nType;
-        }
-    }
-    return PICTURE_NONE;
-}
-
 bool IsGifName(const QString& strName) {
     const QByteArray bytes = ToAnsiBytes(strName);
     return bytes.size() >= 3 && AnsiEnding(bytes, 3) == "gif";
@@ -70,7 +38,7 @@ bool IsGifName(const QString& strName) {
 QStringList ListImageNames(const QString& strFolder, bool bShowGif) {
     QStringList names;
     for (const QString& strName : PictureEntries(strFolder)) {
-        if (ImageTypeFromName(strName) == PICTURE_NONE)
+        if (PictureFormatFromName(strName) == PICTURE_NONE)
             continue;
         if (!bShowGif && IsGifName(strName))
             continue;
@@ -83,7 +51,7 @@ QStringList ListImageNames(const QString& strFolder, bool bShowGif) {
 bool HasImageFiles(const QString& strFolder) {
     const QStringList entries = PictureEntries(strFolder);
     return std::any_of(entries.begin(), entries.end(), [](const QString& strName) {
-        return ImageTypeFromName(strName) != PICTURE_NONE;
+        return PictureFormatFromName(strName) != PICTURE_NONE;
     });
 }
 

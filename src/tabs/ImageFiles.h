@@ -7,9 +7,7 @@
 #include <QString>
 #include <QStringList>
 
-// The picture format number (PICTURE_*) for a file name by its ending, without case; 0 when the
-// name is not a picture. The four-letter endings win over the three-letter ones; no dot needed.
-int ImageTypeFromName(const QString& strName);
+// A file is a picture when PictureFormatFromName (picture/PictureFormat.h) names a format.
 // The name ends in "gif", any case.
 bool IsGifName(const QString& strName);
 // The picture files of a folder (no directories), GIF files only when bShowGif, in listing order.

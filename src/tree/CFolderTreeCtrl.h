@@ -94,9 +94,6 @@ public:
     bool IsDragging() const { return m_drag.IsDragging(); }
     DragCursor GetDragCursor() const { return m_drag.GetCursor(); }
     QTreeWidgetItem* GetDropTarget() const { return m_drag.GetDropTarget(); }
-    // The row the insertion line stands before (none: no line).
-    QTreeWidgetItem* GetInsertMark() const { return m_drag.GetInsertMark(); }
-    bool IsInsertMarkAfter() const { return m_drag.IsInsertMarkAfter(); }
     const QPixmap& GetDragPixmap() const { return m_drag.GetPixmap(); }
     // The drag timer (300 ms a tick): tests slow it down and deliver its ticks themselves.
     int GetDragTimerId() const { return m_drag.GetTimerId(); }

@@ -26,7 +26,6 @@ public:
 
     // Fetches every address once; finished() follows (also for an empty list).
     void Start(const QList<QUrl>& urls);
-    int Saved() const { return m_nSaved; }
 
 signals:
     void progress(int nDone, int nTotal);
@@ -44,6 +43,5 @@ private:
     int m_nTotal = 0;
     int m_nDone = 0;
     int m_nRunning = 0;
-    int m_nSaved = 0;
     qint64 m_nTotalBytes = 0;
 };

@@ -1,5 +1,5 @@
 #include "controls/CPrompt.h"
-#include "page/CPictureCodec.h"
+#include "picture/CPictureCodec.h"
 #include "page_fixture.h"
 
 #include <Magick++.h>

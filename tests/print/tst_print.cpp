@@ -3,11 +3,12 @@
 // that takes the main window's client area, and the settings record's life.
 #include "app/CCommandTable.h"
 #include "app/CMainFrame.h"
+#include "app/CPrintAsk.h"
 #include "controls/CPrompt.h"
 #include "controls/CommandIds.h"
 #include "doc/CMovrelDoc.h"
 #include "page/CAllView.h"
-#include "page/CPagePrinter.h"
+#include "print/CPagePrinter.h"
 #include "page/CSBImage.h"
 #include "page/CStroke.h"
 #include "print/CLangPreviewView.h"
@@ -36,6 +37,7 @@
 #include <QTimer>
 #include <QToolButton>
 #include <QtTest>
+#include <functional>
 
 namespace {
 
@@ -89,6 +91,19 @@ QList<QImage> Rasterise(const QString& strPdf) {
     return pages;
 }
 
+// The Title a PDF names in its information.
+QString PdfTitle(const QString& strPdf) {
+    QProcess process;
+    process.start(QStringLiteral("pdfinfo"),
+                  {QStringLiteral("-enc"), QStringLiteral("UTF-8"), strPdf});
+    if (!process.waitForFinished(60000) || process.exitCode() != 0)
+        return QStringLiteral("(no pdfinfo)");
+    for (const QString& strLine : QString::fromUtf8(process.readAllStandardOutput()).split(u'\n'))
+        if (strLine.startsWith(QStringLiteral("Title:")))
+            return strLine.mid(6).trimmed();
+    return QString();
+}
+
 // Square paper without margins: the printable area is the sheet.
 QPageLayout SquarePaper() {
     return QPageLayout(QPageSize(QSizeF(100, 100), QPageSize::Millimeter), QPageLayout::Portrait,
@@ -108,6 +123,26 @@ struct Probe {
 
 } // namespace
 
+// Answers the print dialog, the paper set-up and the file name question without a window; a
+// question nobody answers is cancelled.
+class TestAsk : public CPrintAsk {
+public:
+    std::function<int(QPrinter&)> printDialog;
+    std::function<int(QPrinter&)> pageSetup;
+    std::function<QString(const QString& strTitle, const QString& strSuggested)> saveName;
+
+    int PrintDialog(QPrinter& printer, QWidget*, int, int) override {
+        return printDialog ? printDialog(printer) : int(QDialog::Rejected);
+    }
+    int PageSetup(QPrinter& printer, QWidget*, const QString&) override {
+        return pageSetup ? pageSetup(printer) : int(QDialog::Rejected);
+    }
+    QString SaveName(QWidget*, const QString& strTitle, const QString& strSuggested,
+                     const QStringList&, QString*) override {
+        return saveName ? saveName(strTitle, strSuggested) : QString();
+    }
+};
+
 Q_DECLARE_METATYPE(QList<Probe>)
 Q_DECLARE_METATYPE(PrintSettings)
 
@@ -119,6 +154,7 @@ private:
     QString m_strRoot;
     QString m_strScrapA; // the four bands
     QString m_strScrapB;
+    TestAsk m_ask;
 
     template <typename T> static T* Child(QWidget* pParent, int nID) {
         return pParent->findChild<T*>(QString::number(nID));
@@ -130,8 +166,8 @@ private:
     }
 
     // The print dialog answered with a PDF file on square paper.
-    static void PrintToPdf(const QString& strPath, int* pCalls = nullptr) {
-        CMainFrame::s_printDialogAnswerer = [strPath, pCalls](QPrinter& printer) {
+    void PrintToPdf(const QString& strPath, int* pCalls = nullptr) {
+        m_ask.printDialog = [strPath, pCalls](QPrinter& printer) {
             if (pCalls)
                 ++*pCalls;
             printer.setOutputFormat(QPrinter::PdfFormat);
@@ -161,9 +197,9 @@ private slots:
     }
     void cleanup() {
         CPrompt::SetAnswerer({});
-        CMainFrame::s_printDialogAnswerer = {};
-        CMainFrame::s_pageSetupAnswerer = {};
-        CMainFrame::s_saveNameAnswerer = {};
+        m_ask.printDialog = {};
+        m_ask.pageSetup = {};
+        m_ask.saveName = {};
     }
 
     // The dialog opens on the record it is given and enables what belongs to the fit mode.
@@ -425,6 +461,7 @@ private slots:
     // edits, not the picture as it was loaded.
     void printCommandPrintsTheEditedPicture() {
         CMainFrame frame;
+        frame.SetPrintAsk(&m_ask);
         frame.show();
         QVERIFY(frame.InitFrame(m_strRoot, m_strScrapA));
         CMovrelDoc* pDoc = frame.GetDocument();
@@ -451,6 +488,8 @@ private slots:
         PrintToPdf(strPdf, &nCalls);
         frame.GetCommandTable()->Action(ID_FILE_PRINT)->trigger();
         QCOMPARE(nCalls, 1);
+        // The job carries the scrap's title.
+        QCOMPARE(PdfTitle(strPdf), QStringLiteral("帯"));
         const QList<QImage> pages = Rasterise(strPdf);
         QCOMPARE(pages.size(), 4);
         QCOMPARE(Classify(At(pages[0], 0.5, 0.5)), int(PAPER));
@@ -458,7 +497,7 @@ private slots:
         QCOMPARE(Classify(At(pages[1], 0.2, 0.5)), int(BAND_BLACK));
         QVERIFY(CPrompt::Log().isEmpty());
         // The page range chosen in the dialog is what is printed.
-        CMainFrame::s_printDialogAnswerer = [strPdf](QPrinter& printer) {
+        m_ask.printDialog = [strPdf](QPrinter& printer) {
             printer.setOutputFormat(QPrinter::PdfFormat);
             printer.setOutputFileName(strPdf);
             printer.setPageLayout(SquarePaper());
@@ -472,7 +511,7 @@ private slots:
         QCOMPARE(Classify(At(range[0], 0.5, 0.5)), int(BAND_BLUE));
         // A cancelled dialog prints nothing and says nothing.
         QFile::remove(strPdf);
-        CMainFrame::s_printDialogAnswerer = [](QPrinter&) { return int(QDialog::Rejected); };
+        m_ask.printDialog = [](QPrinter&) { return int(QDialog::Rejected); };
         frame.GetCommandTable()->Action(ID_FILE_PRINT)->trigger();
         QVERIFY(!QFile::exists(strPdf));
         QVERIFY(CPrompt::Log().isEmpty());
@@ -481,6 +520,7 @@ private slots:
     // A printer that cannot be started is reported.
     void printJobCannotStart() {
         CMainFrame frame;
+        frame.SetPrintAsk(&m_ask);
         frame.show();
         QVERIFY(frame.InitFrame(m_strRoot, m_strScrapA));
         QTRY_VERIFY(frame.GetDocument()->IsLoaded());
@@ -493,6 +533,7 @@ private slots:
     // the page back scrolled where it was; 印刷 closes it and then prints.
     void preview() {
         CMainFrame frame;
+        frame.SetPrintAsk(&m_ask);
         frame.resize(900, 600);
         frame.show();
         QVERIFY(frame.InitFrame(m_strRoot, m_strScrapA));
@@ -522,19 +563,25 @@ private slots:
         QVERIFY(!pPreview->Button(58118)->isEnabled());
         QTest::mouseClick(pPreview->Button(58117), Qt::LeftButton);
         QVERIFY(pPreview->Button(58118)->isEnabled());
-        // Two pages: the first sheet alone, then the sheets in pairs.
+        // Two pages: loose sheets side by side in pairs, 1-2, then 3-4 (or 3 alone).
         const int nPages = pPreview->GetPreview()->pageCount();
-        QVERIFY(nPages >= 3);
+        QVERIFY(nPages >= 3 && nPages <= 4);
         QTest::mouseClick(pPreview->Button(58115), Qt::LeftButton);
         QTest::mouseClick(pPreview->Button(58113), Qt::LeftButton);
         QCOMPARE(pPreview->Button(58113)->text(), QStringLiteral("1 ページ"));
+        QCOMPARE(pPreview->GetPreview()->pageCount(), 2);
         auto* pPageText = pPreview->findChild<QLabel*>(QStringLiteral("PreviewPage"));
-        QCOMPARE(pPageText->text(), QStringLiteral("ページ 1"));
+        QCOMPARE(pPageText->text(), QStringLiteral("ページ 1-2"));
+        QVERIFY(!pPreview->Button(58115)->isEnabled());
         QTest::mouseClick(pPreview->Button(58114), Qt::LeftButton);
-        QCOMPARE(pPageText->text(), QStringLiteral("ページ 2-3"));
-        QCOMPARE(pPreview->Button(58114)->isEnabled(), nPages > 3);
+        QCOMPARE(pPageText->text(),
+                 nPages == 4 ? QStringLiteral("ページ 3-4") : QStringLiteral("ページ 3"));
+        QVERIFY(!pPreview->Button(58114)->isEnabled());
+        // Back to single sheets on the first of the pair.
         QTest::mouseClick(pPreview->Button(58113), Qt::LeftButton);
         QCOMPARE(pPreview->Button(58113)->text(), QStringLiteral("2 ページ"));
+        QCOMPARE(pPageText->text(), QStringLiteral("ページ 3"));
+        QCOMPARE(pPreview->GetPreview()->pageCount(), nPages);
 
         // The window stays while the preview is shown, also through 終了.
         QVERIFY(!frame.close());
@@ -553,7 +600,7 @@ private slots:
         frame.GetCommandTable()->Action(ID_FILE_PRINT_PREVIEW)->trigger();
         QVERIFY(frame.GetPreviewView());
         bool bPreviewGoneFirst = false;
-        CMainFrame::s_printDialogAnswerer = [&](QPrinter&) {
+        m_ask.printDialog = [&](QPrinter&) {
             bPreviewGoneFirst = !frame.GetPreviewView();
             return int(QDialog::Rejected);
         };
@@ -567,6 +614,7 @@ private slots:
     // dialog sets that paper and the one orientation of paper and PDF.
     void pdfExportCommand() {
         CMainFrame frame;
+        frame.SetPrintAsk(&m_ask);
         frame.show();
         QVERIFY(frame.InitFrame(m_strRoot, m_strScrapA));
         CMovrelDoc* pDoc = frame.GetDocument();
@@ -574,7 +622,7 @@ private slots:
         QTemporaryDir dir;
         const QString strPdf = dir.filePath(QStringLiteral("書き出し.pdf"));
         QString strSuggested;
-        CMainFrame::s_saveNameAnswerer = [&](const QString&, const QString& strName) {
+        m_ask.saveName = [&](const QString&, const QString& strName) {
             strSuggested = strName;
             return strPdf;
         };
@@ -582,6 +630,7 @@ private slots:
         pDoc->m_printSettings.FitMode = 1;
         frame.GetCommandTable()->Action(ID_FILE_EXPORT_PDF)->trigger();
         QVERIFY(strSuggested.endsWith(QStringLiteral("/帯.pdf")));
+        QCOMPARE(PdfTitle(strPdf), QStringLiteral("帯"));
         QList<QImage> pages = Rasterise(strPdf);
         QCOMPARE(pages.size(), 4);
         for (int i = 0; i < 4; ++i)
@@ -589,7 +638,7 @@ private slots:
 
         // A5 landscape from the settings dialog; cancelling it changes nothing.
         QPageLayout::Orientation offered = QPageLayout::Landscape;
-        CMainFrame::s_pageSetupAnswerer = [&offered](QPrinter& printer) {
+        m_ask.pageSetup = [&offered](QPrinter& printer) {
             offered = printer.pageLayout().orientation();
             printer.setPageLayout(QPageLayout(QPageSize(QPageSize::A5), QPageLayout::Landscape,
                                               QMarginsF(5, 5, 5, 5), QPageLayout::Millimeter));
@@ -599,7 +648,7 @@ private slots:
         QCOMPARE(offered, QPageLayout::Portrait);
         QCOMPARE(pDoc->m_printSettings.Orientation, 0);
         QCOMPARE(frame.GetPdfLayout().pageSize().id(), QPageSize::Custom);
-        CMainFrame::s_pageSetupAnswerer = [](QPrinter& printer) {
+        m_ask.pageSetup = [](QPrinter& printer) {
             printer.setPageLayout(QPageLayout(QPageSize(QPageSize::A5), QPageLayout::Landscape,
                                               QMarginsF(5, 5, 5, 5), QPageLayout::Millimeter));
             return int(QDialog::Accepted);
@@ -615,7 +664,7 @@ private slots:
         QVERIFY(CPrompt::Log().isEmpty());
 
         // A file that cannot be written is reported.
-        CMainFrame::s_saveNameAnswerer = [&](const QString&, const QString&) {
+        m_ask.saveName = [&](const QString&, const QString&) {
             return dir.filePath(QStringLiteral("no/such.pdf"));
         };
         frame.GetCommandTable()->Action(ID_FILE_EXPORT_PDF)->trigger();
@@ -648,6 +697,7 @@ private slots:
         QFETCH(QString, strWritten);
         QFETCH(QByteArray, format);
         CMainFrame frame;
+        frame.SetPrintAsk(&m_ask);
         frame.show();
         QVERIFY(frame.InitFrame(m_strRoot, m_strScrapA));
         CMovrelDoc* pDoc = frame.GetDocument();
@@ -657,9 +707,7 @@ private slots:
             dc.fillRect(QRect(0, 0, 400, 400), Qt::white);
         }
         QTemporaryDir dir;
-        CMainFrame::s_saveNameAnswerer = [&](const QString&, const QString&) {
-            return dir.filePath(strName);
-        };
+        m_ask.saveName = [&](const QString&, const QString&) { return dir.filePath(strName); };
         frame.GetCommandTable()->Action(ID_FILE_EXPORT_PICTURE)->trigger();
         QVERIFY(CPrompt::Log().isEmpty());
         QImageReader reader(dir.filePath(strWritten));
@@ -670,10 +718,47 @@ private slots:
         QCOMPARE(Classify(image.pixel(200, 600)), int(BAND_GREEN));
     }
 
+    // Settings changed while the preview is shown are what it shows, since they are what its
+    // 印刷 prints; 終了 is off while the window cannot close.
+    void previewFollowsTheSettings() {
+        CMainFrame frame;
+        frame.SetPrintAsk(&m_ask);
+        frame.resize(900, 600);
+        frame.show();
+        QVERIFY(frame.InitFrame(m_strRoot, m_strScrapA));
+        CMovrelDoc* pDoc = frame.GetDocument();
+        QTRY_VERIFY(pDoc->IsLoaded());
+        pDoc->m_printSettings.FitMode = 1;
+        QAction* pExit = frame.GetCommandTable()->Action(ID_APP_EXIT);
+        QTRY_VERIFY(pExit->isEnabled());
+        frame.GetCommandTable()->Action(ID_FILE_PRINT_PREVIEW)->trigger();
+        CLangPreviewView* pPreview = frame.GetPreviewView();
+        QVERIFY(pPreview);
+        QVERIFY(pPreview->GetPreview()->pageCount() > 1);
+        QTRY_VERIFY(!pExit->isEnabled());
+        // One sheet, landscape.
+        QTimer::singleShot(0, [] {
+            auto* pDialog = qobject_cast<CPrintSettingDlg*>(QApplication::activeModalWidget());
+            QVERIFY(pDialog);
+            pDialog->findChild<QRadioButton*>(QStringLiteral("1015"))->click();
+            pDialog->findChild<QRadioButton*>(QStringLiteral("1013"))->click();
+            QTest::mouseClick(pDialog->findChild<QPushButton*>(QStringLiteral("1")),
+                              Qt::LeftButton);
+        });
+        frame.GetCommandTable()->Action(ID_FILE_PRINT_SETTINGS)->trigger();
+        QCOMPARE(pDoc->m_printSettings.FitMode, 0);
+        QCOMPARE(frame.GetPreviewView(), pPreview);
+        QCOMPARE(pPreview->GetPreview()->pageCount(), 1);
+        QCOMPARE(pPreview->GetPreview()->orientation(), QPageLayout::Landscape);
+        QTest::mouseClick(pPreview->Button(58112), Qt::LeftButton);
+        QTRY_VERIFY(pExit->isEnabled());
+    }
+
     // The settings dialog works on a copy: cancel keeps the record, 設定 takes it, and
     // opening another scrap starts from the defaults.
     void settingsRecord() {
         CMainFrame frame;
+        frame.SetPrintAsk(&m_ask);
         frame.show();
         QVERIFY(frame.InitFrame(m_strRoot, m_strScrapA));
         CMovrelDoc* pDoc = frame.GetDocument();

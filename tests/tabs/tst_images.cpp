@@ -5,8 +5,8 @@
 
 #include "controls/CPrompt.h"
 #include "controls/CommandIds.h"
-#include "page/CPictureCodec.h"
-#include "page/PageTypes.h"
+#include "picture/CPictureCodec.h"
+#include "picture/PictureFormat.h"
 #include "tabs/CDetailList.h"
 #include "tabs/CImageArea.h"
 #include "tabs/CImageListModel.h"
@@ -35,12 +35,43 @@
 #include <QTimer>
 #include <QTreeView>
 #include <QUrl>
+#include <cstdio>
 #include <memory>
+#include <vector>
+
+#include <jpeglib.h>
 
 namespace {
 
 void AnswerAll(QMessageBox::StandardButton answer) {
     CPrompt::SetAnswerer([answer](const QString&, QMessageBox::StandardButtons) { return answer; });
+}
+
+// A valid grey JPEG written a row at a time, so that no picture of its size is ever held.
+bool WriteGreyJpeg(const QString& strPath, int nWidth, int nHeight, int nGrey) {
+    FILE* pFile = std::fopen(QFile::encodeName(strPath).constData(), "wb");
+    if (!pFile)
+        return false;
+    jpeg_compress_struct info;
+    jpeg_error_mgr error;
+    info.err = jpeg_std_error(&error);
+    jpeg_create_compress(&info);
+    jpeg_stdio_dest(&info, pFile);
+    info.image_width = JDIMENSION(nWidth);
+    info.image_height = JDIMENSION(nHeight);
+    info.input_components = 1;
+    info.in_color_space = JCS_GRAYSCALE;
+    jpeg_set_defaults(&info);
+    jpeg_set_quality(&info, 50, TRUE);
+    jpeg_start_compress(&info, TRUE);
+    std::vector<JSAMPLE> row(size_t(nWidth), JSAMPLE(nGrey));
+    while (info.next_scanline < info.image_height) {
+        JSAMPROW pRow = row.data();
+        jpeg_write_scanlines(&info, &pRow, 1);
+    }
+    jpeg_finish_compress(&info);
+    jpeg_destroy_compress(&info);
+    return std::fclose(pFile) == 0;
 }
 
 // Catches what the desktop would be asked to open.
@@ -173,7 +204,7 @@ private slots:
     void imageTypeFromName() {
         QFETCH(QString, name);
         QFETCH(int, type);
-        QCOMPARE(ImageTypeFromName(name), type);
+        QCOMPARE(PictureFormatFromName(name), type);
     }
 
     // Names sort on their CP932 codes: case and digits count as characters, a prefix comes
@@ -313,6 +344,11 @@ private slots:
         QCOMPARE(CellCentre(pModel, 0), QColor(Qt::red).rgb() & 0xFFFFFF);
         QCOMPARE(CellCentre(pModel, 1), QColor(Qt::green).rgb() & 0xFFFFFF);
         QVERIFY(pModel->Thumbnail(2).isNull());
+        // It shows a cell of its own, not the empty one of a file still being read.
+        const QImage broken =
+            pModel->data(pModel->index(2, 0), Qt::DecorationRole).value<QPixmap>().toImage();
+        QCOMPARE(broken.size(), QSize(100, 90));
+        QCOMPARE(qAlpha(broken.pixel(0, 0)), 255);
         QCOMPARE(CellCentre(pModel, 3), QColor(Qt::blue).rgb() & 0xFFFFFF);
         QCOMPARE(CellCentre(pModel, 4), QColor(Qt::yellow).rgb() & 0xFFFFFF);
         // Two or more listed: the first is current, yet nothing is selected in the control.
@@ -582,17 +618,56 @@ private slots:
         QTest::keyClick(pEditor, Qt::Key_Return);
         // The editor hands its text over once the event loop runs.
         QTRY_VERIFY(!pList->GetItemView()->indexWidget(pList->GetModel()->index(0, 0)));
-        QCOMPARE(CPrompt::Log().size(), messages);
+        // The rename itself follows once the editor is gone.
+        const QString strShown = renamed ? typed : QStringLiteral("a.png");
+        QTRY_COMPARE(CPrompt::Log().size(), messages);
+        QTRY_COMPARE(pList->GetNames().at(0), strShown);
         QCOMPARE(QFile::exists(Img(typed)) && ReadAll(Img(typed)) == a,
                  renamed || typed == "a.png");
         QCOMPARE(ReadAll(Img("b.png")), b);
-        const QString strShown = renamed ? typed : QStringLiteral("a.png");
-        QCOMPARE(pList->GetNames().at(0), strShown);
         QCOMPARE(
             pList->GetModel()->data(pList->GetModel()->index(0, 0), Qt::DisplayRole).toString(),
             strShown);
         // No re-sorting until the next reload.
         QCOMPARE(pList->GetNames().size(), 2);
+    }
+
+    // A refused name is told once the editor has closed, and the list has the keys again
+    // after the message.
+    void renameRefusalGivesTheKeysBack() {
+        QVERIFY(WritePicture(Img("a.png"), 20, 20, Qt::red));
+        QVERIFY(WritePicture(Img("b.png"), 30, 30, Qt::blue));
+        CViewHarness h(m_strScrap);
+        QVERIFY(h.m_view.ShowCurrentMode());
+        CThumbnailCtrl* pList = h.m_view.GetThumbnailCtrl();
+        QVERIFY(h.m_bActive);
+        QAbstractItemView* pView = pList->GetItemView();
+        int nMessages = 0;
+        bool bEditingAtMessage = false;
+        CPrompt::SetAnswerer([&](const QString&, QMessageBox::StandardButtons) {
+            ++nMessages;
+            bEditingAtMessage = pView->state() == QAbstractItemView::EditingState;
+            // A message box is a window of its own: it takes the focus while it is shown.
+            QWidget box;
+            box.show();
+            QApplication::setActiveWindow(&box);
+            return QMessageBox::Ok;
+        });
+        h.Key(pList, Qt::Key_F2);
+        auto* pEditor = pView->findChild<QLineEdit*>();
+        QVERIFY(pEditor);
+        pEditor->setText(QStringLiteral("b.png"));
+        QTest::keyClick(pEditor, Qt::Key_Return);
+        QTRY_COMPARE(nMessages, 1);
+        QVERIFY(!bEditingAtMessage);
+        QVERIFY(!pView->indexWidget(pList->GetModel()->index(0, 0)));
+        // The window is active again once the message has gone.
+        QApplication::setActiveWindow(&h.m_view);
+        QTRY_VERIFY(pView->hasFocus());
+        QCOMPARE(pList->GetCurItem(), 0);
+        QTest::keyClick(QApplication::focusWidget(), Qt::Key_Right);
+        QCOMPARE(pList->GetCurItem(), 1);
+        QVERIFY(QFile::exists(Img("a.png")));
     }
 
     void renameEscapeKeepsTheName() {
@@ -649,6 +724,30 @@ private slots:
         QCOMPARE(shot.pixel(pArea->width() / 2, pArea->height() / 2) & 0xFFFFFF, 0xEEF2FBu);
         QVERIFY(!pList->CopyToClipboard());
         QCOMPARE(CPrompt::Log().size(), 1);
+    }
+
+    // A valid picture too large to be decoded whole: its thumbnail comes from an eighth of it;
+    // the photo area says it is too large instead of showing nothing.
+    void hugeJpeg() {
+        QVERIFY(WriteGreyJpeg(Img("huge.jpg"), 10000, 10000, 64));
+        CViewHarness h(m_strScrap, 1);
+        QVERIFY(h.m_view.ShowCurrentMode());
+        CThumbnailCtrl* pList = h.m_view.GetThumbnailCtrl();
+        QVERIFY(h.WaitLoaded(pList));
+        QVERIFY(!pList->GetModel()->Thumbnail(0).isNull());
+        QCOMPARE(qGray(CellCentre(pList->GetModel(), 0)), 64);
+        CImageArea* pArea = h.m_view.GetImageArea();
+        QTRY_VERIFY(pList->HasCurrentPicture());
+        QVERIFY(pList->GetCurrentPicture().isNull());
+        QVERIFY(pList->IsCurrentPictureTooLarge());
+        QTRY_VERIFY(pArea->HasPicture());
+        // Some of the ground is written on.
+        const QImage shot = pArea->grab().toImage();
+        int nInk = 0;
+        for (int y = 2; y < shot.height() - 2; ++y)
+            for (int x = 2; x < shot.width() - 2; ++x)
+                nInk += (shot.pixel(x, y) & 0xFFFFFF) != 0xEEF2FBu;
+        QVERIFY(nInk > 20);
     }
 
     void sendToDesktop() {

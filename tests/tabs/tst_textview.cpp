@@ -188,6 +188,32 @@ private slots:
         QVERIFY(!view.GetFindDialog()->SearchDown());
     }
 
+    // The dialog takes the keyboard when it opens, and again when it is asked for while open:
+    // typed keys go into its search text, not into the page's text.
+    void findDialogTakesTheKeys() {
+        CTextView view;
+        view.SetText(QStringLiteral("abc"));
+        view.show();
+        QApplication::setActiveWindow(&view);
+        QVERIFY(QTest::qWaitForWindowActive(&view));
+        view.OpenFindDialog();
+        QPointer<CFindDialog> pDialog = view.GetFindDialog();
+        QVERIFY(pDialog);
+        QTRY_COMPARE(QApplication::activeWindow(), static_cast<QWidget*>(pDialog.data()));
+        auto* pEdit = pDialog->findChild<QLineEdit*>();
+        QCOMPARE(QApplication::focusWidget(), static_cast<QWidget*>(pEdit));
+        // Back in the text, then find once more.
+        QApplication::setActiveWindow(&view);
+        QTRY_COMPARE(QApplication::activeWindow(), static_cast<QWidget*>(&view));
+        view.OpenFindDialog();
+        QCOMPARE(view.GetFindDialog(), pDialog.data());
+        QTRY_COMPARE(QApplication::activeWindow(), static_cast<QWidget*>(pDialog.data()));
+        QTest::keyClick(QApplication::focusWidget(), Qt::Key_X);
+        QCOMPARE(pEdit->text(), QStringLiteral("x"));
+        QCOMPARE(view.toPlainText(), QStringLiteral("abc"));
+        pDialog->close();
+    }
+
     // The text counts as modified exactly while it differs from what was loaded or saved: an
     // edit typed back or undone reports the saved text again.
     void modifiedTracking() {

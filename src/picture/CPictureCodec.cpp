@@ -1,6 +1,7 @@
-#include "page/CPictureCodec.h"
+#include "picture/CPictureCodec.h"
 
-#include "page/PageTypes.h"
+#include "picture/JpegErrorManager.h"
+#include "picture/PictureFormat.h"
 #include "store/RegularFile.h"
 #include "store/ScrapStore.h"
 
@@ -314,32 +315,6 @@ CPictureCodec::JpegEnd CPictureCodec::JpegStreamEnd(const uchar* p, qint64 n) {
 
 namespace {
 
-// Decoding state of DecodeJpegWithoutEnd; plain data only, as the decoder leaves its
-// functions with longjmp.
-struct JpegErrorManager {
-    jpeg_error_mgr pub;
-    jmp_buf jump;
-    char szMessage[JMSG_LENGTH_MAX];
-};
-
-void JpegErrorExit(j_common_ptr pInfo) {
-    auto* pManager = reinterpret_cast<JpegErrorManager*>(pInfo->err);
-    (*pInfo->err->format_message)(pInfo, pManager->szMessage);
-    longjmp(pManager->jump, 1);
-}
-
-void JpegEmitMessage(j_common_ptr pInfo, int nLevel) {
-    if (nLevel >= 0)
-        return; // trace messages
-    // A scan that runs out of data goes on with zero bits (grey rows); stop there instead.
-    const int nCode = pInfo->err->msg_code;
-    if (nCode == JWRN_HIT_MARKER || nCode == JWRN_MUST_RESYNC) {
-        auto* pManager = reinterpret_cast<JpegErrorManager*>(pInfo->err);
-        (*pInfo->err->format_message)(pInfo, pManager->szMessage);
-        longjmp(pManager->jump, 1);
-    }
-}
-
 // The decoded picture, kept by the caller so that nothing with a destructor lives in the
 // frame the decoder jumps back to.
 struct JpegTarget {
@@ -350,10 +325,8 @@ struct JpegTarget {
 int DecodeJpegData(const uchar* pData, unsigned long nSize, JpegTarget* pTarget,
                    JpegErrorManager* pManager) {
     jpeg_decompress_struct info;
-    info.err = jpeg_std_error(&pManager->pub);
-    pManager->pub.error_exit = JpegErrorExit;
-    pManager->pub.emit_message = JpegEmitMessage;
-    pManager->szMessage[0] = '\0';
+    // A scan that runs out of data stops the decode instead of leaving grey rows.
+    info.err = UseJpegErrorManager(*pManager, true);
     jpeg_create_decompress(&info);
     if (setjmp(pManager->jump)) {
         jpeg_destroy_decompress(&info);
@@ -451,9 +424,7 @@ struct JpegSource {
 // 0 written, 1 encoder error (message in the manager).
 int EncodeJpegData(const JpegSource* pSource, QByteArray* pOut, JpegErrorManager* pManager) {
     jpeg_compress_struct info;
-    info.err = jpeg_std_error(&pManager->pub);
-    pManager->pub.error_exit = JpegErrorExit;
-    pManager->szMessage[0] = '\0';
+    info.err = UseJpegErrorManager(*pManager, false);
     jpeg_create_compress(&info);
     if (setjmp(pManager->jump)) {
         jpeg_destroy_compress(&info);

@@ -1,4 +1,4 @@
-#include "page/CPagePrinter.h"
+#include "print/CPagePrinter.h"
 
 #include "page/CPageRenderer.h"
 #include "page/CSBImage.h"
@@ -155,10 +155,15 @@ void CPagePrinter::PrintPage(QPainter& dc, int nPage) const {
         PrintRegion(dc, slice.rcSource, slice.rcDest);
 }
 
-bool CPagePrinter::Print(QPagedPaintDevice& device, int nFrom, int nTo) {
-    Prepare(device);
+int CPagePrinter::PrepareFor(const QSize& sizePrintable, int nDpiX, int nDpiY) {
+    Prepare(sizePrintable, nDpiX, nDpiY);
     PrepareReduced();
-    const int nCount = PageCount();
+    return PageCount();
+}
+
+bool CPagePrinter::Print(QPagedPaintDevice& device, int nFrom, int nTo) {
+    const int nCount = PrepareFor(QSize(device.width(), device.height()), device.logicalDpiX(),
+                                  device.logicalDpiY());
     if (nFrom <= 0 && nTo <= 0) {
         nFrom = 1;
         nTo = nCount;
@@ -178,8 +183,8 @@ bool CPagePrinter::Print(QPagedPaintDevice& device, int nFrom, int nTo) {
     return dc.end();
 }
 
-bool CPagePrinter::ExportPdf(const QString& strPath, const QPageLayout& pageLayout, int nResolution,
-                             QString* pError) {
+bool CPagePrinter::ExportPdf(const QString& strPath, const QPageLayout& pageLayout,
+                             const QString& strTitle, int nResolution, QString* pError) {
     if (m_picture.isNull())
         return false;
     // Made in memory, then written by the one checked writer.
@@ -190,6 +195,7 @@ bool CPagePrinter::ExportPdf(const QString& strPath, const QPageLayout& pageLayo
         QPdfWriter writer(&buffer);
         writer.setResolution(nResolution);
         writer.setCreator(QStringLiteral("モヴレル"));
+        writer.setTitle(strTitle);
         if (!writer.setPageLayout(pageLayout) || !Print(writer))
             return false;
     }

@@ -1,6 +1,6 @@
 // The picture codec against hostile files and a disk that will not take the picture.
-#include "page/CPictureCodec.h"
-#include "page/PageTypes.h"
+#include "picture/CPictureCodec.h"
+#include "picture/PictureFormat.h"
 
 #include <QBuffer>
 #include <QFile>

@@ -1,8 +1,9 @@
 // Reduced-size decoding for thumbnails: a JPEG's decoder can leave out most of the work when
 // only an eighth of the picture is wanted.
-#include "page/CPictureCodec.h"
+#include "picture/CPictureCodec.h"
 
-#include "page/PageTypes.h"
+#include "picture/JpegErrorManager.h"
+#include "picture/PictureFormat.h"
 #include "store/RegularFile.h"
 
 #include <QFile>
@@ -15,17 +16,6 @@
 
 namespace {
 
-struct ReducedJpegError {
-    jpeg_error_mgr pub;
-    jmp_buf jump;
-};
-
-void ReducedJpegErrorExit(j_common_ptr pInfo) {
-    longjmp(reinterpret_cast<ReducedJpegError*>(pInfo->err)->jump, 1);
-}
-
-void ReducedJpegQuiet(j_common_ptr, int) {}
-
 // Kept by the caller so that nothing with a destructor lives in the frame the decoder jumps to.
 struct ReducedJpegTarget {
     QImage image;
@@ -34,11 +24,10 @@ struct ReducedJpegTarget {
 
 // 0 decoded, 1 failed, 2 left to the whole-picture decoder (colour spaces it handles itself).
 int DecodeReducedJpeg(const uchar* pData, unsigned long nSize, const QSize& box,
-                      ReducedJpegTarget* pTarget, ReducedJpegError* pError) {
+                      ReducedJpegTarget* pTarget, JpegErrorManager* pError) {
     jpeg_decompress_struct info;
-    info.err = jpeg_std_error(&pError->pub);
-    pError->pub.error_exit = ReducedJpegErrorExit;
-    pError->pub.emit_message = ReducedJpegQuiet;
+    // The stream was seen whole up to its end marker; warnings pass.
+    info.err = UseJpegErrorManager(*pError, false);
     jpeg_create_decompress(&info);
     if (setjmp(pError->jump)) {
         jpeg_destroy_decompress(&info);
@@ -51,10 +40,6 @@ int DecodeReducedJpeg(const uchar* pData, unsigned long nSize, const QSize& box,
         return 2;
     }
     pTarget->fullSize = QSize(int(info.image_width), int(info.image_height));
-    if (CPictureCodec::IsTooLarge(info.image_width, info.image_height)) {
-        jpeg_destroy_decompress(&info);
-        return 1;
-    }
     // The eighths needed for the picture shrunk into the box; a smaller one is decoded whole.
     const double dScale =
         std::min(double(box.width()) / info.image_width, double(box.height()) / info.image_height);
@@ -62,6 +47,13 @@ int DecodeReducedJpeg(const uchar* pData, unsigned long nSize, const QSize& box,
     info.scale_denom = 8;
     info.out_color_space =
         QSysInfo::ByteOrder == QSysInfo::LittleEndian ? JCS_EXT_BGRX : JCS_EXT_XRGB;
+    jpeg_calc_output_dimensions(&info);
+    // Only what is decoded must fit in memory: a picture too large to be shown whole still
+    // has its thumbnail.
+    if (CPictureCodec::IsTooLarge(info.output_width, info.output_height)) {
+        jpeg_destroy_decompress(&info);
+        return 1;
+    }
     jpeg_start_decompress(&info);
     pTarget->image = QImage(int(info.output_width), int(info.output_height), QImage::Format_RGB32);
     if (pTarget->image.isNull()) {
@@ -100,7 +92,7 @@ CPictureCodec::LoadResult CPictureCodec::LoadReduced(const QString& strPath, int
         if (pData && nSize >= 2 && pData[0] == 0xFF && pData[1] == 0xD8 &&
             JpegStreamEnd(pData, nSize) == JPEG_COMPLETE) {
             ReducedJpegTarget target;
-            ReducedJpegError error;
+            JpegErrorManager error;
             const int nResult =
                 DecodeReducedJpeg(pData, (unsigned long)(nSize), box, &target, &error);
             if (nResult == 0) {

@@ -6,7 +6,7 @@
 
 // The one place that decodes and encodes picture files. Qt's readers and writers come first;
 // ImageMagick covers the formats Qt lacks (PCX, metafiles, JPEG 2000, PGX, Sun raster) and
-// writes GIF. Format numbers are the program's own (PICTURE_* in PageTypes.h).
+// writes GIF. Format numbers are the program's own (PICTURE_* in PictureFormat.h).
 class CPictureCodec {
 public:
     enum LoadResult {

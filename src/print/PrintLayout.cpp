@@ -1,4 +1,4 @@
-#include "page/PrintLayout.h"
+#include "print/PrintLayout.h"
 
 #include "page/PageTypes.h"
 

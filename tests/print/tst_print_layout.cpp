@@ -2,7 +2,7 @@
 // the automatic columns of modes 0 and 2, and the cases where the plain arithmetic would read
 // outside the picture or distort it.
 #include "page/PageTypes.h"
-#include "page/PrintLayout.h"
+#include "print/PrintLayout.h"
 
 #include <QtTest>
 

@@ -1,7 +1,7 @@
 #pragma once
 
-#include "doc/PrintSettings.h"
-#include "page/PrintLayout.h"
+#include "print/PrintLayout.h"
+#include "print/PrintSettings.h"
 
 #include <QImage>
 #include <QPageLayout>
@@ -27,6 +27,8 @@ public:
     void Prepare(const QSize& sizePrintable, int nDpiX, int nDpiY);
     // Prepare for the device's printable area and resolution.
     void Prepare(const QPagedPaintDevice& device);
+    // Prepare, and the reduced picture the density limit allows there: the page count.
+    int PrepareFor(const QSize& sizePrintable, int nDpiX, int nDpiY);
     int PageCount() const { return m_layout.nPageCount; }
     const PRINTLAYOUT& Layout() const { return m_layout; }
     PRINTLAYOUT& Layout() { return m_layout; }
@@ -45,10 +47,11 @@ public:
     // Prepares for the device and paints pages nFrom..nTo on it (0, 0: every page); false when
     // the device cannot be painted on.
     bool Print(QPagedPaintDevice& device, int nFrom = 0, int nTo = 0);
-    // The PDF of the pages as a printer with this paper and margins would get them, written
-    // through a temporary file that replaces strPath only when complete. On failure the old
-    // file stays and pError gets the reason.
-    bool ExportPdf(const QString& strPath, const QPageLayout& pageLayout, int nResolution = 600,
+    // The PDF of the pages as a printer with this paper and margins would get them, titled
+    // strTitle, written through a temporary file that replaces strPath only when complete. On
+    // failure the old file stays and pError gets the reason.
+    bool ExportPdf(const QString& strPath, const QPageLayout& pageLayout,
+                   const QString& strTitle = QString(), int nResolution = 600,
                    QString* pError = nullptr);
 
 private:

@@ -1,0 +1,19 @@
+#pragma once
+
+#include <csetjmp>
+#include <cstdio>
+
+#include <jpeglib.h>
+
+// How the decoders leave libjpeg on an error: a jump back to the caller's setjmp with the
+// message kept. Plain data only, as the decoder leaves its functions with longjmp.
+struct JpegErrorManager {
+    jpeg_error_mgr pub;
+    jmp_buf jump;
+    char szMessage[JMSG_LENGTH_MAX];
+    // A scan that runs out of data goes on with zero bits (grey rows); true stops there too.
+    bool bStopOnCutScan;
+};
+
+// Makes the manager the decoder's error handler; the result is for info.err.
+jpeg_error_mgr* UseJpegErrorManager(JpegErrorManager& manager, bool bStopOnCutScan);
