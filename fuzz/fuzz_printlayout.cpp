@@ -5,7 +5,7 @@
 #if __has_include("print/PrintLayout.h")
 #include "print/PrintLayout.h"
 #else
-#include "page/PrintLayout.h"
+#include "print/PrintLayout.h"
 #endif
 
 #include <cstring>

@@ -8,7 +8,7 @@
 #include "doc/CMovrelDoc.h"
 #include "doc/CMovrelView.h"
 #include "doc/CSBTabCtrl.h"
-#include "page/CPictureCodec.h"
+#include "picture/CPictureCodec.h"
 #include "page/PageTypes.h"
 #include "store/CIniFile.h"
 #include "store/CaptureImport.h"
