@@ -23,6 +23,7 @@ QString ExtensionAfterDot(const QString& strPath) {
 CSBImage::CSBImage(QObject* pParent) : QObject(pParent) {}
 
 CSBImage::~CSBImage() {
+    emit displayReleasing();
     ClearShapes();
 }
 
@@ -45,7 +46,9 @@ QSize CSBImage::Extent() const {
 void CSBImage::ResetState() {
     m_states.assign(VIEWSTATE_COUNT, VIEWSTATE());
     m_nTopState = 0;
+    emit displayReleasing();
     m_pDisplay = nullptr;
+    ++m_nDisplayGeneration;
     m_rcCutout = QRect();
     emit pictureReset();
 }
@@ -133,6 +136,7 @@ bool CSBImage::PrepareDisplay() {
         *m_pPicture = std::move(display);
     }
     m_pDisplay = m_pPicture.get();
+    ++m_nDisplayGeneration;
 
     state0.rcSource = state0.rcView = state0.rcCut = QRect(0, 0, nWidth, nHeight);
     state0.nZoom = 100;

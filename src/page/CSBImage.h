@@ -122,6 +122,7 @@ public:
     void Changed(const QRect& rc = QRect()) { emit areaChanged(rc); }
     // Tells listeners that pixels of the display picture changed (display coordinates).
     void DisplayChanged(const QRect& rcDisplay) {
+        ++m_nDisplayGeneration;
         emit displayChanged(rcDisplay);
         emit areaChanged(QRect());
     }
@@ -157,6 +158,9 @@ public:
     // keep in their history entries what they changed. Nobody else may hold a shared copy of it
     // for long: a write would then copy the whole page.
     QImage* m_pDisplay = nullptr;
+    // Counts up whenever the display's pixels change or the display is replaced: what is made
+    // from the display knows by it whether it is still current.
+    quint64 DisplayGeneration() const { return m_nDisplayGeneration; }
     // Pixels kept by the erase entries of the history, and the most they may hold: past it an
     // erase is refused with the message instead of taking the machine's memory.
     qint64 m_nKeptBytes = 0;
@@ -175,6 +179,9 @@ signals:
     void modified();
     // Everything shown is gone: no picture, no states (before a load).
     void pictureReset();
+    // The display's pixels are about to be freed (before a load and when the page goes):
+    // whoever reads them must stop first.
+    void displayReleasing();
     // The display picture is ready; its size.
     void displayPrepared(const QSize& size);
     // The shown size is the picture's again (after a load or an empty path).
@@ -198,4 +205,6 @@ private:
 
     void ResetState();
     bool PrepareDisplay();
+
+    quint64 m_nDisplayGeneration = 0;
 };
