@@ -7,8 +7,10 @@
 //                       / `rg -l -F` for the same word over the same files
 //   find-in-text/open:  FindInText with no hit (which searches the whole text twice, the
 //                       second time after wrapping) in a 2 MB text / opening that scrap
+// and then the figures of the indexed search over 50,000 scraps (IndexedSearchBench.h).
 // Each figure is the median of several runs after one warm-up run of each side.
 
+#include "IndexedSearchBench.h"
 #include "app/CMainFrame.h"
 #include "controls/CPrompt.h"
 #include "doc/CMovrelView.h"
@@ -246,5 +248,10 @@ int main(int argc, char** argv) {
                  Median(rg), Median(search), Median(open), Median(find));
     std::printf("search/rg: %.2f\n", Median(search) / Median(rg));
     std::printf("find-in-text/open: %.3f\n", Median(find) / Median(open));
+    std::fflush(stdout);
+    if (!RunIndexedSearchBench(strBase)) {
+        std::fprintf(stderr, "the indexed search benchmark failed\n");
+        return 1;
+    }
     return 0;
 }

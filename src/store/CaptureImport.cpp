@@ -1,5 +1,6 @@
 #include "CaptureImport.h"
 
+#include "CStoreEvents.h"
 #include "ScrapStore.h"
 
 #include <QDir>
@@ -72,6 +73,7 @@ bool CopyFileReplacing(const QString& strSource, const QString& strTarget) {
 }
 
 bool ImportCapture(const QString& strCapture, const QString& strScrap) {
+    const CStoreEvents::Report report(strScrap);
     if (strCapture.isEmpty() || strScrap.isEmpty())
         return false;
     const QFileInfoList entries = ListEntries(strCapture);

@@ -13,6 +13,7 @@
 #include <memory>
 
 struct FOLDERINFO;
+class CTextIndexService;
 class CFolderTreeDelegate;
 class QLabel;
 
@@ -105,6 +106,12 @@ public:
     // position of the occurrence selected in the text, or -1 to go on with the walk.
     using FindHitHandler = std::function<int(const QString&, bool, bool, bool)>;
     void SetFindHitHandler(FindHitHandler handler) { m_findHitHandler = std::move(handler); }
+    // The text index that names the items worth reading (CFolderTreeIndexed.cpp); without one,
+    // or while it cannot answer, every item is read.
+    void SetTextIndex(CTextIndexService* pIndex) { m_pTextIndex = pIndex; }
+    CTextIndexService* GetTextIndex() const { return m_pTextIndex; }
+    // The folders of the items whose text may hold strText, in search order from the root.
+    QStringList SearchOrderFolders(const QString& strText);
 
     // Disk operations report through CPrompt; tests read the texts there.
 signals:
@@ -164,6 +171,13 @@ private:
     // Full-text search: the next and previous item in search order (expanding as it goes).
     QTreeWidgetItem* NextSearchItem(QTreeWidgetItem* pItem);
     QTreeWidgetItem* PrevSearchItem(QTreeWidgetItem* pItem);
+    // The search over the index's candidates only.
+    int FindTextIndexed(const QString& strText, bool bMatchCase, bool bDown,
+                        QTreeWidgetItem* pStart, const QStringList& candidates);
+    // The item of a folder, filling the levels on the way as the walk would; none when the
+    // tree does not list it.
+    QTreeWidgetItem* ItemForFolder(const QString& strPath);
+    QList<QTreeWidgetItem*> ItemsInSearchOrder(const QStringList& folders);
 
     // Editing.
     void SetMark(QTreeWidgetItem* pItem, bool bOn);
@@ -233,6 +247,7 @@ private:
     QPoint m_ptLastDrag;
 
     FindHitHandler m_findHitHandler;
+    CTextIndexService* m_pTextIndex = nullptr;
     QString m_strFindText;
     bool m_bFindMatchCase = false;
     bool m_bFindDown = true;

@@ -4,6 +4,7 @@
 #include "controls/CPrompt.h"
 #include "store/CContentReadAhead.h"
 #include "store/TextSearch.h"
+#include "textindex/CTextIndexService.h"
 
 #include <QHash>
 #include <functional>
@@ -75,6 +76,11 @@ int CFolderTreeCtrl::FindText(const QString& strText, bool bMatchCase, bool bDow
         pItem = GetRootItem();
     if (!pItem)
         return 0;
+    if (m_pTextIndex) {
+        const std::optional<QStringList> candidates = m_pTextIndex->Candidates(strText);
+        if (candidates)
+            return FindTextIndexed(strText, bMatchCase, bDown, pItem, *candidates);
+    }
 
     const CTextMatcher matcher(strText, bMatchCase);
     // The files of the items present now are read ahead in the order the walk will visit them;
