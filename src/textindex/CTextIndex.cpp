@@ -172,6 +172,7 @@ void CTextIndex::Close() {
     m_byId.clear();
     m_delta.clear();
     m_bRebuildAdvised = false;
+    m_scanCache = ContentFiles::ScanCache();
 }
 
 CTextIndex::Status CTextIndex::Fail(int nCode) {
@@ -309,7 +310,7 @@ CTextIndex::Status CTextIndex::Sync(const QString& strRel) {
     if (!m_pDb)
         return Status::Missing;
     std::vector<ContentFiles::Entry> entries;
-    ContentFiles::Scan(m_strRoot, strRel, entries);
+    ContentFiles::Scan(m_strRoot, strRel, entries, &m_scanCache);
 
     QSet<QString> onDisk;
     onDisk.reserve(static_cast<qsizetype>(entries.size()));

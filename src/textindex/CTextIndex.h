@@ -1,5 +1,7 @@
 #pragma once
 
+#include "ContentFiles.h"
+
 #include <QHash>
 #include <QString>
 #include <QStringList>
@@ -82,4 +84,5 @@ private:
     int64_t m_nNextId = 1;
     int64_t m_nBuilt = 0; // documents of the last full build
     bool m_bRebuildAdvised = false;
+    ContentFiles::ScanCache m_scanCache;
 };

@@ -25,15 +25,25 @@ bool IsImagesName(const char* pName) {
     return strcasecmp(pName, "images") == 0;
 }
 
-// Walks one node (dirFd, owned here) and its sub-nodes.
-void ScanNode(int dirFd, const QString& strRel, std::vector<Entry>& entries) {
-    struct stat st;
-    if (::fstatat(dirFd, kContent, &st, 0) == 0 && S_ISREG(st.st_mode))
-        entries.push_back({strRel, int64_t(st.st_size), MtimeNs(st)});
-    DIR* pDir = ::fdopendir(dirFd);
+// A listing made now of a folder changed this long ago is trusted later.
+constexpr int64_t kTrustAfterNs = int64_t(2) * 1000000000;
+
+int64_t NowNs() {
+    struct timespec now;
+    clock_gettime(CLOCK_REALTIME, &now);
+    return int64_t(now.tv_sec) * 1000000000 + now.tv_nsec;
+}
+
+// The sub-folders of a node that are nodes themselves.
+bool ListSubdirs(int rootFd, const char* pRel, std::vector<QByteArray>& subdirs) {
+    subdirs.clear();
+    const int fd = ::openat(rootFd, pRel, O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC);
+    if (fd < 0)
+        return false;
+    DIR* pDir = ::fdopendir(fd);
     if (!pDir) {
-        ::close(dirFd);
-        return;
+        ::close(fd);
+        return false;
     }
     static const QByteArray prefix = QFile::encodeName(ScrapFiles::PartialCopyPrefix);
     while (const dirent* pEntry = ::readdir(pDir)) {
@@ -50,26 +60,69 @@ void ScanNode(int dirFd, const QString& strRel, std::vector<Entry>& entries) {
         if (nType != DT_DIR || IsImagesName(pName) ||
             strncmp(pName, prefix.constData(), size_t(prefix.size())) == 0)
             continue;
-        const int subFd =
-            ::openat(::dirfd(pDir), pName, O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC);
-        if (subFd < 0)
-            continue;
-        const QString strName = QFile::decodeName(pName);
-        ScanNode(subFd, strRel.isEmpty() ? strName : strRel + u'/' + strName, entries);
+        subdirs.emplace_back(pName);
     }
     ::closedir(pDir);
+    return true;
 }
+
+struct Walk {
+    int rootFd;
+    ScanCache* pCache;
+    int64_t nNowNs;
+    std::vector<Entry>& entries;
+
+    void Node(const QByteArray& rel, const QString& strRel) {
+        const char* pRel = rel.isEmpty() ? "." : rel.constData();
+        struct stat st;
+        if (::fstatat(rootFd, pRel, &st, AT_SYMLINK_NOFOLLOW) != 0 || !S_ISDIR(st.st_mode))
+            return;
+        const int64_t nDirMtime = MtimeNs(st);
+        const QByteArray content = rel.isEmpty() ? QByteArray(kContent) : rel + '/' + kContent;
+        if (::fstatat(rootFd, content.constData(), &st, 0) == 0 && S_ISREG(st.st_mode))
+            entries.push_back({strRel, int64_t(st.st_size), MtimeNs(st)});
+        std::vector<QByteArray> own;
+        const std::vector<QByteArray>* pSubdirs = &own;
+        ScanCache::Folder* pCached = pCache ? &pCache->folders[rel] : nullptr;
+        if (pCached && pCached->bTrusted && pCached->nMtimeNs == nDirMtime) {
+            pSubdirs = &pCached->subdirs;
+        } else {
+            if (!ListSubdirs(rootFd, pRel, own))
+                return;
+            if (pCached) {
+                pCached->nMtimeNs = nDirMtime;
+                pCached->bTrusted = nNowNs - nDirMtime > kTrustAfterNs;
+                pCached->subdirs = own;
+            }
+        }
+        // The cache may grow below: go through a copy of the names.
+        const std::vector<QByteArray> subdirs = *pSubdirs;
+        for (const QByteArray& name : subdirs) {
+            const QString strName = QFile::decodeName(name);
+            Node(rel.isEmpty() ? name : rel + '/' + name,
+                 strRel.isEmpty() ? strName : strRel + u'/' + strName);
+        }
+    }
+};
 
 } // namespace
 
-bool Scan(const QString& strRoot, const QString& strRel, std::vector<Entry>& entries) {
-    const QString strStart = strRel.isEmpty() ? strRoot : strRoot + u'/' + strRel;
-    const int fd =
-        ::open(QFile::encodeName(strStart).constData(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
-    if (fd < 0)
+bool Scan(const QString& strRoot, const QString& strRel, std::vector<Entry>& entries,
+          ScanCache* pCache) {
+    const int rootFd =
+        ::open(QFile::encodeName(strRoot).constData(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+    if (rootFd < 0)
         return false;
-    ScanNode(fd, strRel, entries);
-    return true;
+    Walk walk{rootFd, pCache, NowNs(), entries};
+    const QByteArray rel = QFile::encodeName(strRel);
+    struct stat st;
+    const bool bOk =
+        ::fstatat(rootFd, rel.isEmpty() ? "." : rel.constData(), &st, AT_SYMLINK_NOFOLLOW) == 0 &&
+        S_ISDIR(st.st_mode);
+    if (bOk)
+        walk.Node(rel, strRel);
+    ::close(rootFd);
+    return bOk;
 }
 
 bool Read(const QString& strFolder, std::vector<char>& buffer, const char16_t*& pText,

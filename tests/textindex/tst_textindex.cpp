@@ -15,8 +15,10 @@
 #include <QTemporaryDir>
 #include <QTest>
 #include <csignal>
+#include <fcntl.h>
 #include <sqlite3.h>
 #include <sys/resource.h>
+#include <sys/stat.h>
 
 namespace {
 
@@ -80,6 +82,17 @@ class TestTextIndex : public QObject {
             QVERIFY2(candidates.contains(strRel),
                      qPrintable(QStringLiteral("%1 missing for %2").arg(strRel, strPattern)));
     }
+    // Every folder of the scrapbook changed an hour ago.
+    void AgeFolders() {
+        QStringList folders{m_strRoot};
+        for (int i = 0; i < folders.size(); ++i)
+            for (const QString& strChild :
+                 QDir(folders.at(i)).entryList(QDir::Dirs | QDir::NoDotAndDotDot))
+                folders.append(folders.at(i) + u'/' + strChild);
+        const struct timespec times[2] = {{time(nullptr) - 3600, 0}, {time(nullptr) - 3600, 0}};
+        for (const QString& strFolder : folders)
+            QCOMPARE(utimensat(AT_FDCWD, QFile::encodeName(strFolder).constData(), times, 0), 0);
+    }
     bool BuildIndex() { return CTextIndex::Build(m_strDb, m_strRoot, {}, nullptr, nullptr); }
 
 private slots:
@@ -124,7 +137,11 @@ private slots:
         QCOMPARE(index.Open(m_strDb, m_strRoot), CTextIndex::Status::Ok);
         QCOMPARE(index.DocumentCount(), 6);
         VerifyCovers(index, pattern, matchCase);
-        QVERIFY(!Candidates(index, pattern).contains(QStringLiteral("c")));
+        // Half of a pair is no character the index knows: every folder is a candidate.
+        if (pattern.size() > 1 || !pattern.at(0).isSurrogate())
+            QVERIFY(!Candidates(index, pattern).contains(QStringLiteral("c")));
+        else
+            QCOMPARE(Candidates(index, pattern).size(), 6);
         QCOMPARE(Candidates(index, QStringLiteral("見当たらない語句")), QStringList());
     }
 
@@ -165,16 +182,21 @@ private slots:
         QVERIFY(BuildIndex());
         CTextIndex index;
         QCOMPARE(index.Open(m_strDb, m_strRoot), CTextIndex::Status::Ok);
+        // Folders unchanged for an hour: the check keeps their listings and lists again only
+        // what changed since.
+        AgeFolders();
+        QCOMPARE(index.Sync(), CTextIndex::Status::Ok);
         QCOMPARE(Candidates(index, QStringLiteral("最初")), QStringList{"a/1"});
 
         // Edited in place with the same size: the time tells.
         QTest::qWait(20);
         WriteText(QStringLiteral("a/1"), QStringLiteral("最後の文章"));
         WriteText(QStringLiteral("c/new"), QStringLiteral("新しい最初"));
+        WriteText(QStringLiteral("a/1/below"), QStringLiteral("下の最初"));
         QVERIFY(QDir().rename(m_strRoot + "/b", m_strRoot + "/moved"));
         QVERIFY(QDir(m_strRoot + "/a/2").removeRecursively());
         QCOMPARE(index.Sync(), CTextIndex::Status::Ok);
-        QCOMPARE(Candidates(index, QStringLiteral("最初")), QStringList{"c/new"});
+        QCOMPARE(Candidates(index, QStringLiteral("最初")), (QStringList{"a/1/below", "c/new"}));
         QCOMPARE(Candidates(index, QStringLiteral("最後")), QStringList{"a/1"});
         QCOMPARE(Candidates(index, QStringLiteral("三番目")), QStringList{"moved/3"});
         QCOMPARE(Candidates(index, QStringLiteral("二番目")), QStringList());
@@ -183,8 +205,8 @@ private slots:
         index.Close();
         QCOMPARE(index.Open(m_strDb, m_strRoot), CTextIndex::Status::Ok);
         QCOMPARE(index.Sync(), CTextIndex::Status::Ok);
-        QCOMPARE(Candidates(index, QStringLiteral("最初")), QStringList{"c/new"});
-        QCOMPARE(index.DocumentCount(), 3);
+        QCOMPARE(Candidates(index, QStringLiteral("最初")), (QStringList{"a/1/below", "c/new"}));
+        QCOMPARE(index.DocumentCount(), 4);
     }
 
     // The program's own saves, renames, moves and deletes bring the index up to date at once.
