@@ -11,7 +11,9 @@
 #include <QStandardPaths>
 #include <QtEndian>
 #include <algorithm>
+#include <cerrno>
 #include <condition_variable>
+#include <csignal>
 #include <cstring>
 #include <memory>
 #include <mutex>
@@ -162,6 +164,36 @@ QString CTextIndex::DefaultPath(const QString& strRoot) {
     return QStandardPaths::writableLocation(QStandardPaths::CacheLocation) +
            QStringLiteral("/textindex-") + QString::fromLatin1(hash.left(16)) +
            QStringLiteral(".sqlite");
+}
+
+void CTextIndex::RemoveStale(const QString& strDbPath) {
+    const QFileInfo self(strDbPath);
+    QDir dir = self.absoluteDir();
+    for (const QFileInfo& file :
+         dir.entryInfoList({QStringLiteral("textindex-*")}, QDir::Files | QDir::Hidden)) {
+        if (file.fileName() == self.fileName())
+            continue;
+        const qsizetype nBuild = file.fileName().lastIndexOf(QStringLiteral(".build-"));
+        if (nBuild >= 0) {
+            const int nPid = file.fileName().mid(nBuild + 7).toInt();
+            if (nPid > 0 && ::kill(nPid, 0) != 0 && errno == ESRCH)
+                QFile::remove(file.filePath());
+            continue;
+        }
+        if (!file.fileName().endsWith(QStringLiteral(".sqlite")))
+            continue;
+        sqlite3* pDb = nullptr;
+        QString strRoot;
+        if (sqlite3_open_v2(QFile::encodeName(file.filePath()).constData(), &pDb,
+                            SQLITE_OPEN_READONLY, nullptr) == SQLITE_OK) {
+            CStatement stmt(pDb, "SELECT value FROM meta WHERE key='root'");
+            if (stmt.Ok() && stmt.Step() == SQLITE_ROW)
+                strRoot = TextColumn(*stmt, 0);
+        }
+        sqlite3_close(pDb);
+        if (!strRoot.isEmpty() && !QFileInfo(strRoot).isDir())
+            QFile::remove(file.filePath());
+    }
 }
 
 void CTextIndex::Close() {

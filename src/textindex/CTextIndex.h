@@ -39,6 +39,10 @@ public:
     // The index file of a scrapbook: one per root, in the user's cache folder.
     static QString DefaultPath(const QString& strRoot);
 
+    // Removes index files beside strDbPath whose scrapbook is gone, and builds left behind by
+    // a program that ended in the middle.
+    static void RemoveStale(const QString& strDbPath);
+
     Status Open(const QString& strDbPath, const QString& strRoot);
     void Close();
     bool IsOpen() const { return m_pDb != nullptr; }

@@ -24,6 +24,7 @@ void CTextIndexService::SetRoot(const QString& strRoot, const QString& strDbPath
     m_strRoot = QDir::cleanPath(strRoot);
     m_strDbPath = strDbPath.isEmpty() ? CTextIndex::DefaultPath(m_strRoot) : strDbPath;
     m_bFailedOnce = false;
+    CTextIndex::RemoveStale(m_strDbPath);
     EnsureOpen();
 }
 

@@ -119,6 +119,7 @@ private slots:
         QCOMPARE(Selection(frame.GetTextView()), qMakePair(13, 14));
         // A double-click on the last: the other scrap.
         const QRect rect = pView->visualRect(pModel->index(3, 1));
+        QTest::mouseClick(pView->viewport(), Qt::LeftButton, {}, rect.center());
         QTest::mouseDClick(pView->viewport(), Qt::LeftButton, {}, rect.center());
         QCOMPARE(pDoc->GetPathName(), m_strRoot + QStringLiteral("/記事2"));
         QCOMPARE(Selection(frame.GetTextView()), qMakePair(0, 1));

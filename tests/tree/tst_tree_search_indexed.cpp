@@ -197,8 +197,8 @@ private slots:
         pTree->SetTextIndex(pIndex.get());
         const QStringList candidates = pTree->SearchOrderFolders(QStringLiteral("語"));
         QStringList expected;
-        for (const QString& strRel : {"", "/b1", "/d", "/z/a1", "/z/b/b1", "/z/b/c/c1"})
-            expected.append(fx.Root() + strRel);
+        for (const char* pRel : {"", "/b1", "/d", "/z/a1", "/z/b/b1", "/z/b/c/c1"})
+            expected.append(fx.Root() + QString::fromUtf8(pRel));
         QCOMPARE(candidates, expected);
         // Without the index every item is listed, in the same order.
         QStringList inOrder;
