@@ -80,20 +80,27 @@ bool BuildLargeScrapbook(const QString& strRoot) {
     QByteArray pool;
     AppendUtf16(pool, strPool);
     const QByteArray jpeg(512, '\xFF');
-    if (!QDir().mkpath(strRoot))
+    // Every folder's Scrap.ini as the tree leaves it (the default order), so that closing a
+    // tree over the scrapbook has nothing to write.
+    const QByteArray ini("[SortType]\r\nSortType=1\r\n[CustomSortID]\r\nCustomSortID=0\r\n");
+    if (!QDir().mkpath(strRoot) ||
+        !WriteAll(QFile::encodeName(strRoot + QStringLiteral("/Scrap.ini")), ini.constData(),
+                  size_t(ini.size())))
         return false;
     int nScrap = 0;
     for (int f = 0; f < kFolders; ++f) {
         const QByteArray folder =
             QFile::encodeName(strRoot + QStringLiteral("/フォルダ%1").arg(f, 3, 10, QChar('0')));
-        if (::mkdir(folder.constData(), 0755) != 0)
+        if (::mkdir(folder.constData(), 0755) != 0 ||
+            !WriteAll(folder + "/Scrap.ini", ini.constData(), size_t(ini.size())))
             return false;
         for (int s = 0; s < kScrapsPerFolder; ++s, ++nScrap) {
             const QByteArray scrap =
                 folder + QFile::encodeName(QStringLiteral("/ページ %1").arg(s, 3, 10, QChar('0')));
             if (::mkdir(scrap.constData(), 0755) != 0 ||
                 ::mkdir((scrap + "/Images").constData(), 0755) != 0 ||
-                !WriteAll(scrap + "/Main.jpg", jpeg.constData(), size_t(jpeg.size())))
+                !WriteAll(scrap + "/Main.jpg", jpeg.constData(), size_t(jpeg.size())) ||
+                !WriteAll(scrap + "/Scrap.ini", ini.constData(), size_t(ini.size())))
                 return false;
             QByteArray content("\xFF\xFE", 2);
             AppendUtf16(content,

@@ -1,5 +1,7 @@
 // The full-text search through the text index: only the items the index names are read, in
 // exactly the order of the walk over every item.
+#include "CFolderTreeSearch.h"
+
 #include "CFolderTreeCtrl.h"
 
 #include "controls/CPrompt.h"
@@ -21,9 +23,9 @@ QVector<int> OrderKey(QTreeWidget* pTree, QTreeWidgetItem* pItem) {
 
 } // namespace
 
-QTreeWidgetItem* CFolderTreeCtrl::ItemForFolder(const QString& strPath) {
-    QTreeWidgetItem* pItem = GetRootItem();
-    const QString strRoot = QDir::cleanPath(m_strRoot);
+QTreeWidgetItem* CFolderTreeSearch::ItemForFolder(const QString& strPath) {
+    QTreeWidgetItem* pItem = m_tree.GetRootItem();
+    const QString strRoot = QDir::cleanPath(m_tree.GetRootPath());
     if (!pItem || strPath == strRoot)
         return pItem;
     if (!strPath.startsWith(strRoot + u'/'))
@@ -31,7 +33,7 @@ QTreeWidgetItem* CFolderTreeCtrl::ItemForFolder(const QString& strPath) {
     // Down the path as the walk would come: each level filled when its parent is passed.
     const QStringList components = strPath.mid(strRoot.size() + 1).split(u'/');
     for (const QString& strName : components) {
-        FillNextLevel(pItem);
+        m_tree.FillNextLevel(pItem);
         QTreeWidgetItem* pChild = nullptr;
         for (int i = 0; i < pItem->childCount() && !pChild; ++i) {
             if (pItem->child(i)->text(0) == strName)
@@ -44,12 +46,12 @@ QTreeWidgetItem* CFolderTreeCtrl::ItemForFolder(const QString& strPath) {
     return pItem;
 }
 
-QList<QTreeWidgetItem*> CFolderTreeCtrl::ItemsInSearchOrder(const QStringList& folders) {
+QList<QTreeWidgetItem*> CFolderTreeSearch::ItemsInSearchOrder(const QStringList& folders) {
     QList<QPair<QVector<int>, QTreeWidgetItem*>> keyed;
     keyed.reserve(folders.size());
     for (const QString& strFolder : folders) {
         if (QTreeWidgetItem* pItem = ItemForFolder(strFolder))
-            keyed.append({OrderKey(this, pItem), pItem});
+            keyed.append({OrderKey(&m_tree, pItem), pItem});
     }
     std::sort(keyed.begin(), keyed.end(),
               [](const auto& a, const auto& b) { return a.first < b.first; });
@@ -60,76 +62,75 @@ QList<QTreeWidgetItem*> CFolderTreeCtrl::ItemsInSearchOrder(const QStringList& f
     return items;
 }
 
-QStringList CFolderTreeCtrl::SearchOrderFolders(const QString& strText) {
+QStringList CFolderTreeSearch::SearchOrderFolders(const QString& strText) {
     QStringList folders;
     const std::optional<QStringList> candidates =
-        m_pTextIndex ? m_pTextIndex->Candidates(strText) : std::nullopt;
+        m_pIndex ? m_pIndex->Candidates(strText) : std::nullopt;
     if (candidates) {
         for (QTreeWidgetItem* pItem : ItemsInSearchOrder(*candidates))
-            folders.append(GetItemPath(pItem));
+            folders.append(m_tree.GetItemPath(pItem));
         return folders;
     }
     // No index to ask: every item, each level filled as the walk would fill it.
-    QTreeWidgetItem* pRoot = GetRootItem();
+    QTreeWidgetItem* pRoot = m_tree.GetRootItem();
     if (!pRoot)
         return folders;
     QList<QTreeWidgetItem*> stack{pRoot};
     while (!stack.isEmpty()) {
         QTreeWidgetItem* pItem = stack.takeLast();
-        folders.append(GetItemPath(pItem));
-        FillNextLevel(pItem);
+        folders.append(m_tree.GetItemPath(pItem));
+        m_tree.FillNextLevel(pItem);
         for (int i = pItem->childCount() - 1; i >= 0; --i)
             stack.append(pItem->child(i));
     }
     return folders;
 }
 
-int CFolderTreeCtrl::FindTextIndexed(const QString& strText, bool bMatchCase, bool bDown,
-                                     QTreeWidgetItem* pStart, const QStringList& candidates) {
+int CFolderTreeSearch::FindTextIndexed(const QString& strText, bool bMatchCase, bool bDown,
+                                       QTreeWidgetItem* pStart, const QStringList& candidates) {
     const CTextMatcher matcher(strText, bMatchCase);
     // The start item first (the open text goes on from its selection), then the candidates
     // beyond it in the walk's direction.
-    const QVector<int> startKey = OrderKey(this, pStart);
+    const QVector<int> startKey = OrderKey(&m_tree, pStart);
     const QList<QTreeWidgetItem*> sorted = ItemsInSearchOrder(candidates);
     QList<QTreeWidgetItem*> order;
     if (sorted.contains(pStart))
         order.append(pStart);
     if (bDown) {
         for (QTreeWidgetItem* pItem : sorted)
-            if (OrderKey(this, pItem) > startKey)
+            if (OrderKey(&m_tree, pItem) > startKey)
                 order.append(pItem);
     } else {
         for (auto it = sorted.crbegin(); it != sorted.crend(); ++it)
-            if (OrderKey(this, *it) < startKey)
+            if (OrderKey(&m_tree, *it) < startKey)
                 order.append(*it);
     }
 
-    SetRedraw(false);
+    m_tree.SetRedraw(false);
     for (QTreeWidgetItem* pItem : std::as_const(order)) {
-        if (matcher.TestContentFile(GetItemPath(pItem)) != 1)
+        if (matcher.TestContentFile(m_tree.GetItemPath(pItem)) != 1)
             continue;
-        QTreeWidgetItem* pBefore = currentItem();
+        QTreeWidgetItem* pBefore = m_tree.currentItem();
         // Its folders open, as the walk would have left them on its way there.
         for (QTreeWidgetItem* p = pItem->parent(); p; p = p->parent())
             if (!p->isExpanded())
                 p->setExpanded(true);
-        setCurrentItem(pItem); // opens the scrap when it was not open
-        if (currentItem() != pItem) {
+        m_tree.setCurrentItem(pItem); // opens the scrap when it was not open
+        if (m_tree.currentItem() != pItem) {
             // The open scrap could not be left (its changes were not saved).
-            SetRedraw(true);
+            m_tree.SetRedraw(true);
             return 0;
         }
         const bool bWrap = pBefore != pItem && !bDown;
-        const int nPos =
-            m_findHitHandler ? m_findHitHandler(strText, bMatchCase, bDown, bWrap) : -1;
+        const int nPos = m_hitHandler ? m_hitHandler(strText, bMatchCase, bDown, bWrap) : -1;
         if (nPos >= 0) {
-            SetRedraw(true);
-            EnsureVisibleKeepScroll(pItem);
+            m_tree.SetRedraw(true);
+            m_tree.EnsureVisibleKeepScroll(pItem);
             return 1;
         }
     }
-    SetRedraw(true);
-    CPrompt::Show(this,
+    m_tree.SetRedraw(true);
+    CPrompt::Show(&m_tree,
                   QStringLiteral("'%1'").arg(strText) + QStringLiteral(" が見つかりません。"));
     return 0;
 }
