@@ -30,6 +30,7 @@ CFullTextSearch::CFullTextSearch(CMainFrame* pFrame)
 
     // The build of the index in the status bar: "索引を作成中" and how far it is.
     m_pProgress->setObjectName(QStringLiteral("IndexProgress"));
+    m_pProgress->setAccessibleName(QStringLiteral("索引の作成"));
     m_pProgress->setFormat(QStringLiteral("索引を作成中 %p%"));
     m_pProgress->setTextVisible(true);
     m_pProgress->setMaximumWidth(220);
