@@ -12,7 +12,7 @@ PACKAGES=(build-essential cmake ninja-build pkg-config ccache
           qt6-base-dev qt6-base-dev-tools qt6-image-formats-plugins qt6-translations-l10n libgl-dev
           libmagick++-6.q16-dev libjpeg-dev fonts-ipafont-gothic fonts-noto-cjk
           libjpeg-turbo-progs ripgrep xvfb xauth poppler-utils
-          desktop-file-utils appstream qt6-webengine-dev)
+          desktop-file-utils appstream qt6-webengine-dev libsqlite3-dev)
 # Reference tools only the benchmarks run.
 BENCH_PACKAGES=(chromium)
 

@@ -7,8 +7,10 @@
 //                       / `rg -l -F` for the same word over the same files
 //   find-in-text/open:  FindInText with no hit (which searches the whole text twice, the
 //                       second time after wrapping) in a 2 MB text / opening that scrap
+// and then the figures of the indexed search over 50,000 scraps (IndexedSearchBench.h).
 // Each figure is the median of several runs after one warm-up run of each side.
 
+#include "IndexedSearchBench.h"
 #include "app/CMainFrame.h"
 #include "controls/CPrompt.h"
 #include "doc/CMovrelView.h"
@@ -250,5 +252,10 @@ int main(int argc, char** argv) {
     std::printf("find-in-text/open: %.3f  (find %.2f ms / open %.1f ms, medians of %d runs, wall "
                 "clock)\n",
                 Median(find) / Median(open), Median(find), Median(open), kOpenRuns);
+    std::fflush(stdout);
+    if (!RunIndexedSearchBench(strBase)) {
+        std::fprintf(stderr, "the indexed search benchmark failed\n");
+        return 1;
+    }
     return 0;
 }

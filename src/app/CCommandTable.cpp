@@ -47,6 +47,8 @@ const QList<CommandInfo>& table() {
          CMDF_NONE},
         {ID_FULLTEXT_SEARCH, "テキストの全文検索",
          "全てのスクラップのテキストを検索する\nテキストの全文検索", CMDF_NONE},
+        {ID_FULLTEXT_FIND_ALL, "すべて検索",
+         "全てのスクラップのテキストから見つかった行を一覧にする\nすべて検索", CMDF_NONE},
         {ID_COPYTAB_CREATE, "全体タブのコピー作成",
          "全体タブの画像のコピーを作成する\n全体タブのコピー作成", CMDF_NONE},
         {ID_COPYTAB_DELETE, "全体タブのコピー削除",

@@ -3,6 +3,7 @@
 #include "CAppCommands.h"
 #include "CCommandRouter.h"
 #include "CCommandTable.h"
+#include "CFullTextSearch.h"
 #include "CPrintToolBar.h"
 #include "CScrapStatusBar.h"
 #include "CZoomBox.h"
@@ -87,6 +88,7 @@ CMainFrame::CMainFrame(QWidget* pParent) : QMainWindow(pParent) {
 
     ReadPlacement();
     CreateViews();
+    m_pFullText = new CFullTextSearch(this);
 
     connect(m_pDoc, &CMovrelDoc::titleChanged, this, &CMainFrame::OnTitleChanged);
     connect(m_pDoc, &CMovrelDoc::modifiedChanged, this, [this](bool bModified) {
@@ -238,6 +240,7 @@ bool CMainFrame::InitFrame(const QString& strRoot, const QString& strSelectPath)
         return false;
     pTree->SetRootPath(strRoot);
     pTree->Rebuild(strSelectPath);
+    m_pFullText->SetRoot(strRoot);
     if (pTree->IsExpandAll() == 1)
         pTree->ExpandAll();
     else
@@ -274,8 +277,11 @@ void CMainFrame::ProcessHandOvers() {
     const QStringList paths = std::exchange(m_pendingHandOvers, QStringList());
     // Kept: the new scraps are only added to the tree, for the user to open when ready.
     // Left: the last one handed over is opened (the others are in the tree as well).
-    for (int i = 0; i < paths.size(); ++i)
+    for (int i = 0; i < paths.size(); ++i) {
         pTree->SelectPath(paths.at(i), bLeave && i + 1 == paths.size());
+        // Imported by the other start: the index takes it in now rather than at the next search.
+        m_pFullText->FolderChanged(paths.at(i));
+    }
 }
 
 void CMainFrame::timerEvent(QTimerEvent* pEvent) {
@@ -532,6 +538,7 @@ bool CMainFrame::OnUpdate(int nID, CCmdUI& cmdUI) {
     case ID_TREE_EXPAND_ALL:
     case ID_TREE_COLLAPSE_ALL:
     case ID_FULLTEXT_SEARCH:
+    case ID_FULLTEXT_FIND_ALL:
     case ID_HELP_FINDER:
     case ID_HOME_PAGE:
     case ID_NEXT_PANE:
@@ -598,6 +605,9 @@ bool CMainFrame::OnCommand(int nID) {
     case ID_FULLTEXT_SEARCH:
         OnFullTextSearch();
         return true;
+    case ID_FULLTEXT_FIND_ALL:
+        OnFullTextFindAll();
+        return true;
     case ID_HELP_FINDER:
         OnHelp();
         return true;
@@ -646,7 +656,22 @@ void CMainFrame::OnFullTextSearch() {
     m_pFindDialog->setAttribute(Qt::WA_DeleteOnClose);
     m_pFindDialog->setWindowTitle(QStringLiteral("テキストの全文検索"));
     connect(m_pFindDialog, &CFindDialog::findNext, this, &CMainFrame::fullTextFindNext);
+    m_pFindDialog->ShowFindAll(true);
+    connect(m_pFindDialog, &CFindDialog::findAll, m_pFullText, &CFullTextSearch::FindAll);
     m_pFindDialog->Open();
+}
+
+void CMainFrame::OnFullTextFindAll() {
+    // The text of the open find dialog, else of the search box; with neither, the dialog.
+    if (m_pFindDialog && !m_pFindDialog->GetFindString().isEmpty()) {
+        m_pFindDialog->FindAll();
+        return;
+    }
+    if (!m_pSearchBox->text().isEmpty()) {
+        m_pFullText->FindAll(m_pSearchBox->text(), false);
+        return;
+    }
+    OnFullTextSearch();
 }
 
 QString CMainFrame::HelpFilePath() {

@@ -18,6 +18,7 @@ class CCommandRouter;
 class CCommandTable;
 class CDimEditCtrl;
 class CFolderTreeCtrl;
+class CFullTextSearch;
 class CImagesView;
 class CLangPreviewView;
 class CLeftView;
@@ -91,6 +92,8 @@ public:
     CImagesView* GetImagesView() const { return m_pImagesView; }
     CFindDialog* GetFindDialog() const { return m_pFindDialog; }
     CAppCommands* GetAppCommands() const { return m_pAppCommands.get(); }
+    // The text index and the すべて検索 hit list.
+    CFullTextSearch* GetFullTextSearch() const { return m_pFullText; }
     // The menu bar shown now: 128, 136 or 138.
     int GetMenuId() const { return m_nMenuId; }
     // The pull-downs of a menu bar (128, 136, 138) and the picture display menu (134).
@@ -156,6 +159,7 @@ private:
     void OnPenDropDown();
     void OnPictureDisplayMenu();
     void OnFullTextSearch();
+    void OnFullTextFindAll();
     void OnHelp();
     void OnExport(int nID);
     void ExportPictureTo(CSBImage* pImage, const QString& strBase);
@@ -185,6 +189,7 @@ private:
     CDimEditCtrl* m_pSearchBox = nullptr;
     CScrapStatusBar* m_pStatusBar = nullptr;
     QPointer<CFindDialog> m_pFindDialog;
+    CFullTextSearch* m_pFullText = nullptr;
     QMenu* m_pMenu134 = nullptr;
     QHash<int, QList<QMenu*>> m_menuBars;
     int m_nMenuId = 128;

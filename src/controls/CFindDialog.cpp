@@ -14,7 +14,8 @@ CFindDialog::CFindDialog(QWidget* pParent)
       m_pMatchCase(new QCheckBox(QStringLiteral("大文字と小文字を区別する(&C)"), this)),
       m_pUp(new QRadioButton(QStringLiteral("上へ(&U)"), this)),
       m_pDown(new QRadioButton(QStringLiteral("下へ(&D)"), this)),
-      m_pFindNext(new QPushButton(QStringLiteral("次を検索(&F)"), this)) {
+      m_pFindNext(new QPushButton(QStringLiteral("次を検索(&F)"), this)),
+      m_pFindAll(new QPushButton(QStringLiteral("すべて検索(&A)"), this)) {
     setWindowTitle(QStringLiteral("検索"));
     setModal(false);
     setAttribute(Qt::WA_DeleteOnClose);
@@ -36,11 +37,19 @@ CFindDialog::CFindDialog(QWidget* pParent)
     pLayout->addWidget(m_pMatchCase, 1, 0, 1, 2);
     pLayout->addWidget(pDirection, 1, 2);
     pLayout->addWidget(pCancel, 1, 3, Qt::AlignTop);
+    pLayout->addWidget(m_pFindAll, 2, 3, Qt::AlignTop);
+    m_pFindAll->setObjectName(QStringLiteral("FindAll"));
+    m_pFindAll->setEnabled(false);
+    m_pFindAll->hide();
 
     m_pFindNext->setDefault(true);
     m_pFindNext->setEnabled(false);
     connect(m_pEdit, &QLineEdit::textChanged, this,
-            [this](const QString& strText) { m_pFindNext->setEnabled(!strText.isEmpty()); });
+            [this](const QString& strText) {
+                m_pFindNext->setEnabled(!strText.isEmpty());
+                m_pFindAll->setEnabled(!strText.isEmpty());
+            });
+    connect(m_pFindAll, &QPushButton::clicked, this, &CFindDialog::FindAll);
     connect(m_pFindNext, &QPushButton::clicked, this, &CFindDialog::FindNext);
     connect(pCancel, &QPushButton::clicked, this, &QDialog::close);
 }
@@ -79,4 +88,14 @@ void CFindDialog::FindNext() {
     if (m_pEdit->text().isEmpty())
         return;
     emit findNext(m_pEdit->text(), MatchCase(), SearchDown());
+}
+
+void CFindDialog::ShowFindAll(bool bShow) {
+    m_pFindAll->setVisible(bShow);
+}
+
+void CFindDialog::FindAll() {
+    if (m_pEdit->text().isEmpty())
+        return;
+    emit findAll(m_pEdit->text(), MatchCase());
 }

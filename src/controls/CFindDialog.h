@@ -27,9 +27,14 @@ public:
     void Open();
     // Presses 次を検索 (also Enter in the text box).
     void FindNext();
+    // The すべて検索 button, for the search through every scrap (hidden until asked for).
+    void ShowFindAll(bool bShow);
+    QPushButton* FindAllButton() const { return m_pFindAll; }
+    void FindAll();
 
 signals:
     void findNext(const QString& strText, bool bMatchCase, bool bSearchDown);
+    void findAll(const QString& strText, bool bMatchCase);
 
 private:
     QLineEdit* m_pEdit;
@@ -37,4 +42,5 @@ private:
     QRadioButton* m_pUp;
     QRadioButton* m_pDown;
     QPushButton* m_pFindNext;
+    QPushButton* m_pFindAll;
 };

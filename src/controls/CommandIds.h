@@ -138,3 +138,8 @@ enum : int {
 enum : int {
     ID_FILE_CAPTURE_PAGE = 32859,
 };
+
+// 編集 > すべて検索: every hit of the full-text search in a list.
+enum : int {
+    ID_FULLTEXT_FIND_ALL = 32870,
+};

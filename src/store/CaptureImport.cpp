@@ -1,5 +1,6 @@
 #include "CaptureImport.h"
 
+#include "CStoreEvents.h"
 #include "ScrapStore.h"
 
 #include <QDir>
@@ -46,6 +47,7 @@ bool CopyFileReplacing(const QString& strSource, const QString& strTarget, QStri
 }
 
 bool ImportCapture(const QString& strCapture, const QString& strScrap, QString* pError) {
+    const CStoreEvents::Report report(strScrap);
     if (strCapture.isEmpty() || strScrap.isEmpty())
         return false;
     const QFileInfoList entries = ListEntries(strCapture);

@@ -1,5 +1,6 @@
 #include "FolderOps.h"
 
+#include "CStoreEvents.h"
 #include "ScrapStore.h"
 
 #include <QDir>
@@ -114,6 +115,7 @@ FolderOpResult CopyComplete(const QString& strFrom, const QString& strTarget) {
 } // namespace
 
 FolderOpResult RenameFolder(const QString& strFrom, const QString& strTo) {
+    const CStoreEvents::Report report(strFrom, strTo);
     if (!EntryExists(strFrom))
         return FolderOpResult::SourceMissing;
     if (Clean(strFrom) == Clean(strTo))
@@ -141,6 +143,7 @@ FolderOpResult CheckInto(const QString& strFrom, const QString& strTargetParent,
 
 FolderOpResult MoveFolderInto(const QString& strFrom, const QString& strTargetParent,
                               QString* pstrNewPath) {
+    const CStoreEvents::Report report(strFrom, strTargetParent);
     QString strTarget;
     const FolderOpResult check = CheckInto(strFrom, strTargetParent, strTarget, pstrNewPath);
     if (check != FolderOpResult::Ok)
@@ -158,6 +161,7 @@ FolderOpResult MoveFolderInto(const QString& strFrom, const QString& strTargetPa
 
 FolderOpResult CopyFolderInto(const QString& strFrom, const QString& strTargetParent,
                               QString* pstrNewPath) {
+    const CStoreEvents::Report report(strTargetParent);
     QString strTarget;
     const FolderOpResult check = CheckInto(strFrom, strTargetParent, strTarget, pstrNewPath);
     if (check != FolderOpResult::Ok)
@@ -166,6 +170,7 @@ FolderOpResult CopyFolderInto(const QString& strFrom, const QString& strTargetPa
 }
 
 bool TrashFolder(const QString& strPath) {
+    const CStoreEvents::Report report(strPath);
     // Qt falls back to a trash below the current directory when the user's data folder is
     // missing: make sure it exists, and never accept a trash place that is not absolute.
     QDir().mkpath(QStandardPaths::writableLocation(QStandardPaths::GenericDataLocation));
@@ -179,6 +184,7 @@ bool TrashFolder(const QString& strPath) {
 }
 
 bool DeleteFolderForGood(const QString& strPath) {
+    const CStoreEvents::Report report(strPath);
     QFileInfo info(strPath);
     if (info.isSymLink())
         return QFile::remove(strPath);

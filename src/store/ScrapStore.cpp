@@ -1,5 +1,6 @@
 #include "ScrapStore.h"
 
+#include "CStoreEvents.h"
 #include "CIniFile.h"
 #include "RegularFile.h"
 
@@ -279,6 +280,7 @@ bool ReadContentText(const QString& strScrapPath, QString& strText) {
 }
 
 bool WriteContentText(const QString& strScrapPath, const QString& strText, QString* pError) {
+    const CStoreEvents::Report report(strScrapPath);
     QByteArray bytes("\xFF\xFE", 2);
     bytes.reserve(2 + strText.size() * 2);
     for (QChar c : strText) {

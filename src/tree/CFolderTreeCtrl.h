@@ -105,6 +105,13 @@ public:
     }
     using FindHitHandler = CFolderTreeSearch::HitHandler;
     void SetFindHitHandler(FindHitHandler handler) { m_search.SetHitHandler(std::move(handler)); }
+    // The text index that names the items worth reading; without one, or while it cannot
+    // answer, every item is read.
+    void SetTextIndex(CTextIndexService* pIndex) { m_search.SetTextIndex(pIndex); }
+    // The folders of the items whose text may hold strText, in search order from the root.
+    QStringList SearchOrderFolders(const QString& strText) {
+        return m_search.SearchOrderFolders(strText);
+    }
 
     // Disk operations report through CPrompt; tests read the texts there.
 signals:

@@ -6,6 +6,7 @@
 #include "controls/CPrompt.h"
 #include "store/CContentReadAhead.h"
 #include "store/TextSearch.h"
+#include "textindex/CTextIndexService.h"
 
 #include <QHash>
 #include <QHeaderView>
@@ -98,6 +99,11 @@ int CFolderTreeSearch::FindText(const QString& strText, bool bMatchCase, bool bD
         pItem = m_tree.GetRootItem();
     if (!pItem)
         return 0;
+    if (m_pIndex) {
+        const std::optional<QStringList> candidates = m_pIndex->Candidates(strText);
+        if (candidates)
+            return FindTextIndexed(strText, bMatchCase, bDown, pItem, *candidates);
+    }
 
     const CTextMatcher matcher(strText, bMatchCase);
     // The files of the items present now are read ahead in the order the walk will visit them;

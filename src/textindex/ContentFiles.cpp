@@ -1,0 +1,190 @@
+#include "ContentFiles.h"
+
+#include "store/ScrapStore.h"
+
+#include <QFile>
+#include <QtEndian>
+#include <cerrno>
+#include <cstring>
+#include <dirent.h>
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+namespace ContentFiles {
+
+namespace {
+
+constexpr char kContent[] = "Content.txt";
+
+int64_t MtimeNs(const struct stat& st) {
+    return int64_t(st.st_mtim.tv_sec) * 1000000000 + st.st_mtim.tv_nsec;
+}
+
+bool IsImagesName(const char* pName) {
+    return strcasecmp(pName, "images") == 0;
+}
+
+// A listing made now of a folder changed this long ago is trusted later.
+constexpr int64_t kTrustAfterNs = int64_t(2) * 1000000000;
+
+int64_t NowNs() {
+    struct timespec now;
+    clock_gettime(CLOCK_REALTIME, &now);
+    return int64_t(now.tv_sec) * 1000000000 + now.tv_nsec;
+}
+
+// The sub-folders of a node that are nodes themselves.
+bool ListSubdirs(int rootFd, const char* pRel, std::vector<QByteArray>& subdirs) {
+    subdirs.clear();
+    const int fd = ::openat(rootFd, pRel, O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC);
+    if (fd < 0)
+        return false;
+    DIR* pDir = ::fdopendir(fd);
+    if (!pDir) {
+        ::close(fd);
+        return false;
+    }
+    static const QByteArray prefix = QFile::encodeName(ScrapFiles::PartialCopyPrefix);
+    while (const dirent* pEntry = ::readdir(pDir)) {
+        const char* pName = pEntry->d_name;
+        if (pName[0] == '.' && (pName[1] == 0 || (pName[1] == '.' && pName[2] == 0)))
+            continue;
+        unsigned char nType = pEntry->d_type;
+        if (nType == DT_UNKNOWN) {
+            struct stat sub;
+            if (::fstatat(::dirfd(pDir), pName, &sub, AT_SYMLINK_NOFOLLOW) != 0)
+                continue;
+            nType = S_ISDIR(sub.st_mode) ? DT_DIR : DT_REG;
+        }
+        if (nType != DT_DIR || IsImagesName(pName) ||
+            strncmp(pName, prefix.constData(), size_t(prefix.size())) == 0)
+            continue;
+        subdirs.emplace_back(pName);
+    }
+    ::closedir(pDir);
+    return true;
+}
+
+struct Walk {
+    int rootFd;
+    ScanCache* pCache;
+    int64_t nNowNs;
+    std::vector<Entry>& entries;
+
+    void Node(const QByteArray& rel, const QString& strRel) {
+        const char* pRel = rel.isEmpty() ? "." : rel.constData();
+        struct stat st;
+        if (::fstatat(rootFd, pRel, &st, AT_SYMLINK_NOFOLLOW) != 0 || !S_ISDIR(st.st_mode))
+            return;
+        const int64_t nDirMtime = MtimeNs(st);
+        const QByteArray content = rel.isEmpty() ? QByteArray(kContent) : rel + '/' + kContent;
+        if (::fstatat(rootFd, content.constData(), &st, 0) == 0 && S_ISREG(st.st_mode))
+            entries.push_back({strRel, int64_t(st.st_size), MtimeNs(st)});
+        std::vector<QByteArray> own;
+        const std::vector<QByteArray>* pSubdirs = &own;
+        ScanCache::Folder* pCached = pCache ? &pCache->folders[rel] : nullptr;
+        if (pCached && pCached->bTrusted && pCached->nMtimeNs == nDirMtime) {
+            pSubdirs = &pCached->subdirs;
+        } else {
+            if (!ListSubdirs(rootFd, pRel, own))
+                return;
+            if (pCached) {
+                pCached->nMtimeNs = nDirMtime;
+                pCached->bTrusted = nNowNs - nDirMtime > kTrustAfterNs;
+                pCached->subdirs = own;
+            }
+        }
+        // The cache may grow below: go through a copy of the names.
+        const std::vector<QByteArray> subdirs = *pSubdirs;
+        for (const QByteArray& name : subdirs) {
+            const QString strName = QFile::decodeName(name);
+            Node(rel.isEmpty() ? name : rel + '/' + name,
+                 strRel.isEmpty() ? strName : strRel + u'/' + strName);
+        }
+    }
+};
+
+} // namespace
+
+bool Scan(const QString& strRoot, const QString& strRel, std::vector<Entry>& entries,
+          ScanCache* pCache) {
+    const int rootFd =
+        ::open(QFile::encodeName(strRoot).constData(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+    if (rootFd < 0)
+        return false;
+    Walk walk{rootFd, pCache, NowNs(), entries};
+    const QByteArray rel = QFile::encodeName(strRel);
+    struct stat st;
+    const bool bOk =
+        ::fstatat(rootFd, rel.isEmpty() ? "." : rel.constData(), &st, AT_SYMLINK_NOFOLLOW) == 0 &&
+        S_ISDIR(st.st_mode);
+    if (bOk)
+        walk.Node(rel, strRel);
+    ::close(rootFd);
+    return bOk;
+}
+
+bool Read(const QString& strFolder, std::vector<char>& buffer, const char16_t*& pText,
+          size_t& nUnits, int64_t& nSize, int64_t& nMtimeNs) {
+    // Not blocking: a named pipe in the place of the file must not stop the reader.
+    const int fd = ::open(QFile::encodeName(strFolder + u'/' + ScrapFiles::Content).constData(),
+                          O_RDONLY | O_CLOEXEC | O_NONBLOCK);
+    if (fd < 0)
+        return false;
+    struct stat st;
+    if (::fstat(fd, &st) != 0 || !S_ISREG(st.st_mode)) {
+        ::close(fd);
+        return false;
+    }
+    nSize = int64_t(st.st_size);
+    nMtimeNs = MtimeNs(st);
+    // One byte more than the size says, so that a file that grew is read whole in one go.
+    const size_t nWant = size_t(st.st_size) + 2;
+    if (buffer.size() < nWant)
+        buffer.resize(nWant);
+    size_t nRead = 0;
+    for (;;) {
+        if (nRead == buffer.size())
+            buffer.resize(buffer.size() * 2);
+        const ssize_t n = ::read(fd, buffer.data() + nRead, buffer.size() - nRead);
+        if (n < 0) {
+            if (errno == EINTR)
+                continue;
+            ::close(fd);
+            return false;
+        }
+        if (n == 0)
+            break;
+        nRead += size_t(n);
+    }
+    ::close(fd);
+    size_t nStart = 0;
+    if (nRead >= 2 && static_cast<unsigned char>(buffer[0]) == 0xFF &&
+        static_cast<unsigned char>(buffer[1]) == 0xFE)
+        nStart = 2;
+    nUnits = (nRead - nStart) / 2;
+    // The vector's storage is aligned for any type, and nStart is even.
+    auto* pUnits = reinterpret_cast<char16_t*>(buffer.data() + nStart);
+#if Q_BYTE_ORDER == Q_BIG_ENDIAN
+    for (size_t i = 0; i < nUnits; ++i)
+        pUnits[i] = qFromLittleEndian(pUnits[i]);
+#endif
+    for (size_t i = 0; i < nUnits; ++i) {
+        if (pUnits[i] == 0) {
+            nUnits = i;
+            break;
+        }
+    }
+    pText = pUnits;
+    return true;
+}
+
+bool IsAtOrBelow(const QString& strRel, const QString& strUnder) {
+    if (strUnder.isEmpty())
+        return true;
+    return strRel.startsWith(strUnder) &&
+           (strRel.size() == strUnder.size() || strRel.at(strUnder.size()) == u'/');
+}
+
+} // namespace ContentFiles

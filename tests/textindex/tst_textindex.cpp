@@ -1,0 +1,452 @@
+#include "TestFiles.h"
+#include "store/CaptureImport.h"
+#include "store/FolderOps.h"
+#include "store/ScrapStore.h"
+#include "store/TextSearch.h"
+#include "textindex/CHitCollector.h"
+#include "textindex/CTextIndex.h"
+#include "textindex/CTextIndexService.h"
+
+#include <QDir>
+#include <QFileInfo>
+#include <QRandomGenerator>
+#include <QSignalSpy>
+#include <QStandardPaths>
+#include <QTemporaryDir>
+#include <QTest>
+#include <csignal>
+#include <fcntl.h>
+#include <sqlite3.h>
+#include <sys/resource.h>
+#include <sys/stat.h>
+
+namespace {
+
+QByteArray Utf16Le(const QString& strText, bool bBom = true) {
+    QByteArray bytes = bBom ? QByteArray("\xFF\xFE", 2) : QByteArray();
+    for (QChar c : strText) {
+        bytes.append(static_cast<char>(c.unicode() & 0xFF));
+        bytes.append(static_cast<char>(c.unicode() >> 8));
+    }
+    return bytes;
+}
+
+QStringList Sorted(QStringList list) {
+    list.sort();
+    return list;
+}
+
+} // namespace
+
+class TestTextIndex : public QObject {
+    Q_OBJECT
+
+    std::unique_ptr<QTemporaryDir> m_dir;
+    QString m_strRoot;
+    QString m_strDb;
+
+    void WriteContent(const QString& strRel, const QByteArray& bytes) {
+        const QString strFolder = strRel.isEmpty() ? m_strRoot : m_strRoot + u'/' + strRel;
+        QDir().mkpath(strFolder);
+        WriteBytes(strFolder + QStringLiteral("/Content.txt"), bytes);
+    }
+    void WriteText(const QString& strRel, const QString& strText) {
+        WriteContent(strRel, Utf16Le(strText));
+    }
+    // The folders (relative) whose text matches, by reading every file.
+    QStringList Matching(const QString& strPattern, bool bMatchCase) const {
+        QStringList matching;
+        const CTextMatcher matcher(strPattern, bMatchCase);
+        QStringList folders{m_strRoot};
+        for (int i = 0; i < folders.size(); ++i) {
+            for (const QString& strChild : ListChildNodes(folders.at(i)))
+                folders.append(strChild);
+            if (matcher.TestContentFile(folders.at(i)) == 1)
+                matching.append(folders.at(i) == m_strRoot
+                                    ? QString()
+                                    : folders.at(i).mid(m_strRoot.size() + 1));
+        }
+        return matching;
+    }
+    QStringList Candidates(CTextIndex& index, const QString& strPattern) {
+        QStringList rels;
+        const CTextIndex::Status status = index.Candidates(strPattern, rels);
+        if (status != CTextIndex::Status::Ok)
+            return {QStringLiteral("<status %1>").arg(int(status))};
+        return Sorted(rels);
+    }
+    // Every matching folder is a candidate.
+    void VerifyCovers(CTextIndex& index, const QString& strPattern, bool bMatchCase) {
+        const QStringList candidates = Candidates(index, strPattern);
+        for (const QString& strRel : Matching(strPattern, bMatchCase))
+            QVERIFY2(candidates.contains(strRel),
+                     qPrintable(QStringLiteral("%1 missing for %2").arg(strRel, strPattern)));
+    }
+    // Every folder of the scrapbook changed an hour ago.
+    void AgeFolders() {
+        QStringList folders{m_strRoot};
+        for (int i = 0; i < folders.size(); ++i)
+            for (const QString& strChild :
+                 QDir(folders.at(i)).entryList(QDir::Dirs | QDir::NoDotAndDotDot))
+                folders.append(folders.at(i) + u'/' + strChild);
+        const struct timespec times[2] = {{time(nullptr) - 3600, 0}, {time(nullptr) - 3600, 0}};
+        for (const QString& strFolder : folders)
+            QCOMPARE(utimensat(AT_FDCWD, QFile::encodeName(strFolder).constData(), times, 0), 0);
+    }
+    bool BuildIndex() { return CTextIndex::Build(m_strDb, m_strRoot, {}, nullptr, nullptr); }
+
+private slots:
+    void init() {
+        m_dir = std::make_unique<QTemporaryDir>();
+        QVERIFY(m_dir->isValid());
+        m_strRoot = m_dir->filePath(QStringLiteral("root"));
+        m_strDb = m_dir->filePath(QStringLiteral("cache/index.sqlite"));
+        QDir().mkpath(m_strRoot);
+    }
+
+    // Every string a text holds, of any length, finds it among the candidates; strings
+    // nowhere in the texts find (nearly) nothing.
+    void candidatesCoverMatches_data() {
+        QTest::addColumn<QString>("pattern");
+        QTest::addColumn<bool>("matchCase");
+        QTest::newRow("one kanji") << "猫" << true;
+        QTest::newRow("two kanji") << "東京" << true;
+        QTest::newRow("long Japanese") << "東京都の人口は約千四百万人" << true;
+        QTest::newRow("ascii folded") << "QUICK brown" << false;
+        QTest::newRow("ascii case kept") << "Quick" << true;
+        QTest::newRow("one letter folded") << "X" << false;
+        QTest::newRow("astral character") << "𠮷" << true;
+        QTest::newRow("astral in a word") << "a𠮷b" << true;
+        QTest::newRow("at the very end") << "終わり" << true;
+        QTest::newRow("last two characters") << "り。" << true;
+        QTest::newRow("across a line break") << "行\r\n次" << true;
+        QTest::newRow("half of a pair") << QString(QChar(0xD842)) << true;
+    }
+    void candidatesCoverMatches() {
+        QFETCH(QString, pattern);
+        QFETCH(bool, matchCase);
+        WriteText(QString(), QStringLiteral("根のテキスト"));
+        WriteText(QStringLiteral("a/1"), QStringLiteral("The Quick brown fox. 猫がいる。終わり"));
+        WriteText(QStringLiteral("a/2"),
+                  QStringLiteral("東京都の人口は約千四百万人です。行\r\n次"));
+        WriteText(QStringLiteral("a/2/sub"), QStringLiteral("x a𠮷b 𠮷 東京"));
+        WriteText(QStringLiteral("b"), QStringLiteral("the QUICK BROWN fox, xx"));
+        WriteText(QStringLiteral("c"), QStringLiteral("関係のない文章だけがここにある。"));
+        QVERIFY(BuildIndex());
+        CTextIndex index;
+        QCOMPARE(index.Open(m_strDb, m_strRoot), CTextIndex::Status::Ok);
+        QCOMPARE(index.DocumentCount(), 6);
+        VerifyCovers(index, pattern, matchCase);
+        // Half of a pair is no character the index knows: every folder is a candidate.
+        if (pattern.size() > 1 || !pattern.at(0).isSurrogate())
+            QVERIFY(!Candidates(index, pattern).contains(QStringLiteral("c")));
+        else
+            QCOMPARE(Candidates(index, pattern).size(), 6);
+        QCOMPARE(Candidates(index, QStringLiteral("見当たらない語句")), QStringList());
+    }
+
+    // Random pieces of random texts: the index never hides a match.
+    void randomPieces() {
+        QRandomGenerator random(5);
+        const QString alphabet =
+            QStringLiteral("あいうえおかきくけこ東京都市人口千万日本語漢字abcABCxyzＡＢ 。\r\n");
+        QStringList texts;
+        for (int d = 0; d < 60; ++d) {
+            QString strText;
+            const int n = 20 + int(random.bounded(200));
+            for (int i = 0; i < n; ++i)
+                strText += alphabet.at(int(random.bounded(alphabet.size())));
+            texts.append(strText);
+            WriteText(QStringLiteral("f%1/s%2").arg(d % 7).arg(d), strText);
+        }
+        QVERIFY(BuildIndex());
+        CTextIndex index;
+        QCOMPARE(index.Open(m_strDb, m_strRoot), CTextIndex::Status::Ok);
+        for (int k = 0; k < 200; ++k) {
+            const QString& strText = texts.at(int(random.bounded(texts.size())));
+            const int nLen = 1 + int(random.bounded(6));
+            const int nPos = int(random.bounded(strText.size() - nLen));
+            QString strPattern = strText.mid(nPos, nLen);
+            const bool bMatchCase = random.bounded(2) == 0;
+            if (!bMatchCase && random.bounded(2) == 0)
+                strPattern = strPattern.toUpper();
+            VerifyCovers(index, strPattern, bMatchCase);
+        }
+    }
+
+    // Changes made by another process (or behind the program's back) are found by the check.
+    void syncFollowsTheDisk() {
+        WriteText(QStringLiteral("a/1"), QStringLiteral("最初の文章"));
+        WriteText(QStringLiteral("a/2"), QStringLiteral("二番目の文章"));
+        WriteText(QStringLiteral("b/3"), QStringLiteral("三番目の文章"));
+        QVERIFY(BuildIndex());
+        CTextIndex index;
+        QCOMPARE(index.Open(m_strDb, m_strRoot), CTextIndex::Status::Ok);
+        // Folders unchanged for an hour: the check keeps their listings and lists again only
+        // what changed since.
+        AgeFolders();
+        QCOMPARE(index.Sync(), CTextIndex::Status::Ok);
+        QCOMPARE(Candidates(index, QStringLiteral("最初")), QStringList{"a/1"});
+
+        // Edited in place with the same size: the time tells.
+        QTest::qWait(20);
+        WriteText(QStringLiteral("a/1"), QStringLiteral("最後の文章"));
+        WriteText(QStringLiteral("c/new"), QStringLiteral("新しい最初"));
+        WriteText(QStringLiteral("a/1/below"), QStringLiteral("下の最初"));
+        QVERIFY(QDir().rename(m_strRoot + "/b", m_strRoot + "/moved"));
+        QVERIFY(QDir(m_strRoot + "/a/2").removeRecursively());
+        QCOMPARE(index.Sync(), CTextIndex::Status::Ok);
+        QCOMPARE(Candidates(index, QStringLiteral("最初")), (QStringList{"a/1/below", "c/new"}));
+        QCOMPARE(Candidates(index, QStringLiteral("最後")), QStringList{"a/1"});
+        QCOMPARE(Candidates(index, QStringLiteral("三番目")), QStringList{"moved/3"});
+        QCOMPARE(Candidates(index, QStringLiteral("二番目")), QStringList());
+
+        // What the check wrote is there for the next opening.
+        index.Close();
+        QCOMPARE(index.Open(m_strDb, m_strRoot), CTextIndex::Status::Ok);
+        QCOMPARE(index.Sync(), CTextIndex::Status::Ok);
+        QCOMPARE(Candidates(index, QStringLiteral("最初")), (QStringList{"a/1/below", "c/new"}));
+        QCOMPARE(index.DocumentCount(), 4);
+    }
+
+    // The program's own saves, renames, moves and deletes bring the index up to date at once.
+    void serviceFollowsTheProgram() {
+        WriteText(QStringLiteral("a/1"), QStringLiteral("りんご"));
+        WriteText(QStringLiteral("b/2"), QStringLiteral("みかん"));
+        CTextIndexService service;
+        QSignalSpy finished(&service, &CTextIndexService::buildFinished);
+        service.SetRoot(m_strRoot, m_strDb);
+        QVERIFY(service.IsBuilding());
+        // While it builds, the caller reads every file itself.
+        QVERIFY(!service.Candidates(QStringLiteral("りんご")).has_value());
+        QVERIFY(finished.wait(20000));
+        QCOMPARE(finished.at(0).at(0).toBool(), true);
+        auto rel = [this](std::optional<QStringList> paths) {
+            QStringList rels;
+            for (const QString& strPath : paths.value_or(QStringList{"<none>"}))
+                rels.append(strPath == m_strRoot ? QString() : strPath.mid(m_strRoot.size() + 1));
+            return Sorted(rels);
+        };
+        QCOMPARE(rel(service.Candidates(QStringLiteral("りんご"))), QStringList{"a/1"});
+
+        // What the program does reaches the file at once, before any search checks the disk.
+        auto stored = [this](const QString& strPattern) {
+            CTextIndex index;
+            if (index.Open(m_strDb, m_strRoot) != CTextIndex::Status::Ok)
+                return QStringList{QStringLiteral("<cannot open>")};
+            return Candidates(index, strPattern);
+        };
+        QVERIFY(WriteContentText(m_strRoot + "/b/2", QStringLiteral("りんごとみかん")));
+        QCOMPARE(stored(QStringLiteral("りんご")), (QStringList{"a/1", "b/2"}));
+        QCOMPARE(RenameFolder(m_strRoot + "/a", m_strRoot + "/z"), FolderOpResult::Ok);
+        QCOMPARE(stored(QStringLiteral("りんご")), (QStringList{"b/2", "z/1"}));
+        QDir().mkpath(m_strRoot + "/c");
+        QCOMPARE(MoveFolderInto(m_strRoot + "/b", m_strRoot + "/c"), FolderOpResult::Ok);
+        QCOMPARE(stored(QStringLiteral("りんご")), (QStringList{"c/b/2", "z/1"}));
+        QCOMPARE(CopyFolderInto(m_strRoot + "/z", m_strRoot + "/c"), FolderOpResult::Ok);
+        QCOMPARE(stored(QStringLiteral("りんご")), (QStringList{"c/b/2", "c/z/1", "z/1"}));
+        QVERIFY(DeleteFolderForGood(m_strRoot + "/z"));
+        QCOMPARE(stored(QStringLiteral("りんご")), (QStringList{"c/b/2", "c/z/1"}));
+        const QString strCapture = m_dir->filePath(QStringLiteral("capture"));
+        QDir().mkpath(strCapture);
+        WriteBytes(strCapture + "/Content.txt", Utf16Le(QStringLiteral("取り込んだりんご")));
+        QDir().mkpath(m_strRoot + "/c/new");
+        QVERIFY(ImportCapture(strCapture, m_strRoot + "/c/new"));
+        QCOMPARE(stored(QStringLiteral("りんご")), (QStringList{"c/b/2", "c/new", "c/z/1"}));
+        QCOMPARE(rel(service.Candidates(QStringLiteral("りんご"))),
+                 (QStringList{"c/b/2", "c/new", "c/z/1"}));
+    }
+
+    // Texts as the document reads them: an odd last byte is dropped, a NUL ends the text,
+    // no byte-order mark is needed, and a pipe in the place of the file is not waited for.
+    void oddFiles_data() {
+        QTest::addColumn<QByteArray>("bytes");
+        QTest::addColumn<QString>("pattern");
+        QTest::addColumn<bool>("candidate");
+        QTest::newRow("odd length") << Utf16Le(QStringLiteral("最後の語")) + "\x41"
+                                    << "最後の語" << true;
+        QTest::newRow("no mark") << Utf16Le(QStringLiteral("印なし"), false) << "印なし" << true;
+        QTest::newRow("after a NUL") << Utf16Le(QStringLiteral("前")) + QByteArray(2, 0) +
+                                            Utf16Le(QStringLiteral("後ろの語"), false)
+                                     << "後ろの語" << false;
+        QTest::newRow("empty") << QByteArray() << "語" << false;
+    }
+    void oddFiles() {
+        QFETCH(QByteArray, bytes);
+        QFETCH(QString, pattern);
+        QFETCH(bool, candidate);
+        WriteContent(QStringLiteral("s"), bytes);
+        QVERIFY(BuildIndex());
+        CTextIndex index;
+        QCOMPARE(index.Open(m_strDb, m_strRoot), CTextIndex::Status::Ok);
+        QCOMPARE(Candidates(index, pattern).contains(QStringLiteral("s")), candidate);
+        VerifyCovers(index, pattern, true);
+    }
+
+    // A page of 100 MB is indexed like any other.
+    void hugeText() {
+        QString strText(50 * 1024 * 1024, QChar(u'あ'));
+        strText.replace(strText.size() - 4, 4, QStringLiteral("最後の語"));
+        WriteContent(QStringLiteral("huge"), Utf16Le(strText));
+        strText.clear();
+        WriteText(QStringLiteral("small"), QStringLiteral("小さい"));
+        QVERIFY(BuildIndex());
+        CTextIndex index;
+        QCOMPARE(index.Open(m_strDb, m_strRoot), CTextIndex::Status::Ok);
+        QCOMPARE(Candidates(index, QStringLiteral("最後の語")), QStringList{"huge"});
+        QCOMPARE(Candidates(index, QStringLiteral("い")), QStringList{"small"});
+    }
+
+    // Damage anywhere in the file: the index says so (and the caller reads the files) or
+    // still names every match; it never hides one.
+    void damagedFile_data() {
+        QTest::addColumn<int>("where"); // per mille of the file
+        QTest::addColumn<int>("length");
+        for (int n : {0, 10, 100, 300, 500, 700, 900, 990})
+            QTest::addRow("at %d per mille", n) << n << 64;
+        QTest::newRow("truncated") << -1 << 0;
+        QTest::newRow("not a database") << -2 << 0;
+    }
+    void damagedFile() {
+        QFETCH(int, where);
+        QFETCH(int, length);
+        for (int i = 0; i < 40; ++i)
+            WriteText(QStringLiteral("f/s%1").arg(i),
+                      QStringLiteral("文章%1番、共通の語を含む。").arg(i));
+        QVERIFY(BuildIndex());
+        QByteArray bytes = ReadBytes(m_strDb);
+        QVERIFY(bytes.size() > 4096);
+        if (where == -1)
+            bytes.truncate(bytes.size() / 2);
+        else if (where == -2)
+            bytes = QByteArray(bytes.size(), 'x');
+        else
+            for (int i = 0; i < length; ++i)
+                bytes[qsizetype(bytes.size()) * where / 1000 + i] ^= char(0x5A);
+        WriteBytes(m_strDb, bytes);
+        CTextIndex index;
+        CTextIndex::Status status = index.Open(m_strDb, m_strRoot);
+        if (status == CTextIndex::Status::Ok)
+            status = index.Sync();
+        QStringList rels;
+        if (status == CTextIndex::Status::Ok)
+            status = index.Candidates(QStringLiteral("共通の語"), rels);
+        if (status == CTextIndex::Status::Ok)
+            QCOMPARE(rels.size(), 40);
+        else
+            QVERIFY(status == CTextIndex::Status::Broken ||
+                    status == CTextIndex::Status::OtherVersion);
+    }
+
+    // The service rebuilds a damaged file and answers from the new one.
+    void serviceRebuildsDamage() {
+        WriteText(QStringLiteral("x"), QStringLiteral("壊れても大丈夫"));
+        QDir().mkpath(QFileInfo(m_strDb).absolutePath());
+        WriteBytes(m_strDb, QByteArray(8192, 'x'));
+        CTextIndexService service;
+        QSignalSpy finished(&service, &CTextIndexService::buildFinished);
+        service.SetRoot(m_strRoot, m_strDb);
+        QVERIFY(finished.wait(20000));
+        QCOMPARE(service.Candidates(QStringLiteral("大丈夫")), QStringList{m_strRoot + "/x"});
+    }
+
+    // A file locked by another process: no answer (the caller reads the files), no rebuild
+    // over it.
+    void lockedFile() {
+        WriteText(QStringLiteral("x"), QStringLiteral("鍵のかかった"));
+        QVERIFY(BuildIndex());
+        sqlite3* pOther = nullptr;
+        QCOMPARE(sqlite3_open(QFile::encodeName(m_strDb).constData(), &pOther), SQLITE_OK);
+        QCOMPARE(sqlite3_exec(pOther, "BEGIN EXCLUSIVE", nullptr, nullptr, nullptr), SQLITE_OK);
+        {
+            CTextIndexService service;
+            service.SetRoot(m_strRoot, m_strDb);
+            QVERIFY(!service.Candidates(QStringLiteral("鍵")).has_value());
+            QVERIFY(!service.IsBuilding());
+        }
+        sqlite3_exec(pOther, "ROLLBACK", nullptr, nullptr, nullptr);
+        sqlite3_close(pOther);
+        CTextIndexService service;
+        service.SetRoot(m_strRoot, m_strDb);
+        QCOMPARE(service.Candidates(QStringLiteral("鍵")), QStringList{m_strRoot + "/x"});
+    }
+
+    // The hit list's rows: every occurrence, the line around it (cut at breaks and to a
+    // readable length, never inside a pair), where it stands in that line.
+    void hitLines_data() {
+        QTest::addColumn<QString>("text");
+        QTest::addColumn<QString>("pattern");
+        QTest::addColumn<QStringList>("lines");
+        QTest::addColumn<QList<int>>("starts");
+        QTest::newRow("two on a line, one on the next")
+            << "前の行\r\nabc語def語\r\n語"
+            << "語" << QStringList{"abc語def語", "abc語def語", "語"} << QList<int>{3, 7, 0};
+        QTest::newRow("case folded")
+            << "x ABC y abc"
+            << "abc" << QStringList{"x ABC y abc", "x ABC y abc"} << QList<int>{2, 8};
+        const QString strLong = QString(100, u'あ') + QStringLiteral("語") + QString(100, u'い');
+        QTest::newRow("long line cut")
+            << strLong << "語"
+            << QStringList{QString(CHitCollector::kContext, u'あ') + QStringLiteral("語") +
+                           QString(CHitCollector::kContext, u'い')}
+            << QList<int>{CHitCollector::kContext};
+        QString strPairs;
+        for (int i = 0; i < 40; ++i)
+            strPairs += QStringLiteral("𠮷");
+        QTest::newRow("cut beside pairs")
+            << strPairs + QStringLiteral("x語x") + strPairs << "語"
+            << QStringList{strPairs.right(58) + QStringLiteral("x語x") + strPairs.left(58)}
+            << QList<int>{59};
+        QTest::newRow("break inside the hit") << "a\r\nb"
+                                              << "a\r\nb" << QStringList{"a  b"} << QList<int>{0};
+    }
+    void hitLines() {
+        QFETCH(QString, text);
+        QFETCH(QString, pattern);
+        QFETCH(QStringList, lines);
+        QFETCH(QList<int>, starts);
+        QVector<SearchHit> hits;
+        CHitCollector::CollectHits(text, CTextMatcher(pattern, false), 7, hits, 1000);
+        QCOMPARE(hits.size(), lines.size());
+        for (int i = 0; i < hits.size(); ++i) {
+            QCOMPARE(hits.at(i).nFolder, 7);
+            QCOMPARE(hits.at(i).nOrdinal, i);
+            QCOMPARE(hits.at(i).strLine, lines.at(i));
+            QCOMPARE(hits.at(i).nLineStart, starts.at(i));
+            QCOMPARE(hits.at(i).nLineLength, pattern.size());
+        }
+    }
+
+    // A disk that fills while the index is written: the build fails, nothing half-made is
+    // left, the old index stays whole and the scrapbook is untouched.
+    void fullDisk() {
+        for (int i = 0; i < 30; ++i)
+            WriteText(QStringLiteral("s%1").arg(i), QStringLiteral("ページ%1の本文").arg(i));
+        QVERIFY(BuildIndex());
+        const QByteArray before = ReadBytes(m_strDb);
+        QString strText;
+        for (int i = 0; i < 200000; ++i)
+            strText += QChar(0x4E00 + (i * 7919) % 20000);
+        WriteText(QStringLiteral("big"), strText);
+        const QByteArray content = ReadBytes(m_strRoot + "/big/Content.txt");
+
+        struct rlimit old;
+        QCOMPARE(getrlimit(RLIMIT_FSIZE, &old), 0);
+        std::signal(SIGXFSZ, SIG_IGN);
+        struct rlimit small = old;
+        small.rlim_cur = 256 * 1024;
+        QCOMPARE(setrlimit(RLIMIT_FSIZE, &small), 0);
+        QString strError;
+        const bool bBuilt = CTextIndex::Build(m_strDb, m_strRoot, {}, nullptr, &strError);
+        setrlimit(RLIMIT_FSIZE, &old);
+        QVERIFY(!bBuilt);
+        QVERIFY(!strError.isEmpty());
+        QCOMPARE(ReadBytes(m_strDb), before);
+        QCOMPARE(QDir(QFileInfo(m_strDb).absolutePath()).entryList(QDir::Files),
+                 QStringList{QFileInfo(m_strDb).fileName()});
+        QCOMPARE(ReadBytes(m_strRoot + "/big/Content.txt"), content);
+    }
+};
+
+QTEST_GUILESS_MAIN(TestTextIndex)
+#include "tst_textindex.moc"
