@@ -23,9 +23,11 @@ string(JSON _chromium SET "${_chromium}" permissions ${_n} "\"debugger\"")
 # Firefox: an event page and the fixed add-on id.
 set(_firefox "${_manifest}")
 string(JSON _firefox SET "${_firefox}" background "{\"scripts\": [\"background.js\"]}")
+# 140 is the ESR that knows data_collection_permissions (the extension collects nothing).
 string(JSON _firefox SET "${_firefox}" browser_specific_settings
-       "{\"gecko\": {\"id\": \"${MOVREL_GECKO_ID}\", \"strict_min_version\": \"115.0\",
-         \"data_collection_permissions\": {\"required\": [\"none\"]}}}")
+       "{\"gecko\": {\"id\": \"${MOVREL_GECKO_ID}\", \"strict_min_version\": \"140.0\",
+         \"data_collection_permissions\": {\"required\": [\"none\"]}},
+         \"gecko_android\": {\"strict_min_version\": \"142.0\"}}")
 
 file(GLOB _files RELATIVE ${_src} CONFIGURE_DEPENDS ${_src}/*.js ${_src}/icons/*.png)
 foreach(_browser chromium firefox)
