@@ -8,6 +8,7 @@
 #include "store/TextSearch.h"
 
 #include <QHash>
+#include <QHeaderView>
 #include <optional>
 
 namespace {
@@ -30,6 +31,30 @@ void CollectPreOrder(QTreeWidgetItem* pItem, QList<QTreeWidgetItem*>& items) {
     for (int i = 0; i < pItem->childCount(); ++i)
         CollectPreOrder(pItem->child(i), items);
 }
+
+// Keeps the column from measuring itself while the walk opens folders (each opening would
+// measure every row again) and measures it once when the walk is over.
+class ColumnMeasurePause {
+public:
+    explicit ColumnMeasurePause(QHeaderView* pHeader)
+        : m_pHeader(pHeader), m_mode(pHeader->sectionResizeMode(0)) {
+        if (m_mode == QHeaderView::ResizeToContents)
+            m_pHeader->setSectionResizeMode(0, QHeaderView::Interactive);
+    }
+    ~ColumnMeasurePause() { Resume(); }
+    // The column fits its rows again (measured when the event loop next runs).
+    void Resume() {
+        if (m_mode == QHeaderView::ResizeToContents)
+            m_pHeader->setSectionResizeMode(0, m_mode);
+        m_mode = QHeaderView::Custom;
+    }
+    ColumnMeasurePause(const ColumnMeasurePause&) = delete;
+    ColumnMeasurePause& operator=(const ColumnMeasurePause&) = delete;
+
+private:
+    QHeaderView* m_pHeader;
+    QHeaderView::ResizeMode m_mode;
+};
 
 } // namespace
 
@@ -99,6 +124,7 @@ int CFolderTreeSearch::FindText(const QString& strText, bool bMatchCase, bool bD
     }
 
     m_tree.SetRedraw(false);
+    ColumnMeasurePause pause(m_tree.header());
     QTreeWidgetItem* pStepped = nullptr; // the last item the walk moved to
     while (pItem) {
         const auto it = aheadIndex.constFind(pItem);
@@ -115,6 +141,7 @@ int CFolderTreeSearch::FindText(const QString& strText, bool bMatchCase, bool bD
                 // The open scrap could not be left (its changes were not saved): the user
                 // stays there, and so does the search.
                 m_tree.SetRedraw(true);
+                pause.Resume();
                 return 0;
             }
             // A scrap entered from below is searched from the end of its text.
@@ -122,6 +149,7 @@ int CFolderTreeSearch::FindText(const QString& strText, bool bMatchCase, bool bD
             const int nPos = m_hitHandler ? m_hitHandler(strText, bMatchCase, bDown, bWrap) : -1;
             if (nPos >= 0) {
                 m_tree.SetRedraw(true);
+                pause.Resume();
                 m_tree.EnsureVisibleKeepScroll(pItem);
                 return 1;
             }
@@ -133,6 +161,7 @@ int CFolderTreeSearch::FindText(const QString& strText, bool bMatchCase, bool bD
     }
     readAhead.reset();
     m_tree.SetRedraw(true);
+    pause.Resume();
     if (pStepped)
         m_tree.EnsureVisibleKeepScroll(pStepped);
     CPrompt::Show(&m_tree,
