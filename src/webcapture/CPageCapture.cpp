@@ -282,8 +282,8 @@ void CPageCapture::OnLoadFinished(bool bOk) {
     }
     // A download shows as a failed load too; its own signal may come a moment later.
     m_state = State::Failing;
-    QTimer::singleShot(300, this, [this]() {
-        if (m_state != State::Failing)
+    QTimer::singleShot(2000, this, [this]() {
+        if (m_state != State::Failing || m_bDownload)
             return;
         const QString strAddress = m_options.url.toDisplayString();
         if (m_nHttpStatus >= 400)
@@ -325,6 +325,7 @@ void CPageCapture::OnDownload(QWebEngineDownloadRequest* pDownload) {
                        "ため、取り込みませんでした。\n%1")
             .arg(pDownload->url().toDisplayString());
     m_state = State::Failing;
+    m_bDownload = true;
     // The engine removes what it had already received once the cancel has gone through; ending
     // before that would leave those bytes behind.
     if (pDownload->isFinished()) {
@@ -342,8 +343,10 @@ void CPageCapture::Prepare() {
     Run(QString::fromLatin1(kPrepareScript), [this](const QVariant& height) {
         // The scroll pass goes at the height the slices are taken at: a few steps, not one per
         // first screen.
+        // (never below the first window: a page still loading may not have its height yet)
         const int nView =
-            qBound(1, height.toInt(), qMin(m_options.nSliceHeight, m_options.nMaxHeight));
+            qBound(kFirstViewHeight, height.toInt(),
+                   qMax(kFirstViewHeight, qMin(m_options.nSliceHeight, m_options.nMaxHeight)));
         ResizeView(nView);
         SyncFrame([this]() {
             Run(QString::fromLatin1(kScrollPassScript).arg(m_options.nMaxHeight),

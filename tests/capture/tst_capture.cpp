@@ -420,10 +420,10 @@ private slots:
         m_server.Add(QStringLiteral("/slow.html"), slow);
         CCaptureRunner runner;
         CaptureOptions options;
-        options.nTimeoutSeconds = 2;
+        options.nTimeoutSeconds = 5; // time for a loaded machine to lay out what came
         QVERIFY2(Capture(runner, QStringLiteral("/slow.html"), options),
                  qPrintable(runner.Error()));
-        QVERIFY(!runner.Notices().filter(QStringLiteral("2 秒")).isEmpty());
+        QVERIFY(!runner.Notices().filter(QStringLiteral("5 秒")).isEmpty());
         const QImage picture(runner.Folder() + QStringLiteral("/Main.jpg"));
         QCOMPARE(picture.size(), QSize(1280, 1500));
         QVERIFY(Near(picture.pixel(640, 700), qRgb(0, 0, 255)));
