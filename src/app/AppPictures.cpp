@@ -1,6 +1,9 @@
 #include "AppPictures.h"
 
+#include "controls/ThemeColours.h"
+
 #include <QBitmap>
+#include <QPalette>
 
 namespace {
 QPixmap LoadStrip(bool bHot) {
@@ -22,12 +25,17 @@ QPixmap ToolbarImage(int nImage, bool bHot) {
     return pixStrip.copy(nImage * TOOLBAR_IMAGE_SIZE, 0, TOOLBAR_IMAGE_SIZE, TOOLBAR_IMAGE_SIZE);
 }
 
-QIcon ToolbarIcon(int nImage) {
+QIcon ToolbarIcon(int nImage, bool bHalo, const QPalette* pPalette) {
     QIcon icon;
-    const QPixmap pixNormal = ToolbarImage(nImage, false);
+    QPixmap pixNormal = ToolbarImage(nImage, false);
     if (pixNormal.isNull())
         return icon;
+    QPixmap pixHot = ToolbarImage(nImage, true);
+    if (bHalo && pPalette) {
+        pixNormal = HaloPicture(pixNormal, *pPalette);
+        pixHot = HaloPicture(pixHot, *pPalette);
+    }
     icon.addPixmap(pixNormal, QIcon::Normal);
-    icon.addPixmap(ToolbarImage(nImage, true), QIcon::Active);
+    icon.addPixmap(pixHot, QIcon::Active);
     return icon;
 }

@@ -40,4 +40,5 @@ enum : int {
 // An index outside 0..30 gives an empty pixmap.
 QPixmap ToolbarImage(int nImage, bool bHot = false);
 // The normal image with the hot one as the icon's Active mode, for a QToolButton's auto-raise.
-QIcon ToolbarIcon(int nImage);
+// With bHalo each picture gets a light halo from the palette (a dark tool bar).
+QIcon ToolbarIcon(int nImage, bool bHalo = false, const QPalette* pPalette = nullptr);

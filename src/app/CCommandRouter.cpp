@@ -74,6 +74,11 @@ void CCommandRouter::Apply(int nID, const CCmdUI& cmdUI, bool bOwned) {
         if (pAction->isChecked() != bCheck)
             pAction->setChecked(bCheck);
     }
+    if (m_pTable->Flags(nID) & CMDF_HIDEABLE) {
+        const bool bVisible = bOwned && cmdUI.m_bVisible;
+        if (pAction->isVisible() != bVisible)
+            pAction->setVisible(bVisible);
+    }
     if (cmdUI.m_bTextSet && pAction->text() != cmdUI.m_strText)
         pAction->setText(cmdUI.m_strText);
 }

@@ -5,6 +5,7 @@
 #include <QAction>
 #include <QActionGroup>
 #include <QKeySequence>
+#include <QRegularExpression>
 
 namespace {
 
@@ -82,6 +83,15 @@ const QList<CommandInfo>& table() {
          CMDF_NONE},
         {ID_TREE_COLLAPSE_ALL, "左側ツリーを全て閉じる(&C)",
          "左側のツリーを全て閉じる\nツリーを全て閉じる", CMDF_NONE},
+        {ID_VIEW_TAB_ALL, "全体(&1)", "全体タブを表示する\n全体", CMDF_RADIO | CMDF_HIDEABLE},
+        {ID_VIEW_TAB_COPY, "コピー(&2)", "コピータブを表示する\nコピー",
+         CMDF_RADIO | CMDF_HIDEABLE},
+        {ID_VIEW_TAB_TEXT, "テキスト(&3)", "テキストタブを表示する\nテキスト",
+         CMDF_RADIO | CMDF_HIDEABLE},
+        {ID_VIEW_TAB_IMAGES, "画像(&4)", "画像タブを表示する\n画像", CMDF_RADIO | CMDF_HIDEABLE},
+        {ID_VIEW_NEXT_TAB, "次のタブ(&N)\tCtrl+Tab", "次のタブを表示する\n次のタブ", CMDF_NONE},
+        {ID_VIEW_PREV_TAB, "前のタブ(&B)\tCtrl+Shift+Tab", "前のタブを表示する\n前のタブ",
+         CMDF_NONE},
         // ヘルプ
         {ID_HELP_FINDER, "トピックの検索(&F)...\tF1", "ヘルプの目次を表示する\nヘルプ", CMDF_NONE},
         {ID_APP_ABOUT, "バージョン情報(&A)...",
@@ -152,6 +162,15 @@ const Accel s_accels[] = {
     {ID_HELP_FINDER, QKeyCombination(Qt::Key_F1)},
 };
 
+// Keys that switch tabs wherever the focus is. Shift+Tab arrives as Backtab.
+const Accel s_tabAccels[] = {
+    {ID_VIEW_NEXT_TAB, Qt::CTRL | Qt::Key_Tab},
+    {ID_VIEW_NEXT_TAB, Qt::CTRL | Qt::Key_PageDown},
+    {ID_VIEW_PREV_TAB, Qt::CTRL | Qt::SHIFT | Qt::Key_Backtab},
+    {ID_VIEW_PREV_TAB, Qt::CTRL | Qt::SHIFT | Qt::Key_Tab},
+    {ID_VIEW_PREV_TAB, Qt::CTRL | Qt::Key_PageUp},
+};
+
 } // namespace
 
 CCommandTable::CCommandTable(QObject* pParent) : QObject(pParent) {
@@ -163,6 +182,9 @@ CCommandTable::CCommandTable(QObject* pParent) : QObject(pParent) {
         pAction->setObjectName(QString::number(info.nID));
         pAction->setStatusTip(Prompt(info.nID));
         pAction->setToolTip(ToolTip(info.nID));
+        // A tool button takes its text, and a screen reader its name, from the icon text;
+        // Qt would derive that from the menu text with the key part still in it.
+        pAction->setIconText(CommandName(info.nID));
         // Checkable commands become checkable while their rule checks them, so that menus show a
         // mark only then.
         if (info.nID == ID_IMAGES_THUMBNAILS || info.nID == ID_IMAGES_PHOTO ||
@@ -177,6 +199,11 @@ CCommandTable::CCommandTable(QObject* pParent) : QObject(pParent) {
     for (const Accel& accel : s_accels) {
         QAction* pAction = m_actions.value(accel.nID);
         pAction->setShortcut(QKeySequence(accel.key));
+        pAction->setShortcutContext(Qt::WindowShortcut);
+    }
+    for (const Accel& accel : s_tabAccels) {
+        QAction* pAction = m_actions.value(accel.nID);
+        pAction->setShortcuts(pAction->shortcuts() << QKeySequence(accel.key));
         pAction->setShortcutContext(Qt::WindowShortcut);
     }
 }
@@ -205,6 +232,19 @@ QString CCommandTable::ToolTip(int nID) {
     if (!pInfo)
         return QString();
     return QString::fromUtf8(pInfo->pszString).section(QLatin1Char('\n'), 1);
+}
+
+QString CCommandTable::CommandName(int nID) {
+    QString strName = MenuText(nID);
+    // Controls and panes have no menu text; their tool tip names them.
+    if (strName.isEmpty())
+        return ToolTip(nID);
+    static const QRegularExpression s_mnemonic(QStringLiteral("\\(&.\\)"));
+    strName.remove(s_mnemonic);
+    strName.remove(QLatin1Char('&'));
+    if (strName.endsWith(QLatin1String("...")))
+        strName.chop(3);
+    return strName.trimmed();
 }
 
 QString CCommandTable::MenuText(int nID) {

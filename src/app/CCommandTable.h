@@ -22,6 +22,7 @@ enum : int {
     CMDF_CHECKABLE = 1, // the rule may set a check mark
     CMDF_RADIO = 2,     // the rule sets a radio mark (menus show a bullet)
     CMDF_CONTROL = 4,   // a control or pane updated by the rules, never shown as a menu item
+    CMDF_HIDEABLE = 8,  // the rule may hide the menu item
 };
 
 // Every command id of the menus, tool bars, accelerators, the pen drop-down and the context
@@ -45,6 +46,9 @@ public:
     static QString ToolTip(int nID);
     // The menu text of a command without the key part after a tab.
     static QString MenuText(int nID);
+    // The command alone, as buttons name it: the menu text without the key part, the
+    // mnemonic "(&X)" and a trailing "..."; a control without menu text: its tool tip.
+    static QString CommandName(int nID);
 
 signals:
     // An action was triggered by a menu, tool bar button or accelerator.

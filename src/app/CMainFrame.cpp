@@ -8,6 +8,7 @@
 #include "CZoomBox.h"
 #include "controls/CDimEditCtrl.h"
 #include "controls/CFindDialog.h"
+#include "controls/CFocusOverlay.h"
 #include "controls/CPrompt.h"
 #include "controls/CommandIds.h"
 #include "controls/SharedFont.h"
@@ -126,6 +127,8 @@ void CMainFrame::CreateToolBars() {
     m_pSearchBox->setFixedSize(120, 24);
     m_pSearchBox->SetLimitText(128);
     m_pSearchBox->SetDimText(QStringLiteral("検索"));
+    // The dimmed prompt is painted, not a name a screen reader could read.
+    m_pSearchBox->setAccessibleName(QStringLiteral("検索"));
     m_pSearchBar->addWidget(m_pSearchBox);
     QAction* pFind = m_pTable->Action(ID_EDIT_FIND);
     pFind->setIcon(QIcon(QStringLiteral(":/app/find.png")));
@@ -172,8 +175,22 @@ void CMainFrame::CreateViews() {
 
     for (CAllView* pView : {m_pWholeView, m_pCopyView}) {
         pView->installEventFilter(this);
+        // The page paints itself edge to edge; a frame over its edge shows it has the focus.
+        new CFocusOverlay(pView, pView->viewport());
         connect(pView, &CAllView::showPaneValue, m_pStatusBar, &CScrapStatusBar::ShowPaneValue);
         connect(pView, &CAllView::clearPane, m_pStatusBar, &CScrapStatusBar::ClearPane);
+        connect(pView, &CAllView::showPaneValue, this, [this, pView](int nID, int a, int b) {
+            if (nID == ID_INDICATOR_FIRST + 2) {
+                m_pageSizes.insert(pView, QSize(a, b));
+                NamePageViews();
+            }
+        });
+        connect(pView, &CAllView::clearPane, this, [this, pView](int nID) {
+            if (nID == ID_INDICATOR_FIRST + 2) {
+                m_pageSizes.remove(pView);
+                NamePageViews();
+            }
+        });
         connect(pView, &CAllView::zoomTextChanged, this, &CMainFrame::SetZoomText);
         connect(pView, &CAllView::sendCommand, this, [this](int nID) { SendCommand(nID); });
     }
@@ -184,8 +201,10 @@ void CMainFrame::CreateViews() {
     CFolderTreeCtrl* pTree = GetTreeCtrl();
     connect(pTree, &CFolderTreeCtrl::selectionOpened, this, [this, pTree] {
         m_pScrapView->OnUpdate(CMovrelDoc::HINT_TREE_SELECTION, pTree);
+        NamePageViews();
         RequestIdleUpdate();
     });
+    NamePageViews();
     // Deleting the open scrap must not lead to a question about saving it; deleting another
     // folder keeps the open scrap's unsaved changes.
     connect(pTree, &CFolderTreeCtrl::deletingItems, this, [this](const QStringList& paths) {
@@ -346,6 +365,35 @@ void CMainFrame::ShowSearchBar(bool bShow) {
 
 void CMainFrame::OnTitleChanged(const QString& strTitle) {
     setWindowTitle(QStringLiteral("モヴレル - ") + strTitle);
+    NamePageViews();
+}
+
+void CMainFrame::NamePageViews() {
+    if (!m_pWholeView || !m_pCopyView)
+        return;
+    QStringList lines;
+    if (m_pDoc->m_bHasText && m_pTextView) {
+        const QString strText = m_pTextView->GetText();
+        for (const QStringView line : QStringView(strText).split(u'\n')) {
+            const QStringView trimmed = line.trimmed();
+            if (!trimmed.isEmpty())
+                lines << trimmed.toString();
+            if (lines.size() == 3)
+                break;
+        }
+    }
+    const QString strDescription = lines.join(u'\n').left(400);
+    const QString strTitle = m_pDoc->GetTitle();
+    for (CAllView* pView : {m_pWholeView, m_pCopyView}) {
+        QString strName = pView == m_pWholeView ? QStringLiteral("全体") : QStringLiteral("コピー");
+        if (!strTitle.isEmpty())
+            strName += QStringLiteral(": ") + strTitle;
+        const QSize size = m_pageSizes.value(pView);
+        if (!size.isEmpty())
+            strName += QStringLiteral(" (%1 × %2 ピクセル)").arg(size.width()).arg(size.height());
+        pView->setAccessibleName(strName);
+        pView->setAccessibleDescription(strDescription);
+    }
 }
 
 void CMainFrame::RequestIdleUpdate() {

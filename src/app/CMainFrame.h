@@ -159,6 +159,9 @@ private:
     void OnHomePage();
     void FocusNextPane(bool bForward);
     bool OnUpdatePane(int nID, CCmdUI& cmdUI);
+    // The whole-page views are read by the scrap's name and picture size, and described by the
+    // first lines of its text.
+    void NamePageViews();
     QList<CCmdTarget*> CommandChain() const;
 
     CCommandTable* m_pTable = nullptr;
@@ -188,4 +191,6 @@ private:
     bool m_bToolBarBeforePreview = true;
     bool m_bSearchBarBeforePreview = false;
     QPageLayout m_pdfLayout;
+    // The picture size each whole-page view last reported (empty: none loaded).
+    QHash<const CAllView*, QSize> m_pageSizes;
 };

@@ -61,9 +61,17 @@ void CMainFrame::BuildMenus() {
              {ID_PEN_BLACK_THIN, ID_PEN_BLACK_THICK, ID_PEN_RED_THIN, ID_PEN_YELLOW, ID_PEN_GREEN,
               ID_PEN_BLUE, ID_PEN_PINK, ID_PEN_ERASER});
     AddItems(pTools, m_pTable, {ID_TOOL_ARROW, ID_TOOL_TEXTBOX});
-    AddItems(pulldown(IDR_MENU_PAGE, QStringLiteral("表示(&V)")), m_pTable,
+    // Every 表示 ends with the tabs, so that they are reachable without the mouse.
+    const auto tabs = [&](QMenu* pMenu) {
+        AddItems(pMenu, m_pTable,
+                 {0, ID_VIEW_TAB_ALL, ID_VIEW_TAB_COPY, ID_VIEW_TAB_TEXT, ID_VIEW_TAB_IMAGES,
+                  ID_VIEW_NEXT_TAB, ID_VIEW_PREV_TAB});
+    };
+    QMenu* pView = pulldown(IDR_MENU_PAGE, QStringLiteral("表示(&V)"));
+    AddItems(pView, m_pTable,
              {ID_ZOOM_IN, ID_ZOOM_OUT, ID_ZOOM_FIT, ID_ZOOM_100, 0, ID_VIEW_TOOLBAR,
               ID_VIEW_STATUS_BAR, 0, ID_TREE_EXPAND_ALL, ID_TREE_COLLAPSE_ALL});
+    tabs(pView);
     help(IDR_MENU_PAGE);
 
     // Menu 136: the text tab.
@@ -72,8 +80,10 @@ void CMainFrame::BuildMenus() {
              {ID_EDIT_UNDO, ID_EDIT_REDO, 0, ID_EDIT_FIND, ID_EDIT_FIND_NEXT, ID_FULLTEXT_SEARCH, 0,
               ID_EDIT_CUT, ID_EDIT_COPY, ID_EDIT_PASTE, ID_EDIT_CLEAR, ID_EDIT_SELECT_ALL, 0,
               ID_TREE_MOVE_UP, ID_TREE_MOVE_DOWN});
-    AddItems(pulldown(IDR_MENU_TEXT, QStringLiteral("表示(&V)")), m_pTable,
+    pView = pulldown(IDR_MENU_TEXT, QStringLiteral("表示(&V)"));
+    AddItems(pView, m_pTable,
              {ID_VIEW_TOOLBAR, ID_VIEW_STATUS_BAR, 0, ID_TREE_EXPAND_ALL, ID_TREE_COLLAPSE_ALL});
+    tabs(pView);
     help(IDR_MENU_TEXT);
 
     // Menu 138: the images tab.
@@ -81,9 +91,11 @@ void CMainFrame::BuildMenus() {
     AddItems(pulldown(IDR_MENU_IMAGES, QStringLiteral("編集(&E)")), m_pTable,
              {ID_IMAGES_COPY, ID_IMAGES_TO_DESKTOP, 0, ID_FULLTEXT_SEARCH, 0, ID_TREE_MOVE_UP,
               ID_TREE_MOVE_DOWN});
-    AddItems(pulldown(IDR_MENU_IMAGES, QStringLiteral("表示(&V)")), m_pTable,
+    pView = pulldown(IDR_MENU_IMAGES, QStringLiteral("表示(&V)"));
+    AddItems(pView, m_pTable,
              {ID_IMAGES_THUMBNAILS, ID_IMAGES_PHOTO, ID_IMAGES_DETAILS, ID_IMAGES_HIDE_GIF, 0,
               ID_VIEW_TOOLBAR, ID_VIEW_STATUS_BAR, 0, ID_TREE_EXPAND_ALL, ID_TREE_COLLAPSE_ALL});
+    tabs(pView);
     help(IDR_MENU_IMAGES);
 
     // Menu 134: the picture display drop-down of the images tab.

@@ -4,6 +4,7 @@
 #include "CCommandTable.h"
 #include "CZoomBox.h"
 #include "controls/CommandIds.h"
+#include "controls/ThemeColours.h"
 
 #include <QAction>
 #include <QMenu>
@@ -104,7 +105,7 @@ CPrintToolBar::CPrintToolBar(CCommandTable* pTable, QWidget* pParent)
             continue;
         }
         QAction* pAction = m_pTable->Action(item.nID);
-        pAction->setIcon(ToolbarIcon(item.nImage));
+        pAction->setIcon(Icon(item.nImage));
         pAction->setIconVisibleInMenu(false);
         if (item.nID == ID_TOOL_PEN) {
             m_pPenButton = new CDropDownButton(this);
@@ -146,5 +147,26 @@ void CPrintToolBar::SetButtonImage(int nID, int nImage) {
     if (nID == ID_TOOL_PEN)
         m_nPenImage = nImage;
     if (QAction* pAction = m_pTable->Action(nID))
-        pAction->setIcon(ToolbarIcon(nImage));
+        pAction->setIcon(Icon(nImage));
+}
+
+QIcon CPrintToolBar::Icon(int nImage) const {
+    const bool bDark = IsDarkPalette(palette());
+    return ToolbarIcon(nImage, bDark, &palette());
+}
+
+void CPrintToolBar::ApplyIcons() {
+    for (int n = 0; n < ItemCount(); ++n) {
+        const Item& item = s_items[n];
+        if (item.nStyle != STYLE_BUTTON)
+            continue;
+        if (QAction* pAction = m_pTable->Action(item.nID))
+            pAction->setIcon(Icon(item.nID == ID_TOOL_PEN ? m_nPenImage : item.nImage));
+    }
+}
+
+void CPrintToolBar::changeEvent(QEvent* pEvent) {
+    QToolBar::changeEvent(pEvent);
+    if (pEvent->type() == QEvent::PaletteChange)
+        ApplyIcons();
 }

@@ -47,7 +47,15 @@ public:
     int GetButtonImage(int nID) const;
     void SetButtonImage(int nID, int nImage);
 
+protected:
+    void changeEvent(QEvent* pEvent) override;
+
 private:
+    // The picture of an image as the palette wants it (a halo on a dark tool bar).
+    QIcon Icon(int nImage) const;
+    // Gives every button its picture again (the palette changed).
+    void ApplyIcons();
+
     CCommandTable* m_pTable;
     CZoomBox* m_pZoomBox = nullptr;
     CDropDownButton* m_pPenButton = nullptr;

@@ -1,5 +1,9 @@
 #include "CScrapStatusBar.h"
 
+#include "CCommandTable.h"
+
+#include <QAccessible>
+#include <QAccessibleWidget>
 #include <QPainter>
 #include <QResizeEvent>
 
@@ -19,8 +23,17 @@ public:
     }
 
     void SetText(const QString& strText) {
+        const bool bChanged = strText != m_strText;
+        const QString strOld = m_strText;
         m_strText = strText;
         update();
+        // A screen reader hears the pane's value change.
+        if (bChanged && QAccessible::isActive()) {
+            QAccessibleValueChangeEvent valueEvent(this, strText);
+            QAccessible::updateAccessibility(&valueEvent);
+            QAccessibleTextUpdateEvent textEvent(this, 0, strOld, strText);
+            QAccessible::updateAccessibility(&textEvent);
+        }
     }
     void SetIcon(const QPixmap& pixIcon) { m_pixIcon = pixIcon; }
     void ShowIcon(bool bShow) {
@@ -39,7 +52,20 @@ public:
     bool m_bIconShown = false;
     int m_nWidth;
 
+    // A number pane is 117 pixels wide, or wider when its font needs more for the size of a
+    // tall page ("1280 X 20000") beside the icon.
+    int NumberPaneWidth() const {
+        const int nText =
+            fontMetrics().horizontalAdvance(QStringLiteral("0000 X 00000")) + 4 + 16 + 4 + 2;
+        return qMax(int(CScrapStatusBar::NUMBER_PANE_WIDTH), nText);
+    }
+
 protected:
+    void changeEvent(QEvent* pEvent) override {
+        QWidget::changeEvent(pEvent);
+        if (pEvent->type() == QEvent::FontChange && !m_bShrinks)
+            SetWidth(NumberPaneWidth());
+    }
     void paintEvent(QPaintEvent*) override {
         QPainter painter(this);
         const QRect rc = rect();
@@ -68,6 +94,54 @@ private:
 };
 
 namespace {
+
+// A pane is read as a label whose name says what it shows and whose value is its text; the
+// text is also offered as read-only text, which is how a screen reader on the desktop reads a
+// label's contents.
+class CStatusPaneAccessible : public QAccessibleWidget, public QAccessibleTextInterface {
+public:
+    explicit CStatusPaneAccessible(CStatusPane* pPane)
+        : QAccessibleWidget(pPane, QAccessible::StaticText) {}
+    const QString& Text() const { return static_cast<CStatusPane*>(widget())->m_strText; }
+
+    void* interface_cast(QAccessible::InterfaceType type) override {
+        if (type == QAccessible::TextInterface)
+            return static_cast<QAccessibleTextInterface*>(this);
+        return QAccessibleWidget::interface_cast(type);
+    }
+    QString text(QAccessible::Text t) const override {
+        if (t == QAccessible::Value)
+            return Text();
+        if (t == QAccessible::Name && widget()->accessibleName().isEmpty())
+            return Text();
+        return QAccessibleWidget::text(t);
+    }
+
+    // QAccessibleTextInterface: the pane's text, without caret or selection.
+    QString text(int nStart, int nEnd) const override { return Text().mid(nStart, nEnd - nStart); }
+    int characterCount() const override { return int(Text().size()); }
+    void selection(int, int* pStart, int* pEnd) const override { *pStart = *pEnd = 0; }
+    int selectionCount() const override { return 0; }
+    void addSelection(int, int) override {}
+    void removeSelection(int) override {}
+    void setSelection(int, int, int) override {}
+    int cursorPosition() const override { return 0; }
+    void setCursorPosition(int) override {}
+    QRect characterRect(int) const override { return QRect(); }
+    int offsetAtPoint(const QPoint&) const override { return -1; }
+    void scrollToSubstring(int, int) override {}
+    QString attributes(int nOffset, int* pStart, int* pEnd) const override {
+        *pStart = *pEnd = nOffset;
+        return QString();
+    }
+};
+
+QAccessibleInterface* StatusPaneAccessibleFactory(const QString&, QObject* pObject) {
+    if (auto* pPane = dynamic_cast<CStatusPane*>(pObject))
+        return new CStatusPaneAccessible(pPane);
+    return nullptr;
+}
+
 const int kPaneIds[CScrapStatusBar::PANE_COUNT] = {0, CScrapStatusBar::ID_INDICATOR_POSITION,
                                                    CScrapStatusBar::ID_INDICATOR_RANGE,
                                                    CScrapStatusBar::ID_INDICATOR_SIZE};
@@ -77,11 +151,21 @@ const char* const kPaneIcons[CScrapStatusBar::PANE_COUNT] = {
 
 CScrapStatusBar::CScrapStatusBar(QWidget* pParent) : QStatusBar(pParent) {
     setObjectName(QStringLiteral("59393"));
+    static const bool s_bFactory = [] {
+        QAccessible::installFactory(StatusPaneAccessibleFactory);
+        return true;
+    }();
+    (void)s_bFactory;
     for (int i = 0; i < PANE_COUNT; ++i) {
         const bool bPrompt = i == 0;
         m_pPanes[i] =
             new CStatusPane(bPrompt ? FIRST_PANE_WIDTH : NUMBER_PANE_WIDTH, bPrompt, this);
+        if (!bPrompt)
+            m_pPanes[i]->SetWidth(m_pPanes[i]->NumberPaneWidth());
         m_pPanes[i]->setObjectName(QString::number(kPaneIds[i]));
+        // Panes 1 to 3 are named by what they show; the prompt pane by its text.
+        if (!bPrompt)
+            m_pPanes[i]->setAccessibleName(CCommandTable::CommandName(kPaneIds[i]));
         // The panes start empty; the view and the frame's update rules fill them.
         m_pPanes[i]->SetText(QString());
         m_pPanes[i]->ShowIcon(false);

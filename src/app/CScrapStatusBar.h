@@ -10,7 +10,8 @@ class CStatusPane;
 //
 // Pane 0 shows "レディ" while idle. Command prompts come through Qt's own mechanism: a QAction's
 // status tip reaches QMainWindow, which calls showMessage(); the message covers pane 0 only and
-// the number panes stay visible. Panes 1 to 3 are 117 pixels wide.
+// the number panes stay visible. Panes 1 to 3 are 117 pixels wide, wider when a large font needs
+// more.
 class CScrapStatusBar : public QStatusBar {
     Q_OBJECT
 public:

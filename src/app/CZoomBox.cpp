@@ -8,6 +8,7 @@
 
 CZoomBox::CZoomBox(QWidget* pParent) : QPlainTextEdit(pParent) {
     setObjectName(QString::number(IDC_ZOOM_BOX));
+    setAccessibleName(QStringLiteral("表示倍率"));
     setFont(GetSharedUiFont());
     setFrameShape(QFrame::StyledPanel);
     setFrameShadow(QFrame::Sunken);

@@ -2,7 +2,8 @@
 
 #include <QString>
 
-// State an update rule gives one command: enabled, check or radio mark, optional text.
+// State an update rule gives one command: enabled, check or radio mark, optional text and
+// visibility.
 class CCmdUI {
 public:
     explicit CCmdUI(int nID) : m_nID(nID) {}
@@ -17,6 +18,8 @@ public:
         m_nCheck = bOn ? 1 : 0;
         m_bRadio = true;
     }
+    // A menu item the rule hides (commands flagged as hideable only).
+    void Show(bool bOn = true) { m_bVisible = bOn; }
     void SetText(const QString& strText) {
         m_strText = strText;
         m_bTextSet = true;
@@ -27,6 +30,7 @@ public:
     int m_nCheck = 0;
     bool m_bRadio = false;
     bool m_bTextSet = false;
+    bool m_bVisible = true;
     QString m_strText;
 };
 

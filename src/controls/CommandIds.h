@@ -104,6 +104,16 @@ enum : int {
     IDC_TAB_IMAGES = 1020,
 };
 
+// 表示: the tabs from the keyboard.
+enum : int {
+    ID_VIEW_TAB_ALL = 32870, // 32870..32873: show tab 0..3
+    ID_VIEW_TAB_COPY = 32871,
+    ID_VIEW_TAB_TEXT = 32872,
+    ID_VIEW_TAB_IMAGES = 32873,
+    ID_VIEW_NEXT_TAB = 32874, // Ctrl+Tab, Ctrl+PgDown
+    ID_VIEW_PREV_TAB = 32875, // Ctrl+Shift+Tab, Ctrl+PgUp
+};
+
 // Commands 32821..32828 choose the pen kind 0..7.
 inline int PenKindFromCommand(int nID) {
     return nID - ID_PEN_FIRST;

@@ -18,6 +18,8 @@ CComboTree::CComboTree(CTreeComboBox* pOwner, QWidget* pParent)
     : QTreeWidget(pParent), m_pOwner(pOwner) {
     setHeaderHidden(true);
     setColumnCount(1);
+    // A screen reader reads the hidden header's column; it would be "1" without a label.
+    setHeaderLabel(QStringLiteral("フォルダ"));
     setRootIsDecorated(false);
     setItemsExpandable(false);
     setExpandsOnDoubleClick(false);

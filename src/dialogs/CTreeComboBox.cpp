@@ -4,6 +4,8 @@
 #include "CComboTree.h"
 #include "CTreeImageList.h"
 
+#include <QAccessible>
+#include <QAccessibleWidget>
 #include <QApplication>
 #include <QGuiApplication>
 #include <QKeyEvent>
@@ -28,9 +30,66 @@ QFont BoxFont() {
     return font;
 }
 
+// A screen reader meets the box as a combo box: its value is the chosen folder and its one child
+// is the drop-down tree (the label inside only paints the text).
+class CTreeComboAccessible : public QAccessibleWidget {
+public:
+    explicit CTreeComboAccessible(CTreeComboBox* pBox)
+        : QAccessibleWidget(pBox, QAccessible::ComboBox) {
+        addControllingSignal(QStringLiteral("chosen()"));
+    }
+    CTreeComboBox* Box() const { return static_cast<CTreeComboBox*>(widget()); }
+
+    QString text(QAccessible::Text t) const override {
+        if (t == QAccessible::Value)
+            return Box()->GetShownText();
+        return QAccessibleWidget::text(t);
+    }
+    QAccessible::State state() const override {
+        QAccessible::State st = QAccessibleWidget::state();
+        st.expandable = true;
+        st.expanded = Box()->IsDroppedDown();
+        st.collapsed = !st.expanded;
+        return st;
+    }
+    int childCount() const override { return 1; }
+    QAccessibleInterface* child(int nIndex) const override {
+        return nIndex == 0 ? QAccessible::queryAccessibleInterface(Box()->GetDropDown()) : nullptr;
+    }
+    int indexOfChild(const QAccessibleInterface* pChild) const override {
+        return pChild && pChild->object() == Box()->GetDropDown() ? 0 : -1;
+    }
+    QStringList actionNames() const override {
+        return QStringList{showMenuAction()} + QAccessibleWidget::actionNames();
+    }
+    void doAction(const QString& strAction) override {
+        if (strAction == showMenuAction() || strAction == pressAction())
+            Box()->ToggleDropDown();
+        else
+            QAccessibleWidget::doAction(strAction);
+    }
+};
+
+QAccessibleInterface* TreeComboAccessibleFactory(const QString& strClass, QObject* pObject) {
+    if (strClass == QLatin1String("CTreeComboBox"))
+        if (auto* pBox = qobject_cast<CTreeComboBox*>(pObject))
+            return new CTreeComboAccessible(pBox);
+    return nullptr;
+}
+
+void NotifyAccessible(QAccessibleEvent* pEvent) {
+    if (QAccessible::isActive())
+        QAccessible::updateAccessibility(pEvent);
+}
+
 } // namespace
 
 CTreeComboBox::CTreeComboBox(QWidget* pParent) : QWidget(pParent) {
+    static const bool s_bFactory = [] {
+        QAccessible::installFactory(TreeComboAccessibleFactory);
+        return true;
+    }();
+    (void)s_bFactory;
     setFocusPolicy(Qt::StrongFocus);
     setAttribute(Qt::WA_OpaquePaintEvent);
 
@@ -84,6 +143,8 @@ void CTreeComboBox::ShowChosen() {
     m_pText->setText(m_pShownItem ? m_pShownItem->text(0) : QString());
     m_icon = m_pShownItem ? m_pShownItem->icon(0) : QIcon();
     update();
+    QAccessibleValueChangeEvent valueEvent(this, m_pText->text());
+    NotifyAccessible(&valueEvent);
     if (m_pPopup->isVisible()) {
         m_bChoosing = true;
         m_pPopup->close();
@@ -113,6 +174,10 @@ void CTreeComboBox::ToggleDropDown() {
     s_pOpenBox = this;
     m_pPopup->show();
     m_pTree->setFocus(Qt::PopupFocusReason);
+    QAccessible::State expanded;
+    expanded.expanded = expanded.collapsed = true;
+    QAccessibleStateChangeEvent stateEvent(this, expanded);
+    NotifyAccessible(&stateEvent);
     if (QTreeWidgetItem* pSelected = m_pTree->GetSelectedItem())
         m_pTree->scrollToItem(pSelected);
     update();
@@ -137,6 +202,10 @@ void CTreeComboBox::OnDropDownHidden() {
         m_pTree->SelectItem(m_pShownItem);
     m_bPressed = 0;
     update();
+    QAccessible::State expanded;
+    expanded.expanded = expanded.collapsed = true;
+    QAccessibleStateChangeEvent stateEvent(this, expanded);
+    NotifyAccessible(&stateEvent);
 }
 
 void CTreeComboBox::resizeEvent(QResizeEvent* pEvent) {
@@ -183,6 +252,7 @@ void CTreeComboBox::keyPressEvent(QKeyEvent* pEvent) {
 
 void CTreeComboBox::focusOutEvent(QFocusEvent* pEvent) {
     QWidget::focusOutEvent(pEvent);
+    update();
     if (pEvent->reason() != Qt::PopupFocusReason)
         CloseDropDown();
 }
@@ -211,12 +281,27 @@ void CTreeComboBox::paintEvent(QPaintEvent*) {
         qDrawWinButton(&p, rcButton, pal, false, &pal.brush(QPalette::Button));
     }
 
-    // A downward triangle of four lines, 7, 5, 3 and 1 pixels wide.
-    p.setPen(Qt::black);
+    // A downward triangle of four lines, 7, 5, 3 and 1 pixels wide, in the button's text colour
+    // (black in the default palette, light in a dark one).
+    p.setPen(pal.color(isEnabled() ? QPalette::Active : QPalette::Disabled, QPalette::ButtonText));
     const int nLeft = rcButton.left() + nShift;
     const int nMiddle = rcButton.top() + rcButton.height() / 2 + nShift;
     for (int i = 0; i < 4; ++i) {
         const int y = nMiddle + i - 2;
         p.drawLine(nLeft + i + 4, y, nLeft - i + 10, y);
     }
+
+    // Focus is visible: a dotted frame around the text, right of the icon.
+    if (hasFocus() && !IsDroppedDown()) {
+        const QRect rcFocus(QPoint(rcInner.left() + 18, rcInner.top() + 1),
+                            QPoint(rcButton.left() - 2, rcInner.bottom() - 1));
+        p.setPen(QPen(pal.color(QPalette::Text), 1, Qt::DotLine));
+        p.setBrush(Qt::NoBrush);
+        p.drawRect(rcFocus.adjusted(0, 0, -1, -1));
+    }
+}
+
+void CTreeComboBox::focusInEvent(QFocusEvent* pEvent) {
+    QWidget::focusInEvent(pEvent);
+    update();
 }

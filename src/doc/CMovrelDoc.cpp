@@ -544,6 +544,8 @@ bool CMovrelDoc::OnUpdateTool(int nID, CCmdUI& cmdUI) {
 }
 
 bool CMovrelDoc::OnUpdate(int nID, CCmdUI& cmdUI) {
+    if (m_pTabStrip && m_pTabStrip->OnUpdate(nID, cmdUI))
+        return true;
     const bool bTab01 = m_nCurTab == 0 || m_nCurTab == 1;
     const bool bLoaded = IsLoaded();
     const CSBImage* pImage = m_pCurImage;
@@ -628,6 +630,8 @@ bool CMovrelDoc::OnUpdate(int nID, CCmdUI& cmdUI) {
 }
 
 bool CMovrelDoc::OnCommand(int nID) {
+    if (m_pTabStrip && m_pTabStrip->OnCommand(nID))
+        return true;
     switch (nID) {
     case ID_FILE_SAVE:
         DoSave();

@@ -3,10 +3,12 @@
 #include "CMovrelDoc.h"
 #include "CScrapFrame.h"
 #include "controls/CommandIds.h"
+#include "controls/ThemeColours.h"
 #include "page/CAllView.h"
 #include "page/CSBImage.h"
 #include "tabs/CImagesView.h"
 
+#include <QApplication>
 #include <QBitmap>
 #include <QFile>
 #include <QPainter>
@@ -15,7 +17,6 @@
 namespace {
 
 const char* const kStates[] = {"normal", "pressed", "hover"};
-const QColor kBandColour(128, 128, 128);
 
 // A stand-in picture drawn at run time when the resource is missing.
 QPixmap DrawTabPicture(const QString& strLabel, int nState) {
@@ -86,7 +87,22 @@ const QPixmap& CSkinButton::CurrentPicture() const {
 
 void CSkinButton::paintEvent(QPaintEvent*) {
     QPainter painter(this);
-    painter.drawPixmap(0, 0, CurrentPicture());
+    const QPixmap& pixShown = CurrentPicture();
+    if (!IsDarkPalette(palette())) {
+        painter.drawPixmap(0, 0, pixShown);
+        return;
+    }
+    const int nState = &pixShown == &m_pixNormal ? 0 : &pixShown == &m_pixPressed ? 1 : 2;
+    if (m_pixDark[nState].isNull())
+        m_pixDark[nState] = DarkButtonPicture(pixShown, palette(), nState != 0);
+    painter.drawPixmap(0, 0, m_pixDark[nState]);
+}
+
+void CSkinButton::changeEvent(QEvent* pEvent) {
+    if (pEvent->type() == QEvent::PaletteChange)
+        for (QPixmap& pix : m_pixDark)
+            pix = QPixmap();
+    QAbstractButton::changeEvent(pEvent);
 }
 
 void CSkinButton::enterEvent(QEnterEvent* pEvent) {
@@ -254,6 +270,57 @@ void CSBTabCtrl::OnButton(int nButtonID) {
     }
 }
 
+bool CSBTabCtrl::IsTabShown(int nTab) const {
+    return m_bReady && nTab >= 0 && nTab < TAB_COUNT && !m_pButtons[nTab]->isHidden();
+}
+
+int CSBTabCtrl::StepTab(int nStep) const {
+    for (int n = 1; n < TAB_COUNT; ++n) {
+        const int nTab = ((m_nCurTab + n * nStep) % TAB_COUNT + TAB_COUNT) % TAB_COUNT;
+        if (IsTabShown(nTab))
+            return nTab;
+    }
+    return -1;
+}
+
+bool CSBTabCtrl::OnUpdate(int nID, CCmdUI& cmdUI) {
+    if (nID >= ID_VIEW_TAB_ALL && nID <= ID_VIEW_TAB_IMAGES) {
+        const int nTab = nID - ID_VIEW_TAB_ALL;
+        cmdUI.Show(IsTabShown(nTab));
+        cmdUI.Enable(IsTabShown(nTab));
+        cmdUI.SetRadio(IsTabShown(nTab) && nTab == m_nCurTab);
+        return true;
+    }
+    if (nID == ID_VIEW_NEXT_TAB || nID == ID_VIEW_PREV_TAB) {
+        cmdUI.Enable(StepTab(1) >= 0);
+        return true;
+    }
+    return false;
+}
+
+bool CSBTabCtrl::OnCommand(int nID) {
+    if (nID >= ID_VIEW_TAB_ALL && nID <= ID_VIEW_TAB_IMAGES)
+        GoToTab(nID - ID_VIEW_TAB_ALL);
+    else if (nID == ID_VIEW_NEXT_TAB || nID == ID_VIEW_PREV_TAB)
+        GoToTab(StepTab(nID == ID_VIEW_NEXT_TAB ? 1 : -1));
+    else
+        return false;
+    return true;
+}
+
+void CSBTabCtrl::GoToTab(int nTab) {
+    if (!IsTabShown(nTab))
+        return;
+    // Keys typed in the old tab's view go on in the new one; focus elsewhere (the tree, the
+    // search box) stays where it is.
+    QWidget* pFocus = QApplication::focusWidget();
+    const bool bFocusInViews = pFocus && isAncestorOf(pFocus);
+    OnButton(ButtonId(nTab));
+    QWidget* pView = m_pViews[m_nCurTab];
+    if (bFocusInViews && pView && !pView->isHidden())
+        pView->setFocus(Qt::TabFocusReason);
+}
+
 void CSBTabCtrl::PlaceViews() {
     const int nTop = ViewTop();
     for (QWidget* pView : m_pViews) {
@@ -272,5 +339,5 @@ void CSBTabCtrl::paintEvent(QPaintEvent*) {
     // The band behind the buttons and whatever no view covers are grey, so a folder without
     // content shows a plain grey pane.
     QPainter painter(this);
-    painter.fillRect(rect(), kBandColour);
+    painter.fillRect(rect(), BandColour(palette()));
 }

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "controls/CCmdTarget.h"
+
 #include <QAbstractButton>
 #include <QPixmap>
 #include <QWidget>
@@ -24,16 +26,21 @@ protected:
     void paintEvent(QPaintEvent* pEvent) override;
     void enterEvent(QEnterEvent* pEvent) override;
     void leaveEvent(QEvent* pEvent) override;
+    void changeEvent(QEvent* pEvent) override;
 
 private:
     QPixmap m_pixNormal, m_pixPressed, m_pixHover;
+    // The pictures redrawn for a dark palette (made when first needed, dropped when the
+    // palette changes): normal, pressed, hover.
+    QPixmap m_pixDark[3];
     bool m_bHighlight = false;
     bool m_bHover = false;
 };
 
 // The tab strip of the right pane: four picture buttons (全体, コピー, テキスト, 画像) on a grey
-// band and below them the four scrap views, of which at most one is visible.
-class CSBTabCtrl : public QWidget {
+// band and below them the four scrap views, of which at most one is visible. The buttons take
+// no focus; the keyboard switches tabs with the 表示 commands the strip carries out.
+class CSBTabCtrl : public QWidget, public CCmdTarget {
     Q_OBJECT
 public:
     enum : int { TAB_COUNT = 4, BUTTON_WIDTH = 96, BUTTON_HEIGHT = 30, BUTTON_TOP = 3 };
@@ -67,6 +74,11 @@ public:
     bool HasContent(int nTab) const;
     static int ButtonId(int nTab);
 
+    // The tab commands of 表示: one tab, or the next or previous shown tab (wrapping). The
+    // document hands them on.
+    bool OnUpdate(int nID, CCmdUI& cmdUI) override;
+    bool OnCommand(int nID) override;
+
 protected:
     void paintEvent(QPaintEvent* pEvent) override;
     void resizeEvent(QResizeEvent* pEvent) override;
@@ -74,6 +86,10 @@ protected:
 private:
     void PlaceViews();
     int ViewTop() const;
+    bool IsTabShown(int nTab) const;
+    // The shown tab nStep places from the current one, or -1.
+    int StepTab(int nStep) const;
+    void GoToTab(int nTab);
 
     CMovrelDoc* m_pDoc = nullptr;
     CScrapFrame* m_pFrame = nullptr;

@@ -140,6 +140,11 @@ CPrintSettingDlg::CPrintSettingDlg(QWidget* pParent) : QDialog(pParent) {
     m_pScaleLabel = new QLabel(QStringLiteral("％(20-400)"), this);
     m_pScaleLabel->setObjectName(QString::number(IDC_SCALE_LABEL));
     m_pScaleLabel->setGeometry(du.Map(194, 144, 36, 12));
+    // The boxes' labels are radio buttons and a unit after them; a screen reader needs names.
+    m_pPageCount->setAccessibleName(QStringLiteral("ページ数"));
+    m_pScale->setAccessibleName(QStringLiteral("拡大縮小率"));
+    m_pScale->setAccessibleDescription(QStringLiteral("％(20-400)"));
+    m_pScaleSpin->setAccessibleName(QStringLiteral("拡大縮小率"));
 
     auto* pOK = new QPushButton(QStringLiteral("設定"), this);
     pOK->setObjectName(QStringLiteral("1"));

@@ -9,10 +9,12 @@ CUpDownCtrl::CUpDownCtrl(QWidget* pParent) : QWidget(pParent) {
     m_pUp->setArrowType(Qt::UpArrow);
     m_pUp->setAutoRepeat(true);
     m_pUp->setFocusPolicy(Qt::NoFocus);
+    m_pUp->setAccessibleName(QStringLiteral("増やす"));
     m_pDown = new QToolButton(this);
     m_pDown->setArrowType(Qt::DownArrow);
     m_pDown->setAutoRepeat(true);
     m_pDown->setFocusPolicy(Qt::NoFocus);
+    m_pDown->setAccessibleName(QStringLiteral("減らす"));
     connect(m_pUp, &QToolButton::clicked, this, [this] { Step(true); });
     connect(m_pDown, &QToolButton::clicked, this, [this] { Step(false); });
 }

@@ -12,6 +12,7 @@
 CDetailList::CDetailList(QWidget* pParent) : CImageListCtrl(3, pParent) {
     auto* pView = new QTreeView(this);
     pView->setObjectName(QStringLiteral("details"));
+    pView->setAccessibleName(QStringLiteral("画像の詳細一覧"));
     pView->setRootIsDecorated(false);
     pView->setItemsExpandable(false);
     pView->setUniformRowHeights(true);

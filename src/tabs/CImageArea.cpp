@@ -5,6 +5,7 @@
 
 CImageArea::CImageArea(QWidget* pParent) : QFrame(pParent) {
     setObjectName(QStringLiteral("65535"));
+    setAccessibleName(QStringLiteral("写真"));
     setFrameShape(QFrame::NoFrame);
     setAutoFillBackground(true);
 }

@@ -57,7 +57,8 @@ void CImageListCtrl::SetItemView(QAbstractItemView* pView) {
     layout()->addWidget(pView);
     pView->setModel(m_pModel);
     pView->setItemDelegate(new CLabelDelegate(pView));
-    // Labels are edited only by F2; the keyboard's context-menu keys open nothing.
+    // Labels are edited only by F2. The context-menu keys open the list's own menu (OnKey), not
+    // the control's.
     pView->setEditTriggers(QAbstractItemView::NoEditTriggers);
     pView->setContextMenuPolicy(Qt::PreventContextMenu);
     pView->viewport()->setContextMenuPolicy(Qt::PreventContextMenu);
@@ -373,9 +374,12 @@ bool CImageListCtrl::OnKey(QKeyEvent* pKey) {
     const Qt::KeyboardModifiers mods = pKey->modifiers() & ~Qt::KeypadModifier;
     switch (pKey->key()) {
     case Qt::Key_F10:
-        // Shift+F10 would open a context menu elsewhere; here nothing opens.
-        return mods == Qt::ShiftModifier;
+        if (mods != Qt::ShiftModifier)
+            return false;
+        RunPopupMenu(PopupPointForKeys());
+        return true;
     case Qt::Key_Menu:
+        RunPopupMenu(PopupPointForKeys());
         return true;
     case Qt::Key_Return:
     case Qt::Key_Enter:
@@ -417,6 +421,20 @@ void CImageListCtrl::OnMousePress(QMouseEvent* pMouse) {
         SetCurrentItem(index.row());
     if (pMouse->button() == Qt::RightButton)
         RunPopupMenu(pMouse->globalPosition().toPoint());
+}
+
+QPoint CImageListCtrl::PopupPointForKeys() const {
+    // Below the middle of the current item while it is in sight, else the list's top-left.
+    QRect rcItem;
+    if (HasCurrentItem())
+        rcItem = m_pView->visualRect(m_pModel->index(m_nCurItem, 0));
+    const QRect rcViewport = m_pView->viewport()->rect();
+    if (rcItem.isValid() && rcViewport.intersects(rcItem)) {
+        const QPoint pt(rcItem.center().x(), rcItem.bottom());
+        return m_pView->viewport()->mapToGlobal(
+            QPoint(qBound(0, pt.x(), rcViewport.right()), qBound(0, pt.y(), rcViewport.bottom())));
+    }
+    return m_pView->viewport()->mapToGlobal(QPoint(0, 0));
 }
 
 void CImageListCtrl::RunPopupMenu(const QPoint& ptGlobal) {

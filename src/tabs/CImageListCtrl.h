@@ -100,6 +100,8 @@ private:
     bool OnKey(QKeyEvent* pKey);
     void OnMousePress(QMouseEvent* pMouse);
     void RunPopupMenu(const QPoint& ptGlobal);
+    // Where Shift+F10 and the Menu key open the menu, in screen coordinates.
+    QPoint PopupPointForKeys() const;
     void AskDeleteCurrentFile();
     bool CopyFileTo(const QString& strFrom, const QString& strTo, bool bOverwrite, QString* pError);
 

@@ -123,6 +123,8 @@ void CImagesView::SetGifShown(bool bShown) {
 void CImagesView::ShowPicture() {
     m_pImageArea->SetPicture(m_pThumbnails->HasCurrentPicture(),
                              m_pThumbnails->GetCurrentPicture());
+    // The photo is read by the name of the file it shows.
+    m_pImageArea->setAccessibleDescription(m_pThumbnails->GetCurrentName());
     update();
 }
 

@@ -15,6 +15,10 @@ CTextView::CTextView(QWidget* pParent) : QPlainTextEdit(pParent) {
     setObjectName(QStringLiteral("59652"));
     setLineWrapMode(QPlainTextEdit::WidgetWidth);
     setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    // The view is for reading and light editing: Tab moves on to the next control instead of
+    // replacing the selection (a search hit) with a tab character.
+    setTabChangesFocus(true);
+    setAccessibleName(QStringLiteral("テキスト"));
     connect(document(), &QTextDocument::contentsChanged, this, &CTextView::OnContentsChanged);
 }
 

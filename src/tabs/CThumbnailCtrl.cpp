@@ -29,6 +29,7 @@ CThumbnailCtrl::CThumbnailCtrl(QWidget* pParent)
     });
     auto* pView = new QListView(this);
     pView->setObjectName(QStringLiteral("thumbnails"));
+    pView->setAccessibleName(QStringLiteral("画像一覧"));
     pView->setViewMode(QListView::IconMode);
     pView->setIconSize(QSize(CELL_WIDTH, CELL_HEIGHT));
     pView->setGridSize(GridSize(pView->fontMetrics()));

@@ -3,6 +3,7 @@
 #include "CFolderTreeCtrl.h"
 #include "CPictureButton.h"
 #include "controls/CommandIds.h"
+#include "controls/ThemeColours.h"
 
 #include <QPainter>
 #include <QSettings>
@@ -28,6 +29,14 @@ CLeftView::CLeftView(QWidget* pParent)
     m_pNewFolder->setObjectName(QStringLiteral("NewFolderButton"));
     m_pDelete->setObjectName(QStringLiteral("DeleteButton"));
     m_pRename->setObjectName(QStringLiteral("RenameButton"));
+    // The captions are part of the pictures; a screen reader needs them as names.
+    m_pNewFolder->setAccessibleName(QStringLiteral("フォルダ作成"));
+    m_pDelete->setAccessibleName(QStringLiteral("削除"));
+    m_pRename->setAccessibleName(QStringLiteral("名前変更"));
+    m_pTree->setAccessibleName(QStringLiteral("フォルダツリー"));
+    // The header is hidden, but a screen reader still reads its one column; without a label it
+    // would read "1".
+    m_pTree->setHeaderLabel(QStringLiteral("フォルダ"));
     m_pNewFolder->move(3, 3);
     m_pDelete->move(97, 3);
     m_pRename->move(169, 3);
@@ -74,9 +83,11 @@ void CLeftView::resizeEvent(QResizeEvent* pEvent) {
 void CLeftView::paintEvent(QPaintEvent* pEvent) {
     (void)pEvent;
     QPainter painter(this);
-    painter.fillRect(QRect(0, 0, width(), 36), QColor(128, 128, 128));
+    painter.fillRect(QRect(0, 0, width(), 36), BandColour(palette()));
+    // The area round the tree is the tree's own ground (white in the default palette).
     const QRect rcRest(0, 36, width(), height() - 36);
-    painter.fillRect(rcRest, Qt::white);
-    painter.setPen(QColor(164, 164, 164));
+    painter.fillRect(rcRest, palette().color(QPalette::Base));
+    painter.setPen(IsDarkPalette(palette()) ? palette().color(QPalette::Mid)
+                                            : QColor(164, 164, 164));
     painter.drawRect(rcRest.adjusted(0, 0, -1, -1));
 }

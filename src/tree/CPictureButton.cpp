@@ -1,5 +1,7 @@
 #include "CPictureButton.h"
 
+#include "controls/ThemeColours.h"
+
 #include <QBitmap>
 #include <QEnterEvent>
 #include <QPainter>
@@ -30,13 +32,35 @@ void CPictureButton::paintEvent(QPaintEvent* pEvent) {
     (void)pEvent;
     QPainter painter(this);
     const QPixmap* pPicture = &m_normal;
-    if (!isEnabled())
+    int nState = 0;
+    if (!isEnabled()) {
         pPicture = &m_disabled;
-    else if (isDown())
+        nState = 3;
+    } else if (isDown()) {
         pPicture = &m_pressed;
-    else if (m_bHover)
+        nState = 1;
+    } else if (m_bHover) {
         pPicture = &m_hover;
-    painter.drawPixmap(0, 0, *pPicture);
+        nState = 2;
+    }
+    if (!IsDarkPalette(palette())) {
+        painter.drawPixmap(0, 0, *pPicture);
+        return;
+    }
+    if (m_dark[nState].isNull()) {
+        QPalette pal = palette();
+        if (nState == 3)
+            pal.setColor(QPalette::ButtonText, pal.color(QPalette::Disabled, QPalette::ButtonText));
+        m_dark[nState] = DarkButtonPicture(*pPicture, pal, nState == 1 || nState == 2);
+    }
+    painter.drawPixmap(0, 0, m_dark[nState]);
+}
+
+void CPictureButton::changeEvent(QEvent* pEvent) {
+    if (pEvent->type() == QEvent::PaletteChange)
+        for (QPixmap& pix : m_dark)
+            pix = QPixmap();
+    QAbstractButton::changeEvent(pEvent);
 }
 
 void CPictureButton::enterEvent(QEnterEvent* pEvent) {

@@ -16,8 +16,11 @@ protected:
     void paintEvent(QPaintEvent* pEvent) override;
     void enterEvent(QEnterEvent* pEvent) override;
     void leaveEvent(QEvent* pEvent) override;
+    void changeEvent(QEvent* pEvent) override;
 
 private:
     QPixmap m_normal, m_pressed, m_hover, m_disabled;
+    // The four pictures redrawn for a dark palette, made when first needed.
+    QPixmap m_dark[4];
     bool m_bHover = false;
 };

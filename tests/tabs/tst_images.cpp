@@ -32,6 +32,7 @@
 #include <QTemporaryDir>
 #include <QTest>
 #include <QThreadPool>
+#include <QTimer>
 #include <QTreeView>
 #include <QUrl>
 #include <memory>
@@ -491,13 +492,61 @@ private slots:
         const QRect rc = pList->GetItemView()->visualRect(pList->GetModel()->index(1, 0));
         QTest::mouseDClick(pList->GetItemView()->viewport(), Qt::LeftButton, Qt::NoModifier,
                            rc.center());
-        // The keys that open a context menu elsewhere open nothing here.
-        h.Key(pList, Qt::Key_F10, Qt::ShiftModifier);
-        h.Key(pList, Qt::Key_Menu);
         QDesktopServices::unsetUrlHandler("file");
         QCOMPARE(catcher.m_urls, (QList<QUrl>{QUrl::fromLocalFile(Img("a.png")),
                                               QUrl::fromLocalFile(Img("b.png"))}));
         QVERIFY(!QApplication::activePopupWidget());
+    }
+
+    // Shift+F10 and the Menu key open the right-click menu at the current item, in both lists;
+    // plain F10 opens nothing.
+    void contextMenuKeys_data() {
+        QTest::addColumn<int>("mode");
+        QTest::addColumn<int>("key");
+        QTest::addColumn<int>("mods");
+        QTest::addColumn<bool>("opens");
+        QTest::newRow("thumbnails, Shift+F10")
+            << 0 << int(Qt::Key_F10) << int(Qt::ShiftModifier) << true;
+        QTest::newRow("thumbnails, Menu") << 0 << int(Qt::Key_Menu) << 0 << true;
+        QTest::newRow("detail, Menu") << 2 << int(Qt::Key_Menu) << 0 << true;
+        QTest::newRow("detail, F10") << 2 << int(Qt::Key_F10) << 0 << false;
+    }
+    void contextMenuKeys() {
+        QFETCH(int, mode);
+        QFETCH(int, key);
+        QFETCH(int, mods);
+        QFETCH(bool, opens);
+        for (const char* psz : {"a.png", "b.png", "c.png"})
+            QVERIFY(WritePicture(Img(psz), 20, 20, Qt::red));
+        CViewHarness h(m_strScrap, mode);
+        QVERIFY(h.m_view.ShowCurrentMode());
+        CImageListCtrl* pList = h.m_view.GetActiveList();
+        h.Click(pList, 2);
+        QCOMPARE(pList->GetCurItem(), 2);
+        QWidget* pShown = nullptr;
+        QPoint ptShown;
+        QTimer::singleShot(0, [&] {
+            pShown = QApplication::activePopupWidget();
+            if (pShown) {
+                ptShown = pShown->pos();
+                pShown->close();
+            }
+        });
+        h.Key(pList, key, Qt::KeyboardModifiers(mods));
+        QTRY_VERIFY(!QApplication::activePopupWidget());
+        if (!opens) {
+            QTest::qWait(10);
+            QVERIFY(!pShown);
+            return;
+        }
+        QCOMPARE(pShown, pList->GetPopupMenu());
+        QAbstractItemView* pView = pList->GetItemView();
+        QRect rcItem = pView->visualRect(pList->GetModel()->index(2, 0));
+        rcItem.moveTopLeft(pView->viewport()->mapToGlobal(rcItem.topLeft()));
+        QVERIFY2(rcItem.contains(ptShown),
+                 qPrintable(QStringLiteral("%1,%2").arg(ptShown.x()).arg(ptShown.y())));
+        // The menu's commands act on that item.
+        QCOMPARE(pList->GetCurItem(), 2);
     }
 
     void renameInPlace_data() {
