@@ -3,7 +3,10 @@
 #   ./movrel.sh [args]  build and start モヴレル with the arguments
 #   ./movrel.sh test    build and run every test
 #   ./movrel.sh bench   build and run the benchmarks
-#   ./movrel.sh install build a .deb package and install it with apt-get (menu entry, help page)
+#   ./movrel.sh install build a .deb package and install it with apt-get (menu entry, help page,
+#                       the browser extension and its host)
+#   ./movrel.sh browser build, register the browser extension's host for this user and say how
+#                       to load the extension from the build folder
 #   ./movrel.sh fuzz [seconds]  build the fuzz harnesses with clang and run each for a while
 set -euo pipefail
 cd "$(dirname "$0")"
@@ -12,13 +15,7 @@ PACKAGES=(build-essential cmake ninja-build pkg-config ccache
           qt6-base-dev qt6-base-dev-tools qt6-image-formats-plugins qt6-translations-l10n libgl-dev
           libmagick++-6.q16-dev libjpeg-dev fonts-ipafont-gothic fonts-noto-cjk
           libjpeg-turbo-progs ripgrep xvfb xauth poppler-utils
-          desktop-file-utils appstream qt6-webengine-dev libsqlite3-dev)
-# Reference tools only the benchmarks run.
-BENCH_PACKAGES=(chromium)
-
-if [ "${1:-}" = "bench" ]; then
-    PACKAGES+=("${BENCH_PACKAGES[@]}")
-fi
+          desktop-file-utils appstream qt6-webengine-dev libsqlite3-dev chromium)
 missing=()
 for p in "${PACKAGES[@]}"; do
     dpkg-query -W -f='${Status}' "$p" 2>/dev/null | grep -q "ok installed" || missing+=("$p")
@@ -73,6 +70,24 @@ case "${1:-}" in
         SUDO=""
         [ "$(id -u)" -ne 0 ] && SUDO="sudo"
         DEBIAN_FRONTEND=noninteractive $SUDO apt-get install -y "$(realpath "$deb")"
+        ;;
+    browser)
+        # The host manifests of this build for the current user; the browsers read them from here.
+        for dir in "$HOME/.config/chromium/NativeMessagingHosts" \
+                   "$HOME/.config/google-chrome/NativeMessagingHosts"; do
+            mkdir -p "$dir"
+            cp "$BUILD_DIR/browser/host/chromium/org.movrel.host.json" "$dir/"
+        done
+        mkdir -p "$HOME/.mozilla/native-messaging-hosts"
+        cp "$BUILD_DIR/browser/host/firefox/org.movrel.host.json" "$HOME/.mozilla/native-messaging-hosts/"
+        ext=$(realpath "$BUILD_DIR/browser")
+        cat <<EOF
+The host (movrel-host of this build) is registered for Chromium, Google Chrome and Firefox.
+Load the extension once:
+  Chromium / Chrome: chrome://extensions > Developer mode > Load unpacked > $ext/chromium
+  Firefox:           about:debugging > This Firefox > Load Temporary Add-on > $ext/firefox/manifest.json
+                     (or, where unsigned add-ons are allowed, install $ext/movrel-firefox.xpi)
+EOF
         ;;
     bench)
         for b in "$BUILD_DIR"/bench/*_bench; do

@@ -1,17 +1,27 @@
-// Web page capture benchmark: movrel-capture on a local 1280 x 20000 page against
-// "chromium --headless --screenshot --window-size=1280,20000" of the same page, both served by
-// this program on 127.0.0.1 and timed in the same run (median of several runs each).
+// Web page capture benchmark on a local 1280 x 20000 page served by this program on 127.0.0.1,
+// the runs alternated (A B A B ...), medians of the wall-clock times:
 //
-//   capture_bench         prints "capture/chromium" (and the two medians in ms)
+//   capture/chromium  movrel-capture (a capture folder with Main.jpg, JPEG quality 90) against
+//                     the same work by chromium: "chromium --headless --screenshot" of the page
+//                     at 1280 x 20000, then that screenshot written as a quality-90 JPEG
+//   send/capture      the browser button: headless chromium with the extension sends the page,
+//                     already open, to movrel-host until the capture folder is written, against
+//                     movrel-capture of the same page
+//
+// The raw medians are printed beside each ratio.
 
+#include "DevToolsPipe.h"
 #include "capture/CCaptureRunner.h"
 
 #include <QCoreApplication>
 #include <QDir>
 #include <QElapsedTimer>
+#include <QFile>
 #include <QEventLoop>
 #include <QFileInfo>
 #include <QImage>
+#include <QImageWriter>
+#include <QJsonObject>
 #include <QProcess>
 #include <QStandardPaths>
 #include <QTcpServer>
@@ -92,6 +102,110 @@ qint64 Median(std::vector<qint64> times) {
     return times[times.size() / 2];
 }
 
+// The one capture folder movrel-capture left in strTemp holds the whole page; it is removed.
+bool TakeWholeCapture(const QString& strTemp) {
+    int nWhole = 0;
+    int nFolders = 0;
+    const QStringList roots = QDir(strTemp).entryList({QStringLiteral("movrel-capture-*")},
+                                                      QDir::Dirs | QDir::NoDotAndDotDot);
+    for (const QString& strRoot : roots) {
+        const QString strProduct = strTemp + u'/' + strRoot + QStringLiteral("/モヴレル");
+        for (const QString& strName :
+             QDir(strProduct).entryList(QDir::Dirs | QDir::NoDotAndDotDot)) {
+            ++nFolders;
+            if (QImage(strProduct + u'/' + strName + QStringLiteral("/Main.jpg")).size() ==
+                QSize(1280, kHeight))
+                ++nWhole;
+        }
+        QDir(strTemp + u'/' + strRoot).removeRecursively();
+    }
+    return nFolders == 1 && nWhole == 1;
+}
+
+// The extension, started in a headless chromium with its host registered for the profile, and
+// the page open in a tab.
+class CBrowserSender {
+public:
+    bool Start(const QString& strChromium, const QString& strBrowserDir, const QString& strTemp,
+               const QString& strUrl) {
+        const QString strProfile = strTemp + QStringLiteral("/send-profile");
+        QDir().mkpath(strProfile + QStringLiteral("/NativeMessagingHosts"));
+        if (!QFile::copy(strBrowserDir + QStringLiteral("/host/chromium/org.movrel.host.json"),
+                         strProfile + QStringLiteral("/NativeMessagingHosts/org.movrel.host.json")))
+            return false;
+        QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+        env.insert(QStringLiteral("MOVREL_PROGRAM"), QStringLiteral("/bin/true"));
+        QStringList args{QStringLiteral("--headless=new"),
+                         QStringLiteral("--remote-debugging-pipe"),
+                         QStringLiteral("--user-data-dir=") + strProfile,
+                         QStringLiteral("--load-extension=") + strBrowserDir +
+                             QStringLiteral("/chromium"),
+                         QStringLiteral("--disable-features=DisableLoadExtensionCommandLineSwitch"),
+                         QStringLiteral("--no-first-run"),
+                         QStringLiteral("--disable-background-networking"),
+                         QStringLiteral("--disable-component-update"),
+                         QStringLiteral("--disable-gpu"),
+                         QStringLiteral("--hide-scrollbars"),
+                         QStringLiteral("--window-size=1280,800")};
+        if (geteuid() == 0)
+            args << QStringLiteral("--no-sandbox");
+        args << QStringLiteral("about:blank");
+        if (!m_chromium.Start(strChromium, args, env))
+            return false;
+        const QJsonObject target = m_chromium.Call(QStringLiteral("Target.createTarget"),
+                                                   {{QStringLiteral("url"), strUrl}});
+        const QString strPage =
+            m_chromium.Attach(target.value(QLatin1String("targetId")).toString());
+        QElapsedTimer timer;
+        timer.start();
+        while (
+            m_chromium.Evaluate(strPage, QStringLiteral("location.protocol + document.readyState"))
+                    .toString() != QLatin1String("http:complete") ||
+            m_strWorker.isEmpty()) {
+            if (timer.elapsed() > 60000)
+                return false;
+            m_strWorker = m_chromium.FindWorker(QStringLiteral("chrome-extension://"));
+        }
+        m_strSession = m_chromium.Attach(m_strWorker);
+        return !m_strSession.isEmpty();
+    }
+
+    // One press of the button, in ms until the host has answered; -1 when it failed.
+    qint64 Send() {
+        QElapsedTimer timer;
+        timer.start();
+        const QJsonValue outcome = m_chromium.Evaluate(
+            m_strSession,
+            QStringLiteral("(async () => { const [tab] = await chrome.tabs.query({url: "
+                           "'http://127.0.0.1/*'}); return await movrelSendTab(tab.id); })()"),
+            300000);
+        const qint64 nMs = timer.elapsed();
+        if (!outcome[QLatin1String("ok")].toBool()) {
+            std::fprintf(stderr, "send failed: %s\n",
+                         QJsonDocument(outcome.toObject()).toJson().constData());
+            return -1;
+        }
+        return nMs;
+    }
+
+private:
+    CDevToolsPipe m_chromium;
+    QString m_strWorker;
+    QString m_strSession;
+};
+
+void PrintFigure(const char* pszName, const char* pszA, const std::vector<qint64>& a,
+                 const char* pszB, const std::vector<qint64>& b) {
+    const qint64 nA = Median(a);
+    const qint64 nB = Median(b);
+    std::printf("%s: %.2f  (%s median %lld ms, %s median %lld ms; runs:", pszName,
+                double(nA) / double(qMax<qint64>(1, nB)), pszA, static_cast<long long>(nA), pszB,
+                static_cast<long long>(nB));
+    for (size_t i = 0; i < a.size(); ++i)
+        std::printf(" %lld/%lld", static_cast<long long>(a[i]), static_cast<long long>(b[i]));
+    std::printf(")\n");
+}
+
 } // namespace
 
 int main(int argc, char* argv[]) {
@@ -100,8 +214,11 @@ int main(int argc, char* argv[]) {
     QString strTool = CCaptureRunner::ToolPath();
     if (strTool.isEmpty())
         strTool = QCoreApplication::applicationDirPath() + QStringLiteral("/../movrel-capture");
-    if (strChromium.isEmpty() || !QFileInfo(strTool).isExecutable()) {
-        std::fprintf(stderr, "capture_bench needs chromium and movrel-capture\n");
+    const QString strBrowserDir =
+        QCoreApplication::applicationDirPath() + QStringLiteral("/../browser");
+    if (strChromium.isEmpty() || !QFileInfo(strTool).isExecutable() ||
+        !QFileInfo::exists(strBrowserDir + QStringLiteral("/chromium/manifest.json"))) {
+        std::fprintf(stderr, "capture_bench needs chromium, movrel-capture and the extension\n");
         return 1;
     }
     QTemporaryDir temp;
@@ -111,6 +228,7 @@ int main(int argc, char* argv[]) {
     const QString strUrl = QStringLiteral("http://127.0.0.1:%1/page.html").arg(server.serverPort());
     qputenv("TMPDIR", temp.path().toLocal8Bit());
 
+    const QString strShot = temp.path() + QStringLiteral("/chromium.png");
     QStringList chromiumArgs{QStringLiteral("--headless"),
                              QStringLiteral("--disable-gpu"),
                              QStringLiteral("--hide-scrollbars"),
@@ -119,45 +237,67 @@ int main(int argc, char* argv[]) {
                              QStringLiteral("--disable-component-update"),
                              QStringLiteral("--disable-sync"),
                              QStringLiteral("--user-data-dir=") + temp.path() + "/profile",
-                             QStringLiteral("--screenshot=") + temp.path() + "/chromium.png",
+                             QStringLiteral("--screenshot=") + strShot,
                              QStringLiteral("--window-size=1280,%1").arg(kHeight)};
     if (geteuid() == 0)
         chromiumArgs << QStringLiteral("--no-sandbox");
     chromiumArgs << strUrl;
+    const QStringList captureArgs{QStringLiteral("--no-handover"), QStringLiteral("--timeout"),
+                                  QStringLiteral("60"), strUrl};
+
+    // The reference does what movrel-capture does: the page, rendered whole, as a quality-90 JPEG.
+    const auto runReference = [&]() -> qint64 {
+        QElapsedTimer timer;
+        timer.start();
+        if (TimeRun(strChromium, chromiumArgs) < 0)
+            return -1;
+        const QImage shot(strShot);
+        QImageWriter writer(temp.path() + QStringLiteral("/chromium.jpg"), "jpeg");
+        writer.setQuality(90);
+        if (shot.height() != kHeight || !writer.write(shot)) {
+            std::fprintf(stderr, "chromium's screenshot is not the whole page\n");
+            return -1;
+        }
+        return timer.elapsed();
+    };
+    const auto runCapture = [&]() -> qint64 {
+        const qint64 nMs = TimeRun(strTool, captureArgs);
+        if (nMs < 0 || !TakeWholeCapture(temp.path())) {
+            std::fprintf(stderr, "movrel-capture did not capture the whole page\n");
+            return -1;
+        }
+        return nMs;
+    };
 
     std::vector<qint64> capture;
     std::vector<qint64> chromium;
     for (int i = 0; i < kRuns; ++i) {
-        const qint64 nChromium = TimeRun(strChromium, chromiumArgs);
-        const qint64 nCapture =
-            TimeRun(strTool, {QStringLiteral("--no-handover"), QStringLiteral("--timeout"),
-                              QStringLiteral("60"), strUrl});
+        const qint64 nChromium = runReference();
+        const qint64 nCapture = runCapture();
         if (nChromium < 0 || nCapture < 0)
             return 1;
         chromium.push_back(nChromium);
         capture.push_back(nCapture);
-        // Both made what they were asked for: the whole page.
-        const QStringList captures =
-            QDir(temp.path())
-                .entryList({QStringLiteral("movrel-capture-*")}, QDir::Dirs | QDir::NoDotAndDotDot);
-        bool bWhole = false;
-        for (const QString& strRoot : captures) {
-            const QString strProduct = temp.path() + u'/' + strRoot + QStringLiteral("/モヴレル");
-            for (const QString& strName :
-                 QDir(strProduct).entryList(QDir::Dirs | QDir::NoDotAndDotDot))
-                bWhole = QImage(strProduct + u'/' + strName + QStringLiteral("/Main.jpg")).size() ==
-                         QSize(1280, kHeight);
-            QDir(temp.path() + u'/' + strRoot).removeRecursively();
-        }
-        if (!bWhole || QImage(temp.path() + QStringLiteral("/chromium.png")).height() != kHeight) {
-            std::fprintf(stderr, "a capture is not the whole page\n");
-            return 1;
-        }
     }
-    const qint64 nCapture = Median(capture);
-    const qint64 nChromium = Median(chromium);
-    std::printf("capture/ms: %lld\n", static_cast<long long>(nCapture));
-    std::printf("chromium/ms: %lld\n", static_cast<long long>(nChromium));
-    std::printf("capture/chromium: %.2f\n", double(nCapture) / double(qMax<qint64>(1, nChromium)));
+    PrintFigure("capture/chromium", "movrel-capture", capture, "chromium+jpeg", chromium);
+
+    CBrowserSender sender;
+    if (!sender.Start(strChromium, strBrowserDir, temp.path(), strUrl)) {
+        std::fprintf(stderr, "the extension could not be started in chromium\n");
+        return 1;
+    }
+    std::vector<qint64> send;
+    std::vector<qint64> capture2;
+    for (int i = 0; i < kRuns; ++i) {
+        const qint64 nSend = sender.Send();
+        if (nSend < 0 || !TakeWholeCapture(temp.path()))
+            return 1;
+        const qint64 nCapture = runCapture();
+        if (nCapture < 0)
+            return 1;
+        send.push_back(nSend);
+        capture2.push_back(nCapture);
+    }
+    PrintFigure("send/capture", "extension+host", send, "movrel-capture", capture2);
     return 0;
 }

@@ -1,6 +1,6 @@
 // movrel-capture: captures a web page for モヴレル. "--worker" is the engine's own process,
 // started by the tool itself and by モヴレル's capture command.
-#include "capture/CaptureTool.h"
+#include "webcapture/CaptureTool.h"
 #include "webcapture/CaptureWorker.h"
 
 #include <cstring>

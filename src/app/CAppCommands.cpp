@@ -3,9 +3,9 @@
 #include "CMainFrame.h"
 #include "CMovrelApp.h"
 #include "CommandLine.h"
-#include "capture/CWebCaptureDlg.h"
 #include "controls/CommandIds.h"
 #include "dialogs/CDialogUnits.h"
+#include "dialogs/CWebCaptureDlg.h"
 #include "doc/CMovrelDoc.h"
 
 #include <QApplication>
@@ -76,7 +76,8 @@ void CAppCommands::ShowAbout() {
                            ? qApp->style()->standardIcon(QStyle::SP_MessageBoxInformation)
                            : qApp->windowIcon();
     pIcon->setPixmap(icon.pixmap(32, 32));
-    auto* pText = new QLabel(QStringLiteral("モヴレル バージョン 1.5"), &dialog);
+    auto* pText =
+        new QLabel(QStringLiteral("モヴレル バージョン ") + QLatin1String(MOVREL_VERSION), &dialog);
     auto* pButtons = new QDialogButtonBox(QDialogButtonBox::Ok, &dialog);
     pButtons->button(QDialogButtonBox::Ok)->setObjectName(QStringLiteral("1"));
     QObject::connect(pButtons, &QDialogButtonBox::accepted, &dialog, &QDialog::accept);

@@ -27,7 +27,7 @@ const QList<CommandInfo>& table() {
          "印刷のオプションを設定する\n印刷オプションの設定", CMDF_NONE},
         {ID_FILE_PRINT_SETUP, "プリンタの設定(&R)...",
          "プリンタと接続の設定を変更する\nプリンタの設定", CMDF_NONE},
-        {ID_FILE_CAPTURE_PAGE, "Webページを取り込む...",
+        {ID_FILE_CAPTURE_PAGE, "Webページを取り込む(&W)...",
          "Webページを取り込んでスクラップに追加する\nWebページを取り込む", CMDF_NONE},
         {ID_OPEN_PAGE_ADDRESS, "ホームページを開く(&O)", "ホームページを開ける\nホームページを開く",
          CMDF_NONE},

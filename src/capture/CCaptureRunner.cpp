@@ -3,10 +3,12 @@
 #include "CaptureFolder.h"
 
 #include <QCoreApplication>
+#include <QDir>
 #include <QFileInfo>
 #include <QProcess>
 #include <QProcessEnvironment>
 #include <QStandardPaths>
+#include <QTemporaryDir>
 
 namespace {
 
@@ -25,6 +27,11 @@ CCaptureRunner::~CCaptureRunner() {
         m_pProcess->waitForFinished(3000);
         RemoveCaptureTempRoot(m_strTempRoot);
     }
+    RemoveEngineTemp();
+}
+
+void CCaptureRunner::RemoveEngineTemp() {
+    m_pEngineTemp.reset(); // removes the folder with everything in it
 }
 
 QString CCaptureRunner::ToolPath() {
@@ -55,6 +62,12 @@ bool CCaptureRunner::Start(const QString& strTool, const CaptureOptions& options
     // The worker renders off screen whatever display this program uses.
     QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
     env.insert(QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("offscreen"));
+    m_pEngineTemp =
+        std::make_unique<QTemporaryDir>(QDir::tempPath() + QStringLiteral("/movrel-engine-XXXXXX"));
+    if (m_pEngineTemp->isValid()) {
+        env.insert(QStringLiteral("TMPDIR"), m_pEngineTemp->path());
+        env.insert(QString::fromLatin1(kCaptureTempVariable), QDir::tempPath());
+    }
     m_pProcess->setProcessEnvironment(env);
     // The engine's own chatter is of no use to the user (MOVREL_CAPTURE_DEBUG shows it).
     if (qEnvironmentVariableIsSet("MOVREL_CAPTURE_DEBUG"))
@@ -129,6 +142,7 @@ void CCaptureRunner::OnFinished(int nExitCode, int nStatus) {
         m_strFolder.clear();
         RemoveCaptureTempRoot(m_strTempRoot);
     }
+    RemoveEngineTemp();
     m_bDone = true;
     emit finished(bOk);
 }
@@ -137,6 +151,7 @@ void CCaptureRunner::Fail(const QString& strError) {
     if (m_bDone)
         return;
     m_strError = strError;
+    RemoveEngineTemp();
     m_bDone = true;
     emit finished(false);
 }

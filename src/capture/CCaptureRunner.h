@@ -17,8 +17,10 @@
 #include <QObject>
 #include <QString>
 #include <QStringList>
+#include <memory>
 
 class QProcess;
+class QTemporaryDir;
 
 class CCaptureRunner : public QObject {
     Q_OBJECT
@@ -50,7 +52,12 @@ private:
     void OnFinished(int nExitCode, int nStatus);
     void Fail(const QString& strError);
 
+    void RemoveEngineTemp();
+
     QProcess* m_pProcess = nullptr;
+    // The worker's own temporary folder: the engine keeps scratch files there (and may leave
+    // some when it ends); removed when the worker has ended.
+    std::unique_ptr<QTemporaryDir> m_pEngineTemp;
     QByteArray m_pending;
     QString m_strTempRoot;
     QString m_strFolder;

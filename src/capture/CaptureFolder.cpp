@@ -13,9 +13,14 @@ namespace {
 const QString kTempPrefix = QStringLiteral("movrel-capture-");
 
 // The temporary folder, unless its own path holds the product name (the import would then
-// propose a wrong scrap name).
+// propose a wrong scrap name). A capture worker is told its caller's (its own is the engine's
+// private scratch folder).
 QString TempBase() {
-    const QString strTemp = QDir::tempPath();
+    const QString strGiven = qEnvironmentVariable(kCaptureTempVariable);
+    const QString strTemp =
+        !strGiven.isEmpty() && QDir::isAbsolutePath(strGiven) && QFileInfo(strGiven).isDir()
+            ? QDir::cleanPath(strGiven)
+            : QDir::tempPath();
     if (strTemp.contains(ScrapFiles::ProductName))
         return QStringLiteral("/tmp");
     return strTemp;
@@ -99,8 +104,11 @@ QString CapturePictureName(const QUrl& url, const QString& strSuffix, QSet<QStri
     const int nDot = strFile.lastIndexOf(u'.');
     QString strBase = nDot > 0 ? strFile.left(nDot) : strFile;
     QString strExt = nDot > 0 ? strFile.mid(nDot + 1) : QString();
-    // "photo.php" or "pic.webp" get the ending of what they really hold.
-    if (strExt.size() > 4 || PictureFormatFromName(strExt) == 0)
+    // The name says what the file holds: "photo.php", "pic.webp" and a PNG sent as "a.jpg" get
+    // the ending of their real type ("photo.JPG" holding a JPEG keeps its own).
+    const int nType = strExt.size() > 4 ? 0 : PictureFormatFromName(strExt);
+    if (nType == 0 ||
+        (!strSuffix.isEmpty() && nType != PictureFormatFromName(QStringLiteral("x.") + strSuffix)))
         strExt = strSuffix;
     strExt = UsableName(strExt, 8);
     if (strExt.isEmpty() || PictureFormatFromName(QStringLiteral("x.") + strExt) == 0)

@@ -10,6 +10,9 @@
 #include <QString>
 #include <QUrl>
 
+// The environment variable that names the folder a capture worker makes capture folders in.
+inline constexpr char kCaptureTempVariable[] = "MOVREL_CAPTURE_TEMP";
+
 // The page title made usable as a folder name (cleaned as the program cleans names); the host
 // name, or "無題", when nothing usable is left.
 QString CaptureFolderName(const QString& strTitle, const QUrl& url);
@@ -28,8 +31,8 @@ bool RemoveCaptureTempRoot(const QString& strPath);
 void RemoveEmptyCaptureParents(const QString& strCaptureFolder);
 
 // The file name a picture is kept under in Images/: the address's last path segment cleaned as
-// the program cleans names; when it does not end in a type the images tab lists, the ending
-// strSuffix (e.g. "png", from the picture's content) is put on. Made unique (without case)
+// the program cleans names, ending in strSuffix, the picture's real type (e.g. "png", from its
+// content), unless the address's own ending names that same type. Made unique (without case)
 // against taken, which receives the name. Empty when no usable name results.
 QString CapturePictureName(const QUrl& url, const QString& strSuffix, QSet<QString>& taken);
 

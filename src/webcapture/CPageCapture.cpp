@@ -2,14 +2,11 @@
 
 #include "CCapturePage.h"
 #include "CPictureFetcher.h"
-#include "capture/CaptureFolder.h"
-#include "store/ScrapStore.h"
 
-#include <QBuffer>
-#include <QDir>
-#include <QImageWriter>
+#include <QNetworkCookieJar>
 #include <QPainter>
 #include <QTimer>
+#include <QWebEngineCookieStore>
 #include <QWebEngineDownloadRequest>
 #include <QWebEngineLoadingInfo>
 #include <QWebEngineProfile>
@@ -26,13 +23,17 @@ constexpr int kFrameWaitMs = 30000;
 constexpr int kPollMs = 10;
 // After the load: time for pictures still coming in.
 constexpr int kPictureWaitMs = 10000;
-// The whole capture ends by then, however the page behaves.
+// A page whose scripts keep the engine busy answers none of ours: the capture gives up then.
+constexpr int kScriptAnswerMs = 8000;
+// The whole capture ends by then, however the page behaves (a tall page's slices and pictures
+// take their time after the load).
 constexpr int kWatchdogExtraMs = 180000;
 
 const char* const kMarkerId = "__movrel_sync";
 
-// Lazy pictures are asked for at once, sticky elements stay in their place, and the page is
-// scrolled through once so that pictures loaded on scrolling come in.
+// Lazy pictures are asked for at once, sticky elements stay in their place, and a page that
+// scrolls inside one big element instead of the document (html and body not scrolling) has that
+// element unrolled, so the document holds the whole content. Gives the document's height.
 const char* const kPrepareScript = R"JS(
 (function () {
   for (const img of document.querySelectorAll('img[loading="lazy"], iframe[loading="lazy"]'))
@@ -42,17 +43,56 @@ const char* const kPrepareScript = R"JS(
     if (p === 'sticky' || p === '-webkit-sticky')
       el.style.setProperty('position', 'relative', 'important');
   }
+  const height = () => Math.max(document.documentElement.scrollHeight,
+                                document.body ? document.body.scrollHeight : 0);
+  if (height() <= window.innerHeight + 1) {
+    let best = null, bestArea = 0;
+    for (const el of document.querySelectorAll('body *')) {
+      if (el.scrollHeight <= el.clientHeight + 1)
+        continue;
+      const oy = getComputedStyle(el).overflowY;
+      if (oy !== 'auto' && oy !== 'scroll' && oy !== 'overlay')
+        continue;
+      const area = el.clientWidth * el.clientHeight;
+      if (area > bestArea) { best = el; bestArea = area; }
+    }
+    if (best && bestArea >= window.innerWidth * window.innerHeight / 3) {
+      for (let el = best; el; el = el.parentElement) {
+        const p = getComputedStyle(el).position;
+        if (p === 'fixed')
+          el.style.setProperty('position', 'absolute', 'important');
+        if (p === 'fixed' || p === 'absolute')
+          el.style.setProperty('bottom', 'auto', 'important');
+        el.style.setProperty('overflow', 'visible', 'important');
+        el.style.setProperty('height', 'auto', 'important');
+        el.style.setProperty('max-height', 'none', 'important');
+      }
+    }
+  }
+  return height();
+})()
+)JS";
+
+// Scrolls through the page once, a viewport at a time, so that pictures loaded on scrolling are
+// asked for. A step waits for the frame that shows it and the visibility checks that follow it;
+// only while pictures are still coming in does it give them a moment more.
+const char* const kScrollPassScript = R"JS(
+(function () {
   window.__movrelScrolled = false;
   const height = () => Math.max(document.documentElement.scrollHeight,
                                 document.body ? document.body.scrollHeight : 0);
+  const frame = () => new Promise(r => requestAnimationFrame(() => requestAnimationFrame(r)));
+  const loading = () => Array.from(document.images).some(i => !i.complete);
   (async () => {
     const step = Math.max(200, window.innerHeight);
-    for (let y = 0; y < height() && y < %1; y += step) {
+    for (let y = step; y < height() && y < %1; y += step) {
       window.scrollTo(0, y);
-      await new Promise(r => requestAnimationFrame(() => setTimeout(r, 20)));
+      await frame();
+      if (loading())
+        await new Promise(r => setTimeout(r, 20));
     }
     window.scrollTo(0, 0);
-    await new Promise(r => requestAnimationFrame(() => setTimeout(r, 20)));
+    await frame();
     window.__movrelScrolled = true;
   })();
   return true;
@@ -63,21 +103,50 @@ const char* const kPicturesLoadedScript = R"JS(
 Array.from(document.images).every(i => i.complete)
 )JS";
 
+// The document's height, and whether a big element still scrolls content of its own that the
+// document does not hold (the picture would then show its first screen only).
 const char* const kHeightScript = R"JS(
-Math.max(document.documentElement.scrollHeight, document.body ? document.body.scrollHeight : 0)
+(function () {
+  const height = Math.max(document.documentElement.scrollHeight,
+                          document.body ? document.body.scrollHeight : 0);
+  let cut = false;
+  if (height <= window.innerHeight + 1) {
+    for (const el of document.querySelectorAll('body *')) {
+      if (el.scrollHeight > el.clientHeight + 1 &&
+          el.clientWidth * el.clientHeight >= window.innerWidth * window.innerHeight / 3 &&
+          getComputedStyle(el).overflowY !== 'visible') {
+        cut = true;
+        break;
+      }
+    }
+  }
+  return [height, cut];
+})()
+
 )JS";
 
-// The title, the visible text and the pictures the page shows (loaded, each address once).
+// The title, the visible text and the pictures the page shows (loaded, each address once), also
+// those in frames of the page's own origin.
 const char* const kReadScript = R"JS(
 (function () {
   const seen = new Set();
   const pictures = [];
-  for (const img of document.images) {
-    const src = img.currentSrc || img.src;
-    if (!src || !img.complete || img.naturalWidth === 0 || seen.has(src))
-      continue;
-    seen.add(src);
-    pictures.push(src);
+  const docs = [document];
+  for (let i = 0; i < docs.length; ++i) {
+    for (const frame of docs[i].querySelectorAll('iframe, frame')) {
+      try {
+        if (frame.contentDocument)
+          docs.push(frame.contentDocument);
+      } catch (e) {
+      }
+    }
+    for (const img of docs[i].images) {
+      const src = img.currentSrc || img.src;
+      if (!src || !img.complete || img.naturalWidth === 0 || seen.has(src))
+        continue;
+      seen.add(src);
+      pictures.push(src);
+    }
   }
   return { title: document.title || '',
            text: document.body ? document.body.innerText : '',
@@ -85,15 +154,17 @@ const char* const kReadScript = R"JS(
 })()
 )JS";
 
-// Scrolls to a slice; from the second slice on, fixed elements (other than the marker) are
-// hidden: they were drawn in the first one.
+// Scrolls to a slice. Fixed elements are drawn once: those at the top of the first slice stay
+// there; those in its lower half (a cookie notice, a chat button at the bottom) would cover the
+// article, so they are not drawn at all; from the second slice on every fixed element (other
+// than the marker) is hidden.
 const char* const kScrollScript = R"JS(
-(function (y, hideFixed) {
-  if (hideFixed) {
-    for (const el of document.querySelectorAll('*')) {
-      if (el.id !== '%1' && getComputedStyle(el).position === 'fixed')
-        el.style.setProperty('visibility', 'hidden', 'important');
-    }
+(function (y, hideAll) {
+  for (const el of document.querySelectorAll('*')) {
+    if (el.id === '%1' || getComputedStyle(el).position !== 'fixed')
+      continue;
+    if (hideAll || el.getBoundingClientRect().top >= window.innerHeight / 2)
+      el.style.setProperty('visibility', 'hidden', 'important');
   }
   window.scrollTo(0, y);
   return window.scrollY;
@@ -126,9 +197,15 @@ bool SameColour(QRgb a, QRgb b) {
 
 CPageCapture::CPageCapture(const CaptureOptions& options, QObject* pParent)
     : QObject(pParent), m_options(options), m_pLoadTimer(new QTimer(this)),
-      m_pWatchdog(new QTimer(this)) {
+      m_pWatchdog(new QTimer(this)), m_pScriptTimer(new QTimer(this)) {
     m_pLoadTimer->setSingleShot(true);
     m_pWatchdog->setSingleShot(true);
+    m_pScriptTimer->setSingleShot(true);
+    m_pScriptTimer->setInterval(kScriptAnswerMs);
+    connect(m_pScriptTimer, &QTimer::timeout, this, [this]() {
+        Fail(QStringLiteral("Webページのスクリプトが応答しないため、取り込みをやめました。\n%1")
+                 .arg(m_options.url.toDisplayString()));
+    });
 }
 
 CPageCapture::~CPageCapture() {
@@ -141,6 +218,13 @@ void CPageCapture::Start() {
     m_pProfile = std::make_unique<QWebEngineProfile>();
     connect(m_pProfile.get(), &QWebEngineProfile::downloadRequested, this,
             &CPageCapture::OnDownload);
+    // The pictures are fetched with the cookies the page got.
+    m_pCookies = new QNetworkCookieJar(this);
+    QWebEngineCookieStore* pStore = m_pProfile->cookieStore();
+    connect(pStore, &QWebEngineCookieStore::cookieAdded, m_pCookies,
+            [pJar = m_pCookies](const QNetworkCookie& cookie) { pJar->insertCookie(cookie); });
+    connect(pStore, &QWebEngineCookieStore::cookieRemoved, m_pCookies,
+            [pJar = m_pCookies](const QNetworkCookie& cookie) { pJar->deleteCookie(cookie); });
     m_pView = std::make_unique<QWebEngineView>();
     m_pPage = new CCapturePage(m_pProfile.get(), m_pView.get());
     QWebEngineSettings* pSettings = m_pPage->settings();
@@ -198,8 +282,8 @@ void CPageCapture::OnLoadFinished(bool bOk) {
     }
     // A download shows as a failed load too; its own signal may come a moment later.
     m_state = State::Failing;
-    QTimer::singleShot(300, this, [this]() {
-        if (m_state != State::Failing)
+    QTimer::singleShot(2000, this, [this]() {
+        if (m_state != State::Failing || m_bDownload)
             return;
         const QString strAddress = m_options.url.toDisplayString();
         if (m_nHttpStatus >= 400)
@@ -236,16 +320,39 @@ void CPageCapture::OnDownload(QWebEngineDownloadRequest* pDownload) {
     pDownload->cancel();
     if (m_state == State::Done)
         return;
-    Fail(QStringLiteral("このアドレスはWebページではなくダウンロードするファイルのため、"
-                        "取り込みませんでした。\n%1")
-             .arg(pDownload->url().toDisplayString()));
+    const QString strError =
+        QStringLiteral("このアドレスはWebページではなくダウンロードするファイルの"
+                       "ため、取り込みませんでした。\n%1")
+            .arg(pDownload->url().toDisplayString());
+    m_state = State::Failing;
+    m_bDownload = true;
+    // The engine removes what it had already received once the cancel has gone through; ending
+    // before that would leave those bytes behind.
+    if (pDownload->isFinished()) {
+        Fail(strError);
+        return;
+    }
+    connect(pDownload, &QWebEngineDownloadRequest::isFinishedChanged, this,
+            [this, strError]() { Fail(strError); });
+    QTimer::singleShot(3000, this, [this, strError]() { Fail(strError); });
 }
 
 void CPageCapture::Prepare() {
     m_state = State::Preparing;
     emit progress(45, QStringLiteral("ページを整えています..."));
-    Run(QString::fromLatin1(kPrepareScript).arg(m_options.nMaxHeight),
-        [this](const QVariant&) { WaitForPictures(0); });
+    Run(QString::fromLatin1(kPrepareScript), [this](const QVariant& height) {
+        // The scroll pass goes at the height the slices are taken at: a few steps, not one per
+        // first screen.
+        // (never below the first window: a page still loading may not have its height yet)
+        const int nView =
+            qBound(kFirstViewHeight, height.toInt(),
+                   qMax(kFirstViewHeight, qMin(m_options.nSliceHeight, m_options.nMaxHeight)));
+        ResizeView(nView);
+        SyncFrame([this]() {
+            Run(QString::fromLatin1(kScrollPassScript).arg(m_options.nMaxHeight),
+                [this](const QVariant&) { WaitForPictures(0); });
+        });
+    });
 }
 
 void CPageCapture::WaitForPictures(int nRounds) {
@@ -265,7 +372,8 @@ void CPageCapture::WaitForPictures(int nRounds) {
 
 void CPageCapture::Measure(int nRound) {
     Run(QString::fromLatin1(kHeightScript), [this, nRound](const QVariant& value) {
-        const int nHeight = qMax(1, value.toInt());
+        const QVariantList result = value.toList();
+        const int nHeight = qMax(1, result.value(0).toInt());
         const int nCapped = qMin(nHeight, m_options.nMaxHeight);
         const int nView = qMin(nCapped, m_options.nSliceHeight);
         // The viewport's height can change the page's (elements sized by it): measure again.
@@ -280,6 +388,9 @@ void CPageCapture::Measure(int nRound) {
             emit notice(QStringLiteral("ページの高さが %1 ピクセルを超えるため、%1 ピクセルで"
                                        "切り取りました。")
                             .arg(m_options.nMaxHeight));
+        if (result.value(1).toBool())
+            emit notice(QStringLiteral("このページは内容をページの中の枠でスクロールするため、"
+                                       "最初の画面に見える部分だけを取り込みました。"));
         ReadPage();
     });
 }
@@ -351,50 +462,37 @@ void CPageCapture::WriteCapture() {
     }
     emit progress(86, QStringLiteral("取り込んだページを保存しています..."));
     const QUrl url = m_pPage->url().isValid() ? m_pPage->url() : m_options.url;
-    QString strTempRoot;
-    m_strFolder = MakeCaptureFolder(m_strTitle, url, strTempRoot);
-    if (m_strFolder.isEmpty()) {
-        Fail(QStringLiteral("一時フォルダを作ることができませんでした。"));
-        return;
-    }
-    emit tempRootMade(strTempRoot);
-    // Encoded in memory, then written by the checked writer: a full disk is told, not hidden.
-    QByteArray jpeg;
-    QBuffer buffer(&jpeg);
-    buffer.open(QIODevice::WriteOnly);
-    QImageWriter writer(&buffer, "jpeg");
-    writer.setQuality(90);
     QString strError;
-    if (!writer.write(m_picture) ||
-        !WriteFileAtomically(m_strFolder + u'/' + ScrapFiles::Main, jpeg, &strError)) {
-        Fail(QStringLiteral("ページの画像を保存できませんでした。\n") + strError);
+    if (!m_writer.Begin(m_strTitle, url, strError)) {
+        Fail(strError);
         return;
     }
-    buffer.close();
-    jpeg = QByteArray();
+    emit tempRootMade(m_writer.TempRoot());
+    if (!m_writer.WriteMain(m_picture, strError) || !m_writer.WriteContent(m_strText, strError)) {
+        Fail(strError);
+        return;
+    }
     m_picture = QImage();
-    if (!WriteContentText(m_strFolder, CaptureContentText(url, m_strTitle, m_strText), &strError)) {
-        Fail(QStringLiteral("ページのテキストを保存できませんでした。\n") + strError);
-        return;
-    }
     QList<QUrl> urls;
     for (const QString& strPicture : std::as_const(m_pictures))
         urls.append(QUrl(strPicture));
-    const QString strImages = m_strFolder + u'/' + ScrapFiles::Images;
-    m_pFetcher = new CPictureFetcher(strImages, this);
+    m_pFetcher = new CPictureFetcher(m_writer, this);
+    m_pFetcher->SetPage(url, m_pProfile->httpUserAgent().toUtf8(), m_pCookies);
     connect(m_pFetcher, &CPictureFetcher::progress, this, [this](int nDone, int nTotal) {
         emit progress(
             88 + 11 * nDone / qMax(1, nTotal),
             QStringLiteral("ページの画像を取り込んでいます (%1/%2)...").arg(nDone).arg(nTotal));
     });
-    connect(m_pFetcher, &CPictureFetcher::finished, this, [this, strImages]() {
+    connect(m_pFetcher, &CPictureFetcher::finished, this, [this]() {
         if (m_state == State::Done)
             return;
-        QDir().rmdir(strImages); // only when no picture came
+        if (m_pFetcher->Failed() > 0)
+            emit notice(QStringLiteral("ページの画像のうち %1 個を保存できませんでした。")
+                            .arg(m_pFetcher->Failed()));
         m_state = State::Done;
         m_pWatchdog->stop();
         emit progress(100, QStringLiteral("完了しました。"));
-        emit finished(m_strFolder);
+        emit finished(m_writer.Finish());
     });
     m_pFetcher->Start(urls);
 }
@@ -405,6 +503,7 @@ void CPageCapture::Fail(const QString& strText) {
     m_state = State::Done;
     m_pLoadTimer->stop();
     m_pWatchdog->stop();
+    m_pScriptTimer->stop();
     if (m_pPage)
         m_pPage->triggerAction(QWebEnginePage::Stop);
     emit failed(strText);
@@ -414,8 +513,10 @@ void CPageCapture::Run(const QString& strScript, std::function<void(const QVaria
     if (m_state == State::Done)
         return;
     // The view outlives every script it runs (it is destroyed with this object).
+    m_pScriptTimer->start();
     m_pPage->runJavaScript(strScript, QWebEngineScript::ApplicationWorld,
                            [this, callback](const QVariant& result) {
+                               m_pScriptTimer->stop();
                                if (m_state != State::Done)
                                    callback(result);
                            });

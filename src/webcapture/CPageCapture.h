@@ -8,6 +8,7 @@
 // isolated world (the page cannot see or change it), and a frame is known to be on screen when a
 // one-pixel marker of a new colour shows in the rendered picture.
 
+#include "capture/CCaptureWriter.h"
 #include "capture/CaptureOptions.h"
 
 #include <QImage>
@@ -18,6 +19,7 @@
 #include <functional>
 #include <memory>
 
+class QNetworkCookieJar;
 class QTimer;
 class QWebEngineDownloadRequest;
 class QWebEngineLoadingInfo;
@@ -70,6 +72,7 @@ private:
     CCapturePage* m_pPage = nullptr; // owned by m_pView
     QTimer* m_pLoadTimer;
     QTimer* m_pWatchdog;
+    QTimer* m_pScriptTimer; // a script's answer is due
     State m_state = State::Loading;
     bool m_bDownload = false;
     int m_nHttpStatus = 0;
@@ -82,6 +85,7 @@ private:
     QString m_strTitle;
     QString m_strText;
     QStringList m_pictures;
-    QString m_strFolder;
+    CCaptureWriter m_writer;
     CPictureFetcher* m_pFetcher = nullptr;
+    QNetworkCookieJar* m_pCookies = nullptr; // handed to the fetcher
 };

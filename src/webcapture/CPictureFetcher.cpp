@@ -1,16 +1,12 @@
 #include "CPictureFetcher.h"
 
-#include "capture/CaptureFolder.h"
-#include "store/CAtomicFile.h"
+#include "capture/CCaptureWriter.h"
 
-#include <QBuffer>
-#include <QDir>
-#include <QFile>
-#include <QImage>
-#include <QImageReader>
 #include <QNetworkAccessManager>
+#include <QNetworkCookieJar>
 #include <QNetworkReply>
 #include <QNetworkRequest>
+#include <QSet>
 #include <QTimer>
 
 namespace {
@@ -21,30 +17,43 @@ bool IsFetchable(const QUrl& url) {
            strScheme == QLatin1String("data");
 }
 
-// The picture's real type from its bytes, as a file ending ("" when not a picture).
-QString SuffixOf(const QByteArray& bytes, QString& strFormat) {
-    QBuffer buffer;
-    buffer.setData(bytes);
-    buffer.open(QIODevice::ReadOnly);
-    strFormat = QString::fromLatin1(QImageReader::imageFormat(&buffer));
-    if (strFormat == QLatin1String("jpeg"))
-        return QStringLiteral("jpg");
-    if (strFormat == QLatin1String("tiff"))
-        return QStringLiteral("tif");
-    return strFormat;
+QUrl Origin(const QUrl& url) {
+    return url.adjusted(QUrl::RemovePath | QUrl::RemoveQuery | QUrl::RemoveFragment |
+                        QUrl::RemoveUserInfo);
+}
+
+// What a browser sends as the Referer by default: the whole address within the page's origin,
+// the origin alone to other sites, nothing from https to http.
+QByteArray RefererFor(const QUrl& page, const QUrl& target) {
+    if (!page.isValid() ||
+        (page.scheme() != QLatin1String("http") && page.scheme() != QLatin1String("https")))
+        return QByteArray();
+    if (page.scheme() == QLatin1String("https") && target.scheme() == QLatin1String("http"))
+        return QByteArray();
+    if (Origin(page) == Origin(target))
+        return page.adjusted(QUrl::RemoveFragment | QUrl::RemoveUserInfo).toEncoded();
+    return Origin(page).toEncoded() + '/';
 }
 
 } // namespace
 
-CPictureFetcher::CPictureFetcher(const QString& strImagesFolder, QObject* pParent)
-    : QObject(pParent), m_strFolder(strImagesFolder), m_pManager(new QNetworkAccessManager(this)) {
+CPictureFetcher::CPictureFetcher(CCaptureWriter& writer, QObject* pParent)
+    : QObject(pParent), m_writer(writer), m_pManager(new QNetworkAccessManager(this)) {
     m_pManager->setRedirectPolicy(QNetworkRequest::UserVerifiedRedirectPolicy);
+}
+
+void CPictureFetcher::SetPage(const QUrl& page, const QByteArray& userAgent,
+                              QNetworkCookieJar* pCookies) {
+    m_page = page;
+    m_userAgent = userAgent;
+    if (pCookies)
+        m_pManager->setCookieJar(pCookies);
 }
 
 void CPictureFetcher::Start(const QList<QUrl>& urls) {
     QSet<QUrl> seen;
     for (const QUrl& url : urls) {
-        if (m_queue.size() >= MAX_PICTURES)
+        if (m_queue.size() >= CCaptureWriter::MAX_PICTURES)
             break;
         if (IsFetchable(url) && !seen.contains(url)) {
             seen.insert(url);
@@ -56,7 +65,6 @@ void CPictureFetcher::Start(const QList<QUrl>& urls) {
         QTimer::singleShot(0, this, &CPictureFetcher::finished);
         return;
     }
-    QDir().mkpath(m_strFolder);
     for (int i = 0; i < PARALLEL; ++i)
         StartNext();
 }
@@ -69,6 +77,13 @@ void CPictureFetcher::StartNext() {
     }
     const QUrl url = m_queue.takeFirst();
     QNetworkRequest request(url);
+    if (url.scheme() != QLatin1String("data")) {
+        const QByteArray referer = RefererFor(m_page, url);
+        if (!referer.isEmpty())
+            request.setRawHeader("Referer", referer);
+        if (!m_userAgent.isEmpty())
+            request.setHeader(QNetworkRequest::UserAgentHeader, m_userAgent);
+    }
     request.setMaximumRedirectsAllowed(5);
     request.setTransferTimeout(15000);
     QNetworkReply* pReply = m_pManager->get(request);
@@ -80,8 +95,8 @@ void CPictureFetcher::StartNext() {
         else
             pReply->abort();
     });
-    connect(pReply, &QNetworkReply::downloadProgress, pReply, [this, pReply](qint64 nReceived) {
-        if (nReceived > MAX_PICTURE_BYTES || m_nTotalBytes + nReceived > MAX_TOTAL_BYTES)
+    connect(pReply, &QNetworkReply::downloadProgress, pReply, [pReply](qint64 nReceived) {
+        if (nReceived > CCaptureWriter::MAX_PICTURE_BYTES)
             pReply->abort();
     });
     connect(pReply, &QNetworkReply::finished, this,
@@ -92,42 +107,10 @@ void CPictureFetcher::OnReplyFinished(QNetworkReply* pReply, const QUrl& origina
     pReply->deleteLater();
     --m_nRunning;
     ++m_nDone;
-    if (pReply->error() == QNetworkReply::NoError) {
-        const QByteArray bytes = pReply->readAll();
-        if (bytes.size() <= MAX_PICTURE_BYTES && m_nTotalBytes + bytes.size() <= MAX_TOTAL_BYTES) {
-            m_nTotalBytes += bytes.size();
-            // The name comes from the address the page asked for, not a redirect's target.
-            Save(original, bytes);
-        }
-    }
+    // The name comes from the address the page asked for, not a redirect's target.
+    if (pReply->error() != QNetworkReply::NoError ||
+        !m_writer.AddPicture(original, pReply->readAll()))
+        ++m_nFailed;
     emit progress(m_nDone, m_nTotal);
     StartNext();
-}
-
-void CPictureFetcher::Save(const QUrl& url, const QByteArray& bytes) {
-    QString strFormat;
-    const QString strSuffix = SuffixOf(bytes, strFormat);
-    if (strFormat.isEmpty())
-        return; // not a picture at all (an error page, a script)
-    QByteArray data = bytes;
-    QString strName = CapturePictureName(url, strSuffix, m_taken);
-    if (strName.isEmpty()) {
-        // A type the images tab does not list (WebP, AVIF...): kept as PNG when Qt can read it.
-        QImage image;
-        if (!image.loadFromData(bytes))
-            return;
-        QBuffer buffer(&data);
-        data.clear();
-        buffer.open(QIODevice::WriteOnly);
-        if (!image.save(&buffer, "PNG"))
-            return;
-        strName = CapturePictureName(url, QStringLiteral("png"), m_taken);
-        if (strName.isEmpty())
-            return;
-    }
-    // The name is a single cleaned component: it cannot leave the folder. CreateNew never
-    // replaces anything that might already be there, and a picture is there whole or not at all.
-    if (!WriteFileAtomically(m_strFolder + u'/' + strName, data, nullptr, CAtomicFile::CreateNew))
-        return;
-    ++m_nSaved;
 }

@@ -1,31 +1,33 @@
 #pragma once
 
-// Fetches the pictures a captured page shows into its Images folder. Only http, https and data
-// addresses are fetched, redirects only to http and https; every picture and the whole set are
-// size-limited. Names come from the addresses, cleaned and made unique (CapturePictureName);
-// pictures of types the images tab does not list are kept as PNG when they can be decoded.
+// Fetches the pictures a captured page shows into its Images folder, as the page's own loads
+// would: with the page's cookies (the engine's cookie jar, copied as it fills), its user agent and
+// its address as the Referer (the origin only across sites, none from https to http). Only http,
+// https and data addresses are fetched, redirects only to http and https; the capture's writer
+// names, converts and caps what arrives.
 
 #include <QList>
 #include <QObject>
-#include <QSet>
-#include <QString>
 #include <QUrl>
 
+class CCaptureWriter;
 class QNetworkAccessManager;
+class QNetworkCookieJar;
 class QNetworkReply;
 
 class CPictureFetcher : public QObject {
     Q_OBJECT
 public:
-    static constexpr int MAX_PICTURES = 300;
-    static constexpr qint64 MAX_PICTURE_BYTES = 30 * 1024 * 1024;
-    static constexpr qint64 MAX_TOTAL_BYTES = 400 * 1024 * 1024;
     static constexpr int PARALLEL = 4;
 
-    CPictureFetcher(const QString& strImagesFolder, QObject* pParent = nullptr);
+    CPictureFetcher(CCaptureWriter& writer, QObject* pParent = nullptr);
 
+    // The page the pictures belong to; the jar becomes the fetcher's (it may be filled on).
+    void SetPage(const QUrl& page, const QByteArray& userAgent, QNetworkCookieJar* pCookies);
     // Fetches every address once; finished() follows (also for an empty list).
     void Start(const QList<QUrl>& urls);
+    // Pictures that could not be fetched or kept.
+    int Failed() const { return m_nFailed; }
 
 signals:
     void progress(int nDone, int nTotal);
@@ -34,14 +36,14 @@ signals:
 private:
     void StartNext();
     void OnReplyFinished(QNetworkReply* pReply, const QUrl& original);
-    void Save(const QUrl& url, const QByteArray& bytes);
 
-    QString m_strFolder;
+    CCaptureWriter& m_writer;
     QNetworkAccessManager* m_pManager;
     QList<QUrl> m_queue;
-    QSet<QString> m_taken;
+    QUrl m_page;
+    QByteArray m_userAgent;
     int m_nTotal = 0;
     int m_nDone = 0;
     int m_nRunning = 0;
-    qint64 m_nTotalBytes = 0;
+    int m_nFailed = 0;
 };

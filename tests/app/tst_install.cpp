@@ -3,9 +3,13 @@
 // where it is installed.
 #include "app/CMainFrame.h"
 
+#include <QCryptographicHash>
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
+#include <QJsonArray>
+#include <QJsonDocument>
+#include <QJsonObject>
 #include <QProcess>
 #include <QTemporaryDir>
 #include <QtTest>
@@ -43,6 +47,13 @@ private slots:
     void layout_data() {
         QTest::addColumn<QString>("path");
         QTest::newRow("program") << "bin/movrel";
+        QTest::newRow("capture tool") << "bin/movrel-capture";
+        QTest::newRow("browser host") << "bin/movrel-host";
+        QTest::newRow("Chromium extension") << "share/chromium/extensions/movrel/manifest.json";
+        QTest::newRow("Firefox extension")
+            << "share/mozilla/extensions/{ec8030f7-c20a-464f-9b0e-13a3a9e97384}/"
+               "movrel@movrel.org.xpi";
+        QTest::newRow("copyright") << "share/doc/movrel/copyright";
         QTest::newRow("menu entry") << "share/applications/" + kAppId + ".desktop";
         QTest::newRow("scalable icon") << "share/icons/hicolor/scalable/apps/" + kAppId + ".svg";
         QTest::newRow("48 px icon") << "share/icons/hicolor/48x48/apps/" + kAppId + ".png";
@@ -78,6 +89,44 @@ private slots:
         // desktop-file-validate is silent when all is well; it prints hints as well as errors.
         if (program == "desktop-file-validate")
             QVERIFY2(strOutput.trimmed().isEmpty(), qPrintable(strOutput));
+    }
+
+    // The host manifests in each browser's folder start the installed host, for exactly the
+    // installed extension: Chromium's id is the one its key gives, Firefox's the add-on id.
+    void hostManifests_data() {
+        QTest::addColumn<QString>("path");
+        QTest::newRow("Chromium") << "etc/chromium/native-messaging-hosts/org.movrel.host.json";
+        QTest::newRow("Google Chrome")
+            << "etc/opt/chrome/native-messaging-hosts/org.movrel.host.json";
+        QTest::newRow("Firefox") << "lib/mozilla/native-messaging-hosts/org.movrel.host.json";
+    }
+    void hostManifests() {
+        QFETCH(QString, path);
+        QFile file(m_prefix.path() + u'/' + path);
+        QVERIFY2(file.open(QIODevice::ReadOnly), qPrintable(path));
+        const QJsonObject host = QJsonDocument::fromJson(file.readAll()).object();
+        QCOMPARE(host.value("name").toString(), QStringLiteral("org.movrel.host"));
+        QCOMPARE(host.value("type").toString(), QStringLiteral("stdio"));
+        QCOMPARE(host.value("path").toString(), m_prefix.path() + "/bin/movrel-host");
+        QVERIFY(QFileInfo(host.value("path").toString()).isExecutable());
+        if (host.contains("allowed_extensions")) {
+            QCOMPARE(host.value("allowed_extensions").toArray(),
+                     QJsonArray{QStringLiteral("movrel@movrel.org")});
+            return;
+        }
+        QFile extension(m_prefix.path() + "/share/chromium/extensions/movrel/manifest.json");
+        QVERIFY(extension.open(QIODevice::ReadOnly));
+        const QByteArray key = QByteArray::fromBase64(QJsonDocument::fromJson(extension.readAll())
+                                                          .object()
+                                                          .value("key")
+                                                          .toString()
+                                                          .toLatin1());
+        QVERIFY(!key.isEmpty());
+        QString strId;
+        for (char c : QCryptographicHash::hash(key, QCryptographicHash::Sha256).toHex().left(32))
+            strId += QChar(u'a' + QByteArray(1, c).toInt(nullptr, 16));
+        QCOMPARE(host.value("allowed_origins").toArray(),
+                 QJsonArray{QStringLiteral("chrome-extension://%1/").arg(strId)});
     }
 
     void menuEntryStartsTheInstalledProgram() {

@@ -35,6 +35,13 @@ void CTestServer::OnReadyRead(QTcpSocket* pSocket) {
     Answer answer;
     if (m_answers.contains(strPath)) {
         answer = m_answers.value(strPath);
+        if (answer.bOnce)
+            m_answers.remove(strPath);
+        if (!answer.needed.isEmpty() && !request.contains(answer.needed)) {
+            answer = Answer();
+            answer.nStatus = 403;
+            answer.body = "<html><body>見せられません</body></html>";
+        }
     } else {
         qWarning("test server: no answer for %s", qPrintable(strPath));
         answer.nStatus = 404;
@@ -67,7 +74,9 @@ QByteArray BandPageHtml() {
                       " img{position:absolute;left:8px;top:400px;width:40px;height:40px}</style>"
                       "</head><body>"
                       "<div style=\"position:fixed;top:0;left:0;right:0;height:60px;"
-                      "background:#000;z-index:5\">固定ヘッダー</div>";
+                      "background:#000;z-index:5\">固定ヘッダー</div>"
+                      "<div style=\"position:fixed;bottom:0;left:0;right:0;height:60px;"
+                      "background:#f0f;z-index:5\">クッキーのお知らせ</div>";
     for (int n = 0; n < 9; ++n) {
         const QRgb c = BandColour(n);
         html += QStringLiteral("<div class=\"band\" style=\"background:rgb(%1,%2,%3)\">"
@@ -83,6 +92,8 @@ QByteArray BandPageHtml() {
             html += "<img src=\"/pics/b.gif?v=1\">";
         if (n == 5)
             html += "<img src=\"/pics/..%2F..%2Fevil.png\">";
+        if (n == 6)
+            html += "<img src=\"/pics/fake.jpg\"><img style=\"left:60px\" src=\"/pics/w.webp\">";
         if (n == 8)
             html += "<img loading=\"lazy\" src=\"/pics/lazy.png\">";
         html += "</div>";

@@ -23,6 +23,8 @@ public:
         QByteArray extraHeaders;
         bool bHang = false;    // send nothing at all, keep the connection open
         bool bPartial = false; // send the headers and the body, but never finish
+        QByteArray needed;     // a request without this text (e.g. a cookie) gets 403
+        bool bOnce = false;    // answered once, then 404
     };
 
     explicit CTestServer(QObject* pParent = nullptr);
@@ -38,9 +40,12 @@ private:
     QHash<QString, Answer> m_answers;
 };
 
-// The 9000-pixel test page: a fixed black header, nine coloured bands of 1000 pixels with
-// Japanese text, and pictures (one loaded lazily near the bottom).
+// The 9000-pixel test page: a fixed black header, a fixed magenta bar at the bottom (a cookie
+// notice), nine coloured bands of 1000 pixels with Japanese text, and pictures (one loaded lazily
+// near the bottom, a PNG under a .jpg address, a WebP).
 QByteArray BandPageHtml();
+// The colour of the fixed bar at the bottom of the band page.
+inline constexpr QRgb kBottomBarColour = 0xffff00ff;
 // The colour of band n (0-8).
 QRgb BandColour(int nBand);
 // A small PNG or GIF of one colour.

@@ -1,18 +1,20 @@
 // The web page capture: the real movrel-capture against pages served from inside the test.
 #include "app/CommandLine.h"
 #include "capture/CCaptureRunner.h"
-#include "capture/CWebCaptureDlg.h"
 #include "capture/CaptureFolder.h"
 #include "capture/CaptureOptions.h"
 #include "capture_fixture.h"
 #include "controls/CPrompt.h"
+#include "dialogs/CWebCaptureDlg.h"
 #include "doc/CMovrelDoc.h"
 #include "store/ScrapStore.h"
 
 #include <QDir>
 #include <QDirIterator>
+#include <QElapsedTimer>
 #include <QFile>
 #include <QImage>
+#include <QLineEdit>
 #include <QProcess>
 #include <QProgressDialog>
 #include <QPushButton>
@@ -38,10 +40,11 @@ QString ColourText(QRgb c) {
     return QStringLiteral("(%1,%2,%3)").arg(qRed(c)).arg(qGreen(c)).arg(qBlue(c));
 }
 
-// What the captures left in the temporary folder (the engine keeps a runtime folder there).
+// What the captures left in the temporary folder: nothing at all, not even the engine's hidden
+// scratch files.
 QStringList CaptureLeftovers(const QString& strTemp) {
-    return QDir(strTemp).entryList({QStringLiteral("movrel-capture-*")},
-                                   QDir::AllEntries | QDir::Hidden | QDir::NoDotAndDotDot);
+    return QDir(strTemp).entryList(QDir::AllEntries | QDir::Hidden | QDir::System |
+                                   QDir::NoDotAndDotDot);
 }
 
 QStringList Entries(const QString& strFolder) {
@@ -94,6 +97,15 @@ private slots:
         gif.contentType = "image/gif";
         gif.body = PictureBytes("GIF", 0);
         m_server.Add(QStringLiteral("/pics/b.gif?v=1"), gif);
+        // A PNG under a .jpg address, and a WebP.
+        png.contentType = "image/jpeg";
+        png.body = PictureBytes("PNG", qRgb(0, 0, 200));
+        m_server.Add(QStringLiteral("/pics/fake.jpg"), png);
+        CTestServer::Answer webp;
+        webp.contentType = "image/webp";
+        webp.body = PictureBytes("WEBP", qRgb(200, 200, 0));
+        QVERIFY(!webp.body.isEmpty());
+        m_server.Add(QStringLiteral("/pics/w.webp"), webp);
     }
 
     void cleanup() {
@@ -171,6 +183,15 @@ private slots:
         QTest::newRow("unlisted type") << "http://h/a.webp"
                                        << "webp"
                                        << "";
+        QTest::newRow("PNG under .jpg") << "http://h/a.jpg"
+                                        << "png"
+                                        << "a.png";
+        QTest::newRow("JPEG under .jpeg") << "http://h/a.jpeg"
+                                          << "jpg"
+                                          << "a.jpeg";
+        QTest::newRow("WebP under .png") << "http://h/a.png"
+                                         << "webp"
+                                         << "";
     }
     void pictureNames() {
         QFETCH(QString, url);
@@ -245,7 +266,9 @@ private slots:
         for (int y = 100; y < height; y += 250)
             rows << y;
         for (int y = sliceHeight; y < height; y += sliceHeight)
-            rows << y + 2 << y + 30 << y - 2;
+            rows << y + 2 << y + 30 << y - 2 << y - 40;
+        // The fixed bar at the bottom is drawn nowhere: not over a slice's end, not at the end.
+        rows << height - 10 << height - 40;
         for (int y : std::as_const(rows)) {
             const QRgb want = BandColour(y / 1000);
             const QRgb got = picture.pixel(640, y);
@@ -270,13 +293,20 @@ private slots:
 
         // Every picture, the lazy one too, under a cleaned name inside Images/, and nothing
         // anywhere else.
+        // A picture is named by what it holds: the PNG sent as .jpg is a .png, the WebP is
+        // kept as PNG.
         const QStringList want{QStringLiteral("Content.txt"),     QStringLiteral("Images"),
                                QStringLiteral("Images/b.gif"),    QStringLiteral("Images/evil.png"),
-                               QStringLiteral("Images/lazy.png"), QStringLiteral("Images/赤.png"),
+                               QStringLiteral("Images/fake.png"), QStringLiteral("Images/lazy.png"),
+                               QStringLiteral("Images/w.png"),    QStringLiteral("Images/赤.png"),
                                QStringLiteral("Main.jpg")};
         QCOMPARE(Entries(strFolder), want);
         QCOMPARE(QImage(strFolder + QStringLiteral("/Images/lazy.png")).pixel(0, 0),
                  qRgb(0, 128, 0));
+        QCOMPARE(QImage(strFolder + QStringLiteral("/Images/fake.png")).pixel(0, 0),
+                 qRgb(0, 0, 200));
+        QVERIFY(Near(QImage(strFolder + QStringLiteral("/Images/w.png")).pixel(0, 0),
+                     qRgb(200, 200, 0)));
     }
 
     // No capture, a message, and nothing left behind.
@@ -288,6 +318,7 @@ private slots:
         QTest::newRow("not found") << "/missing.html" << 30 << "404";
         QTest::newRow("server error") << "/broken.html" << 30 << "500";
         QTest::newRow("no answer") << "/silent.html" << 2 << "応答しませんでした";
+        QTest::newRow("script never returns") << "/busy.html" << 2 << "スクリプトが応答しない";
     }
     void refusals() {
         QFETCH(QString, path);
@@ -295,7 +326,7 @@ private slots:
         QFETCH(QString, message);
         CTestServer::Answer zip;
         zip.contentType = "application/zip";
-        zip.body = QByteArray(2048, 'z');
+        zip.body = QByteArray(4 * 1024 * 1024, 'z'); // big enough to be on disk when refused
         zip.extraHeaders = "Content-Disposition: attachment; filename=\"a.zip\"\r\n";
         m_server.Add(QStringLiteral("/file.zip"), zip);
         CTestServer::Answer broken;
@@ -305,14 +336,88 @@ private slots:
         CTestServer::Answer silent;
         silent.bHang = true;
         m_server.Add(QStringLiteral("/silent.html"), silent);
+        CTestServer::Answer busy;
+        busy.body = "<html><body>止まらない<script>for (;;) {}</script></body></html>";
+        m_server.Add(QStringLiteral("/busy.html"), busy);
 
         CCaptureRunner runner;
         CaptureOptions options;
         options.nTimeoutSeconds = timeout;
+        QElapsedTimer elapsed;
+        elapsed.start();
         QVERIFY(!Capture(runner, path, options));
+        // Given up a few seconds after the time-out (the engine's start on a loaded machine
+        // included), not minutes later.
+        QVERIFY2(elapsed.elapsed() < 90000, qPrintable(QString::number(elapsed.elapsed())));
         QVERIFY2(runner.Error().contains(message), qPrintable(runner.Error()));
         QVERIFY(runner.Folder().isEmpty());
         QCOMPARE(CaptureLeftovers(m_temp.path()), QStringList());
+    }
+
+    // Pictures are fetched as the page fetched them: with its cookie, its address as the Referer,
+    // also from a frame of the page; one that cannot be fetched again is named in a notice.
+    void protectedPictures() {
+        CTestServer::Answer page;
+        page.extraHeaders = "Set-Cookie: session=s3cr3t; Path=/; HttpOnly\r\n";
+        page.body = "<html><head><meta charset=\"utf-8\"><title>会員</title></head><body>"
+                    "<img src=\"/member/c.png\"><img src=\"/member/r.png\">"
+                    "<img src=\"/member/once.png\"><iframe src=\"/member/frame.html\"></iframe>"
+                    "</body></html>";
+        m_server.Add(QStringLiteral("/member/page.html"), page);
+        CTestServer::Answer cookie;
+        cookie.contentType = "image/png";
+        cookie.body = PictureBytes("PNG", qRgb(10, 20, 30));
+        cookie.needed = "session=s3cr3t";
+        m_server.Add(QStringLiteral("/member/c.png"), cookie);
+        CTestServer::Answer referer = cookie;
+        referer.needed = "Referer: " + m_server.Url(QStringLiteral("/member/page.html")).toUtf8();
+        m_server.Add(QStringLiteral("/member/r.png"), referer);
+        CTestServer::Answer once = cookie;
+        once.needed.clear();
+        once.bOnce = true;
+        m_server.Add(QStringLiteral("/member/once.png"), once);
+        CTestServer::Answer frame;
+        frame.body = "<html><body><img src=\"/member/f.png\"></body></html>";
+        m_server.Add(QStringLiteral("/member/frame.html"), frame);
+        m_server.Add(QStringLiteral("/member/f.png"), cookie);
+
+        CCaptureRunner runner;
+        QVERIFY2(Capture(runner, QStringLiteral("/member/page.html")), qPrintable(runner.Error()));
+        const QString strFolder = runner.Folder();
+        QCOMPARE(Entries(strFolder + QStringLiteral("/Images")),
+                 (QStringList{QStringLiteral("c.png"), QStringLiteral("f.png"),
+                              QStringLiteral("r.png")}));
+        QCOMPARE(QImage(strFolder + QStringLiteral("/Images/c.png")).pixel(0, 0), qRgb(10, 20, 30));
+        QVERIFY2(!runner.Notices().filter(QStringLiteral("1 個を保存できませんでした")).isEmpty(),
+                 qPrintable(runner.Notices().join(u'\n')));
+    }
+
+    // A page that scrolls inside an element (html and body do not scroll) is captured whole.
+    void scrollingElement() {
+        CTestServer::Answer page;
+        page.body = "<html><head><meta charset=\"utf-8\"><title>枠</title><style>"
+                    "html, body {height:100%; margin:0; overflow:hidden}"
+                    " #s {height:100%; overflow:auto} #s div {height:1000px}</style></head><body>"
+                    "<div id=\"s\">";
+        for (int n = 0; n < 3; ++n) {
+            const QRgb c = BandColour(n);
+            page.body += QStringLiteral("<div style=\"background:rgb(%1,%2,%3)\">帯 %4</div>")
+                             .arg(qRed(c))
+                             .arg(qGreen(c))
+                             .arg(qBlue(c))
+                             .arg(n)
+                             .toUtf8();
+        }
+        page.body += "</div></body></html>";
+        m_server.Add(QStringLiteral("/inner.html"), page);
+        CCaptureRunner runner;
+        QVERIFY2(Capture(runner, QStringLiteral("/inner.html")), qPrintable(runner.Error()));
+        const QImage picture(runner.Folder() + QStringLiteral("/Main.jpg"));
+        QCOMPARE(picture.height(), 3000);
+        for (int y : {500, 1500, 2500, 2990})
+            QVERIFY2(Near(picture.pixel(640, y), BandColour(y / 1000)),
+                     qPrintable(QString::number(y)));
+        QCOMPARE(runner.Notices(), QStringList());
     }
 
     // A page that never finishes loading is captured as far as it came, with a message.
@@ -325,10 +430,10 @@ private slots:
         m_server.Add(QStringLiteral("/slow.html"), slow);
         CCaptureRunner runner;
         CaptureOptions options;
-        options.nTimeoutSeconds = 2;
+        options.nTimeoutSeconds = 5; // time for a loaded machine to lay out what came
         QVERIFY2(Capture(runner, QStringLiteral("/slow.html"), options),
                  qPrintable(runner.Error()));
-        QVERIFY(!runner.Notices().filter(QStringLiteral("2 秒")).isEmpty());
+        QVERIFY(!runner.Notices().filter(QStringLiteral("5 秒")).isEmpty());
         const QImage picture(runner.Folder() + QStringLiteral("/Main.jpg"));
         QCOMPARE(picture.size(), QSize(1280, 1500));
         QVERIFY(Near(picture.pixel(640, 700), qRgb(0, 0, 255)));
@@ -350,6 +455,37 @@ private slots:
         dlg.accept();
         QCOMPARE(dlg.result(), int(QDialog::Accepted));
         QCOMPARE(dlg.Url(), QUrl(QStringLiteral("http://example.com/a")));
+        CPrompt::SetAnswerer(nullptr);
+    }
+
+    // The menu command: a failed capture is explained and the dialog comes back with the address.
+    void failedCaptureKeepsAddress() {
+        CPrompt::ClearLog();
+        CPrompt::SetAnswerer(
+            [](const QString&, QMessageBox::StandardButtons) { return QMessageBox::Ok; });
+        const QString strAddress = m_server.Url(QStringLiteral("/missing.html"));
+        QStringList shown;
+        QTimer driver;
+        connect(&driver, &QTimer::timeout, this, [&]() {
+            for (QWidget* pWidget : QApplication::topLevelWidgets()) {
+                auto* pDlg = qobject_cast<CWebCaptureDlg*>(pWidget);
+                if (!pDlg || !pDlg->isVisible())
+                    continue;
+                auto* pEdit = pDlg->findChild<QLineEdit*>(QStringLiteral("address"));
+                shown << pEdit->text();
+                if (shown.size() == 1) {
+                    pEdit->setText(strAddress);
+                    pDlg->accept();
+                } else {
+                    pDlg->reject();
+                }
+            }
+        });
+        driver.start(50);
+        QVERIFY(CWebCaptureDlg::Run(nullptr).isEmpty());
+        QCOMPARE(shown, (QStringList{QString(), strAddress}));
+        QCOMPARE(CPrompt::Log().size(), 1);
+        QVERIFY(CPrompt::Log().first().contains(QStringLiteral("404")));
         CPrompt::SetAnswerer(nullptr);
     }
 

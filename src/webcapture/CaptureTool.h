@@ -7,6 +7,3 @@
 // starts the program when none runs. Messages go to standard error and, when there is a
 // display, to a message box. Exit code 0 on success.
 int RunCaptureTool(int argc, char** argv);
-
-// モヴレル itself: $MOVREL_PROGRAM, else movrel beside this tool, else on PATH.
-QString MovrelProgramPath();

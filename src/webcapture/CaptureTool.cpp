@@ -1,14 +1,12 @@
 #include "CaptureTool.h"
 
-#include "CCaptureRunner.h"
-#include "CaptureOptions.h"
+#include "capture/CCaptureRunner.h"
+#include "capture/CaptureOptions.h"
+#include "capture/HandOver.h"
 #include "controls/CPrompt.h"
 
 #include <QApplication>
 #include <QEventLoop>
-#include <QFileInfo>
-#include <QProcess>
-#include <QStandardPaths>
 #include <cstdio>
 
 namespace {
@@ -29,16 +27,6 @@ void Tell(const QString& strText, bool bError) {
 }
 
 } // namespace
-
-QString MovrelProgramPath() {
-    const QString strEnv = qEnvironmentVariable("MOVREL_PROGRAM");
-    if (!strEnv.isEmpty() && QFileInfo(strEnv).isExecutable())
-        return strEnv;
-    const QString strBeside = QCoreApplication::applicationDirPath() + QStringLiteral("/movrel");
-    if (QFileInfo(strBeside).isExecutable())
-        return strBeside;
-    return QStandardPaths::findExecutable(QStringLiteral("movrel"));
-}
 
 int RunCaptureTool(int argc, char** argv) {
     // Without any display the messages still reach standard error.
@@ -75,13 +63,8 @@ int RunCaptureTool(int argc, char** argv) {
         std::printf("%s\n", runner.Folder().toLocal8Bit().constData());
         return 0;
     }
-    const QString strProgram = MovrelProgramPath();
-    if (strProgram.isEmpty() ||
-        !QProcess::startDetached(strProgram, {QStringLiteral("/FromIE"), runner.Folder()})) {
-        Tell(QStringLiteral("モヴレルを起動できませんでした。取り込んだページは次のフォルダに"
-                            "あります。\n%1")
-                 .arg(runner.Folder()),
-             true);
+    if (!HandOverCapture(runner.Folder(), strError)) {
+        Tell(strError, true);
         return 1;
     }
     return 0;

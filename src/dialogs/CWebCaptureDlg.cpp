@@ -1,6 +1,6 @@
 #include "CWebCaptureDlg.h"
 
-#include "CCaptureRunner.h"
+#include "capture/CCaptureRunner.h"
 #include "controls/CPrompt.h"
 
 #include <QDialogButtonBox>
@@ -50,14 +50,21 @@ void CWebCaptureDlg::accept() {
 
 QString CWebCaptureDlg::Run(QWidget* pParent) {
     CWebCaptureDlg dlg(pParent);
-    if (dlg.exec() != QDialog::Accepted)
-        return QString();
-    CaptureOptions options;
-    options.url = dlg.Url();
-    return CaptureWithProgress(pParent, options);
+    // A failed capture brings the dialog back with the address, to correct or to try again.
+    for (;;) {
+        if (dlg.exec() != QDialog::Accepted)
+            return QString();
+        CaptureOptions options;
+        options.url = dlg.Url();
+        bool bCancelled = false;
+        const QString strFolder = CaptureWithProgress(pParent, options, &bCancelled);
+        if (!strFolder.isEmpty() || bCancelled)
+            return strFolder;
+    }
 }
 
-QString CWebCaptureDlg::CaptureWithProgress(QWidget* pParent, const CaptureOptions& options) {
+QString CWebCaptureDlg::CaptureWithProgress(QWidget* pParent, const CaptureOptions& options,
+                                            bool* pbCancelled) {
     CCaptureRunner runner;
     QProgressDialog progress(QStringLiteral("ページを読み込んでいます..."),
                              QStringLiteral("キャンセル"), 0, 100, pParent);
@@ -81,6 +88,8 @@ QString CWebCaptureDlg::CaptureWithProgress(QWidget* pParent, const CaptureOptio
         loop.exec();
     }
     progress.hide();
+    if (pbCancelled)
+        *pbCancelled = runner.WasCancelled();
     if (runner.WasCancelled())
         return QString();
     for (const QString& strNotice : runner.Notices())

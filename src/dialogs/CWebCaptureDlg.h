@@ -3,7 +3,7 @@
 // ファイル > Webページを取り込む...: asks for a page address, captures the page with a progress
 // dialog that can be cancelled, and gives the capture folder back for the import.
 
-#include "CaptureOptions.h"
+#include "capture/CaptureOptions.h"
 
 #include <QDialog>
 #include <QUrl>
@@ -19,11 +19,13 @@ public:
     // The checked address after OK.
     const QUrl& Url() const { return m_url; }
 
-    // The whole command. The capture folder, or empty when the user cancelled or the capture
-    // failed (the user was told why).
+    // The whole command. The capture folder, or empty when the user cancelled. A failed
+    // capture is explained and the dialog comes back with the address.
     static QString Run(QWidget* pParent);
-    // Captures options.url with the progress dialog; the capture folder or empty, as Run.
-    static QString CaptureWithProgress(QWidget* pParent, const CaptureOptions& options);
+    // Captures options.url with the progress dialog; the capture folder, or empty when the
+    // capture failed (the user was told why) or the user cancelled it (*pbCancelled).
+    static QString CaptureWithProgress(QWidget* pParent, const CaptureOptions& options,
+                                       bool* pbCancelled = nullptr);
 
 public slots:
     // A refused address keeps the dialog open, with the reason in a message box.
