@@ -141,5 +141,5 @@ enum : int {
 
 // 編集 > すべて検索: every hit of the full-text search in a list.
 enum : int {
-    ID_FULLTEXT_FIND_ALL = 32870,
+    ID_FULLTEXT_FIND_ALL = 32890,
 };
