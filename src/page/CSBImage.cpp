@@ -4,6 +4,7 @@
 #include "page/CPageRenderer.h"
 #include "page/CPictureCodec.h"
 
+#include <QDir>
 #include <QPainter>
 #include <climits>
 
@@ -179,6 +180,37 @@ void CSBImage::ClearShapes() {
     m_textBoxes.clear();
     m_posUndo = nullptr;
     m_posRedo = nullptr;
+    MarkSaved();
+}
+
+void CSBImage::SetModified() {
+    if (m_bPlacing)
+        m_bPlacing = false;
+    else
+        m_bUnrecorded = true;
+    emit modified();
+}
+
+int CSBImage::AppliedCount() const {
+    if (!m_posUndo)
+        return 0;
+    int nCount = 1;
+    for (const auto& pItem : m_history) {
+        if (pItem.get() == m_posUndo)
+            return nCount;
+        ++nCount;
+    }
+    return 0;
+}
+
+void CSBImage::MarkSaved() {
+    m_nSavedCount = AppliedCount();
+    m_bUnrecorded = false;
+    m_bPlacing = false;
+}
+
+bool CSBImage::IsAtSavedState() const {
+    return !m_bUnrecorded && m_nSavedCount >= 0 && AppliedCount() == m_nSavedCount;
 }
 
 int CSBImage::FormatFromExtension(const QString& strExt) {
@@ -216,7 +248,8 @@ bool CSBImage::SavePictureAs(const QString& strPath) {
         return false;
     QString strError;
     if (!CPictureCodec::Save(page, strPath, nFormat, 255, &strError)) {
-        CPrompt::Error(nullptr, strError);
+        // The writer's own text, and which file it is about.
+        CPrompt::Error(nullptr, strError + u'\n' + QDir::toNativeSeparators(strPath));
         return false;
     }
     return true;
@@ -226,6 +259,7 @@ bool CSBImage::SavePicture() {
     if (!SavePictureAs(m_strPath))
         return false;
     m_bSaved = 1;
+    MarkSaved();
     return true;
 }
 
@@ -247,16 +281,19 @@ bool CSBImage::CropPicture(const QImage& source, std::unique_ptr<QImage>& pOutpu
 CStroke* CSBImage::NewStroke() {
     const PENKIND& pen = PenKindInfo(GetCurrentPenKind());
     m_strokes.push_back(std::make_unique<CStroke>(pen.nWidth, pen.crColor));
+    m_bPlacing = true;
     return m_strokes.back().get();
 }
 
 CArrow* CSBImage::NewArrow() {
     m_arrows.push_back(std::make_unique<CArrow>());
+    m_bPlacing = true;
     return m_arrows.back().get();
 }
 
 CTextBox* CSBImage::NewTextBox() {
     m_textBoxes.push_back(std::make_unique<CTextBox>());
+    m_bPlacing = true;
     return m_textBoxes.back().get();
 }
 
@@ -268,12 +305,15 @@ void CSBImage::SetTextBoxesMovable(int bMovable) {
 void CSBImage::PlaceShape(CShape* pShape) {
     if (!pShape)
         return;
+    m_bPlacing = false;
     Record(pShape->Kind(), pShape, HIS_PLACE);
     auto pEntry = std::make_unique<SHAPE>();
     pEntry->nType = pShape->Kind();
     pEntry->pShape = pShape;
     m_shapes.push_back(std::move(pEntry));
     Changed(pShape->PaintBounds());
+    // Placed and recorded: the page differs from the saved one until undo takes it back.
+    emit modified();
 }
 
 QRect CSBImage::DeselectAll() {

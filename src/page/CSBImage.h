@@ -126,7 +126,12 @@ public:
         emit displayChanged(rcDisplay);
         emit areaChanged(QRect());
     }
-    void SetModified() { emit modified(); }
+    // A change made by a tool or an editor: a new shape's first report, or a change the edit
+    // history does not hold (then undo cannot lead back to the saved page).
+    void SetModified();
+    // The page is as it was loaded or last saved: nothing changed since, or undo and redo led
+    // back there. False after a change the history does not hold, until the next save.
+    bool IsAtSavedState() const;
 
     QString m_strPath;
     CSelectionRect m_selection;
@@ -187,6 +192,17 @@ signals:
     void shapesCleared();
 
 private:
+    // Entries of the history applied now (up to and including m_posUndo).
+    int AppliedCount() const;
+    void MarkSaved();
+
+    // History entries applied when the page was saved; -1 when the history can no longer lead
+    // back there (a new entry was recorded on a state before it).
+    int m_nSavedCount = 0;
+    bool m_bUnrecorded = false;
+    // A shape was begun and its placing entry is still to come: its first report is recorded.
+    bool m_bPlacing = false;
+
     void ResetState();
     bool PrepareDisplay();
 
