@@ -11,6 +11,7 @@
 
 #include "BenchPage.h"
 #include "BenchView.h"
+#include "page/CPageRenderer.h"
 
 #include <QApplication>
 #include <QDir>
@@ -305,6 +306,9 @@ int main(int argc, char* argv[]) {
         page.image.m_strPath = strSaveDir + QStringLiteral("/Main.jpg");
         saveShapes = Alternate(cjpeg, [&page, &timeSave] { return timeSave(page); });
         bOk = bOk && saveShapes.bOk;
+        // Of which drawing the shapes into their copy of the page.
+        const double dRender = TimeIt([&page] { CPageRenderer::RenderPage(page.image); });
+        std::fprintf(stderr, "save with shapes: rendering the page %.1f ms\n", dRender);
     }
 
     // An erase and its undo, each with the repaint the user sees: once the shrunk levels are
@@ -386,11 +390,13 @@ int main(int argc, char* argv[]) {
                 dStrokeMove / dOpen, dStrokeMove, dOpen);
     std::printf("erase/bytes-per-pixel: %.2f  (levels made before and after; erased %d x %d)\n",
                 dEraseBytes, kErased.width(), kErased.height());
-    std::printf("erase-undo/open: %.4f  (erase + undo + repaint %.2f ms, median of %zu, levels "
-                "made; open %.1f ms)\n",
-                Median(eraseSettled) / dOpen, Median(eraseSettled), eraseSettled.size(), dOpen);
+    std::printf("erase-undo/open: %.4f  (erase + undo + repaint %.2f ms, median of %zu (least "
+                "%.2f), levels made; open %.1f ms)\n",
+                Median(eraseSettled) / dOpen, Median(eraseSettled), eraseSettled.size(),
+                *std::min_element(eraseSettled.begin(), eraseSettled.end()), dOpen);
     std::printf("erase-undo-first/open: %.4f  (erase + undo + repaint %.2f ms right after the "
-                "open, median of %zu pages; open %.1f ms)\n",
-                Median(eraseFirst) / dOpen, Median(eraseFirst), eraseFirst.size(), dOpen);
+                "open, median of %zu pages (least %.2f); open %.1f ms)\n",
+                Median(eraseFirst) / dOpen, Median(eraseFirst), eraseFirst.size(),
+                *std::min_element(eraseFirst.begin(), eraseFirst.end()), dOpen);
     return bOk ? 0 : 1;
 }

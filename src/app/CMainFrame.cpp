@@ -40,6 +40,7 @@
 #include <QStandardPaths>
 #include <QToolBar>
 #include <QUrl>
+#include <utility>
 
 namespace {
 
@@ -49,6 +50,8 @@ QSettings AppSettings() {
 
 const QString kSettingGroup = QStringLiteral("SETTING");
 const int kDefaultLeftPanWidth = 250;
+// How often a hand-over that arrived during another question looks again.
+const int kHandOverRetryMs = 250;
 
 bool IsHiddenOrMinimised(int nShowCmd) {
     return nShowCmd == CMainFrame::SW_HIDE || nShowCmd == CMainFrame::SW_SHOWMINIMIZED ||
@@ -59,7 +62,7 @@ bool IsHiddenOrMinimised(int nShowCmd) {
 
 CMainFrame::CMainFrame(QWidget* pParent) : QMainWindow(pParent) {
     setObjectName(QStringLiteral("MainFrame"));
-    setWindowTitle(QStringLiteral("モヴレル - "));
+    OnTitleChanged(QString());
     setMinimumSize(600, 400);
 
     m_pTable = new CCommandTable(this);
@@ -86,7 +89,11 @@ CMainFrame::CMainFrame(QWidget* pParent) : QMainWindow(pParent) {
     CreateViews();
 
     connect(m_pDoc, &CMovrelDoc::titleChanged, this, &CMainFrame::OnTitleChanged);
-    connect(m_pDoc, &CMovrelDoc::modifiedChanged, this, [this] { RequestIdleUpdate(); });
+    connect(m_pDoc, &CMovrelDoc::modifiedChanged, this, [this](bool bModified) {
+        // The title's mark: unsaved changes are seen before the user leaves the scrap.
+        setWindowModified(bModified);
+        RequestIdleUpdate();
+    });
     connect(m_pDoc, &CMovrelDoc::exportRequested, this, &CMainFrame::OnExport);
     connect(m_pDoc, &CMovrelDoc::printSettingsRequested, this, &CMainFrame::OnPrintSettings);
     m_pDoc->OnNewDocument();
@@ -205,9 +212,9 @@ void CMainFrame::CreateViews() {
         RequestIdleUpdate();
     });
     NamePageViews();
-    // Deleting the open scrap must not lead to a question about saving it; deleting another
-    // folder keeps the open scrap's unsaved changes.
-    connect(pTree, &CFolderTreeCtrl::deletingItems, this, [this](const QStringList& paths) {
+    // A deleted open scrap must not lead to a question about saving it; deleting another
+    // folder, or a delete that failed, keeps the open scrap's unsaved changes.
+    connect(pTree, &CFolderTreeCtrl::foldersDeleted, this, [this](const QStringList& paths) {
         if (m_pDoc->IsAtOrBelowAny(paths))
             m_pDoc->SetModifiedFlag(false);
     });
@@ -242,8 +249,42 @@ bool CMainFrame::InitFrame(const QString& strRoot, const QString& strSelectPath)
 void CMainFrame::OnHandOver(const QString& strPath) {
     if (strPath.isEmpty())
         return;
-    if (CFolderTreeCtrl* pTree = GetTreeCtrl())
-        pTree->SelectPath(strPath);
+    m_pendingHandOvers.append(strPath);
+    ProcessHandOvers();
+}
+
+void CMainFrame::ProcessHandOvers() {
+    CFolderTreeCtrl* pTree = GetTreeCtrl();
+    if (m_pendingHandOvers.isEmpty() || m_bAskingHandOver || !pTree)
+        return;
+    // Nothing is asked over another question or dialog: the scrap waits until it is answered.
+    if (CPrompt::IsOpen() || QApplication::activeModalWidget()) {
+        m_handOverRetry.start(kHandOverRetryMs, this);
+        return;
+    }
+    bool bLeave = true;
+    // The user did not choose to leave the open scrap: they may keep it, changes and all.
+    const QString strLast = QDir::cleanPath(m_pendingHandOvers.constLast());
+    if (m_pDoc->IsModified() && strLast != m_pDoc->GetPathName()) {
+        m_bAskingHandOver = true;
+        bLeave = m_pDoc->AskSaveChanges(true) != QMessageBox::Cancel;
+        m_bAskingHandOver = false;
+    }
+    // Handed over while the question was open: taken together with the first.
+    const QStringList paths = std::exchange(m_pendingHandOvers, QStringList());
+    // Kept: the new scraps are only added to the tree, for the user to open when ready.
+    // Left: the last one handed over is opened (the others are in the tree as well).
+    for (int i = 0; i < paths.size(); ++i)
+        pTree->SelectPath(paths.at(i), bLeave && i + 1 == paths.size());
+}
+
+void CMainFrame::timerEvent(QTimerEvent* pEvent) {
+    if (pEvent->timerId() != m_handOverRetry.timerId()) {
+        QMainWindow::timerEvent(pEvent);
+        return;
+    }
+    m_handOverRetry.stop();
+    ProcessHandOvers();
 }
 
 // ---------------------------------------------------------------- placement
@@ -364,7 +405,11 @@ void CMainFrame::ShowSearchBar(bool bShow) {
 }
 
 void CMainFrame::OnTitleChanged(const QString& strTitle) {
-    setWindowTitle(QStringLiteral("モヴレル - ") + strTitle);
+    // "[*]" shows as "*" while the scrap has unsaved changes; one in the name is doubled so
+    // that it stays text.
+    QString strName = strTitle;
+    strName.replace(QStringLiteral("[*]"), QStringLiteral("[*][*]"));
+    setWindowTitle(QStringLiteral("モヴレル - ") + strName + QStringLiteral("[*]"));
     NamePageViews();
 }
 

@@ -5,6 +5,7 @@
 #include "doc/CScrapFrame.h"
 #include "doc/PrintSettings.h"
 
+#include <QBasicTimer>
 #include <QMainWindow>
 #include <QPageLayout>
 #include <QPointer>
@@ -54,7 +55,8 @@ public:
 
     // Start-up: gives the scrapbook root to the folder tree and selects strSelectPath.
     bool InitFrame(const QString& strRoot, const QString& strSelectPath);
-    // A second instance handed over a scrap path: the tree selects it.
+    // A second instance handed over a scrap path: the tree selects it. With unsaved changes the
+    // user is asked first and may keep the open scrap (Cancel): the new scrap is only added.
     void OnHandOver(const QString& strPath);
 
     // CScrapFrame
@@ -141,9 +143,11 @@ protected:
     void resizeEvent(QResizeEvent* pEvent) override;
     void showEvent(QShowEvent* pEvent) override;
     bool eventFilter(QObject* pWatched, QEvent* pEvent) override;
+    void timerEvent(QTimerEvent* pEvent) override;
     QMenu* createPopupMenu() override { return nullptr; }
 
 private:
+    void ProcessHandOvers();
     void CreateViews();
     void CreateToolBars();
     void BuildMenus();
@@ -185,6 +189,10 @@ private:
     QHash<int, QList<QMenu*>> m_menuBars;
     int m_nMenuId = 128;
     bool m_bShownOnce = false;
+    // Scrap paths handed over and not yet taken: they wait while a question is open.
+    QStringList m_pendingHandOvers;
+    bool m_bAskingHandOver = false;
+    QBasicTimer m_handOverRetry;
     // The print preview while it is shown, the pages it shows and what it covers.
     CLangPreviewView* m_pPreview = nullptr;
     std::unique_ptr<CPagePrinter> m_pPreviewJob;

@@ -4,7 +4,6 @@
 #include <QDir>
 #include <QLocalServer>
 #include <QLocalSocket>
-#include <QPointer>
 #include <QStandardPaths>
 #include <QStringDecoder>
 #include <QTimer>
@@ -127,13 +126,14 @@ void CSingleInstance::OnReadyRead(QLocalSocket* pSocket) {
     if (decoder.hasError() || strPath.contains(QChar(0)))
         strPath.clear();
 
-    QPointer<QLocalSocket> pGuard(pSocket);
-    emit handOverReceived(strPath);
-    if (pGuard) {
-        pGuard->write("OK\n");
-        pGuard->flush();
-        pGuard->disconnectFromServer();
-    }
+    // The sender is answered and let go before anything else: what the path leads to may ask
+    // the user and wait (a modal loop), and a socket must not be read or freed under its own
+    // handler meanwhile. The path follows once this handler has returned.
+    pSocket->write("OK\n");
+    pSocket->flush();
+    pSocket->disconnectFromServer();
+    QMetaObject::invokeMethod(
+        this, [this, strPath] { emit handOverReceived(strPath); }, Qt::QueuedConnection);
 }
 
 bool CSingleInstance::HandOver(const QString& strPath) {

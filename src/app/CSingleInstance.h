@@ -43,7 +43,8 @@ public:
     static QString LockPath();
 
 signals:
-    // A second start asked to be shown (strPath empty) or handed over a scrap path.
+    // A second start asked to be shown (strPath empty) or handed over a scrap path; sent after
+    // the second start was answered, never from inside a socket handler.
     void handOverReceived(const QString& strPath);
 
 private:

@@ -3,6 +3,7 @@
 #include <QAbstractButton>
 #include <QCloseEvent>
 #include <QKeyEvent>
+#include <QScopeGuard>
 #include <utility>
 
 namespace {
@@ -14,6 +15,7 @@ QStringList& log() {
     static QStringList s_log;
     return s_log;
 }
+int s_nOpen = 0;
 
 // A Yes/No question is answered with its buttons only. Qt would take Escape or closing the box
 // for No, and for the save question No drops the changes.
@@ -47,6 +49,8 @@ QMessageBox::StandardButton CPrompt::Show(QWidget* pParent, const QString& strTe
                                           QMessageBox::StandardButtons buttons,
                                           QMessageBox::Icon icon) {
     log().append(strText);
+    ++s_nOpen;
+    const auto closed = qScopeGuard([] { --s_nOpen; });
     if (answerer())
         return answerer()(strText, buttons);
     QMessageBox box(icon, QStringLiteral("モヴレル"), strText, buttons, pParent);
@@ -63,6 +67,10 @@ QMessageBox::StandardButton CPrompt::Show(QWidget* pParent, const QString& strTe
             pButton->setText(QString::fromUtf8(pText));
     }
     return static_cast<QMessageBox::StandardButton>(box.exec());
+}
+
+bool CPrompt::IsOpen() {
+    return s_nOpen > 0;
 }
 
 void CPrompt::SetAnswerer(Answerer a) {

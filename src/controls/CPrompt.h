@@ -23,6 +23,9 @@ public:
                QMessageBox::Yes;
     }
 
+    // A message box (or the answerer standing in for it) is waiting for its answer.
+    static bool IsOpen();
+
     // Tests: answer every prompt with the function instead of a window (empty: windows again).
     static void SetAnswerer(Answerer answerer);
     // Tests: every text shown since the last ClearLog.

@@ -50,10 +50,8 @@ void CMovrelDoc::SetViews(CAllView* pWholeView, CAllView* pCopyView, CTextView* 
     m_pImagesView = pImagesView;
     m_pCurView = pWholeView;
     if (m_pTextView) {
-        connect(m_pTextView, &CTextView::textModified, this, [this] {
-            m_nDirty |= DIRTY_TEXT;
-            SetModifiedFlag(true, false);
-        });
+        connect(m_pTextView, &CTextView::textModified, this,
+                [this](bool bModified) { SetPartModified(DIRTY_TEXT, bModified); });
     }
     if (m_pImagesView)
         m_pImagesView->SetSettings(this);
@@ -99,6 +97,14 @@ void CMovrelDoc::SetModifiedFlag(bool bModified, bool bByCaller) {
         m_bModified = bNow;
         emit modifiedChanged(m_bModified);
     }
+}
+
+void CMovrelDoc::SetPartModified(int nPart, bool bModified) {
+    if (bModified)
+        m_nDirty |= nPart;
+    else
+        m_nDirty &= ~nPart;
+    SetModifiedFlag(m_nDirty != 0, false);
 }
 
 bool CMovrelDoc::IsImageReady(const CSBImage* pImage) {
@@ -147,13 +153,12 @@ void CMovrelDoc::CreateImages() {
     auto pCopy = std::make_unique<CSBImage>();
     const bool bCurWasCopy = m_pCurImage && m_pCurImage == m_pCopyImage.get();
     const bool bHadCurrent = m_pCurImage != nullptr;
-    connect(pWhole.get(), &CSBImage::modified, this, [this] {
-        m_nDirty |= DIRTY_WHOLE;
-        SetModifiedFlag(true, false);
+    // Undo and redo can lead a picture back to what is saved: then it no longer counts.
+    connect(pWhole.get(), &CSBImage::modified, this, [this, pImage = pWhole.get()] {
+        SetPartModified(DIRTY_WHOLE, !pImage->IsAtSavedState());
     });
-    connect(pCopy.get(), &CSBImage::modified, this, [this] {
-        m_nDirty |= DIRTY_COPY;
-        SetModifiedFlag(true, false);
+    connect(pCopy.get(), &CSBImage::modified, this, [this, pImage = pCopy.get()] {
+        SetPartModified(DIRTY_COPY, !pImage->IsAtSavedState());
     });
     if (m_pWholeView)
         m_pWholeView->SetImage(pWhole.get());
@@ -297,8 +302,11 @@ bool CMovrelDoc::SaveText() {
     }
     QString strError;
     if (!WriteContentText(m_strPath, m_strPageText, &strError)) {
-        CPrompt::Error(QApplication::activeWindow(),
-                       QStringLiteral("テキストを保存することができません。\n%1").arg(strError));
+        CPrompt::Error(
+            QApplication::activeWindow(),
+            QStringLiteral("テキストを保存することができません。\n%1\n%2")
+                .arg(QDir::toNativeSeparators(m_strPath + QLatin1Char('/') + ScrapFiles::Content),
+                     strError));
         return false;
     }
     if (m_pTextView)
@@ -327,9 +335,9 @@ bool CMovrelDoc::SaveImageViewSettings() {
                      CIniFile::WriteInt(m_strIniPath, QStringLiteral("IsShowGif"),
                                         QStringLiteral("IsShowGif"), IsShowGif ? 1 : 0, &strError);
     if (!bOk)
-        CPrompt::Error(
-            QApplication::activeWindow(),
-            QStringLiteral("画像表示設定を保存することができません。\n%1").arg(strError));
+        CPrompt::Error(QApplication::activeWindow(),
+                       QStringLiteral("画像表示設定を保存することができません。\n%1\n%2")
+                           .arg(QDir::toNativeSeparators(m_strIniPath), strError));
     return bOk;
 }
 
@@ -706,8 +714,8 @@ bool CMovrelDoc::OnCommand(int nID) {
         return true;
     case ID_SHAPE_UNDO:
         if (m_pCurImage) {
+            // The picture reports the change, or that it is back to what is saved.
             m_pCurImage->Undo();
-            SetModifiedFlag(true);
             if (m_pCurView)
                 m_pCurView->viewport()->repaint();
             ShowStateZoom();
@@ -716,7 +724,6 @@ bool CMovrelDoc::OnCommand(int nID) {
     case ID_SHAPE_REDO:
         if (m_pCurImage) {
             m_pCurImage->Redo();
-            SetModifiedFlag(true);
             if (m_pCurView)
                 m_pCurView->viewport()->update();
             ShowStateZoom();

@@ -105,6 +105,8 @@ private:
     enum : int { DIRTY_WHOLE = 1, DIRTY_COPY = 2, DIRTY_TEXT = 4, DIRTY_OTHER = 8 };
 
     void SetModifiedFlag(bool bModified, bool bByCaller);
+    // One part (DIRTY_...) has unsaved changes or is back to what is saved.
+    void SetPartModified(int nPart, bool bModified);
     void CreateImages();
     bool SaveAll();
     bool SavePictureOf(CSBImage* pImage);

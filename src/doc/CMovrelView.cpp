@@ -29,9 +29,10 @@ void CMovrelView::OnUpdate(int nHint, QObject* pHint) {
     if (m_pDoc && m_pDoc->IsModified() && strPath == m_pDoc->GetPathName())
         return;
     if (!OpenFolder(strPath)) {
-        // The scrap being left is still open: the tree shows it again.
+        // The scrap being left is still open: the tree's caret and marks go back to it, so
+        // that the next command (delete, rename) acts on the scrap that is shown.
         m_bReverting = true;
-        pTree->SelectPath(m_pDoc->GetPathName());
+        pTree->RestoreSelection(m_pDoc->GetPathName());
         m_bReverting = false;
     }
 }

@@ -142,8 +142,10 @@ void CAllView::SetImage(CSBImage* pImage) {
     // Range edits: the shrunk levels are remade under the change before the repaint.
     connect(pImage, &CSBImage::displayChanged, this, [this](const QRect& rcDisplay) {
         if (m_pImage && m_pImage->m_pDisplay)
-            m_levels.Update(*m_pImage->m_pDisplay, rcDisplay);
+            m_levels.Update(*m_pImage->m_pDisplay, rcDisplay, m_pImage->DisplayGeneration());
     });
+    // The levels' worker reads the display's pixels: it stops before they go.
+    connect(pImage, &CSBImage::displayReleasing, this, [this] { m_levels.Clear(); });
     connect(pImage, &CSBImage::pictureReset, this, &CAllView::ResetView);
     connect(pImage, &CSBImage::displayPrepared, this, [this](const QSize& size) {
         emit showPaneValue(ID_PANE_PICTURE_SIZE, size.width(), size.height());
@@ -516,7 +518,7 @@ void CAllView::RenderClient(QImage& image, const QRect& rcDirty) {
     }
     // Made once per display picture (and remade after it changes), in the background.
     if (m_pImage->m_pDisplay)
-        m_levels.Build(*m_pImage->m_pDisplay);
+        m_levels.Build(*m_pImage->m_pDisplay, m_pImage->DisplayGeneration());
     CPageRenderer::PaintView(dc, *m_pImage, sizeClient, m_ptOrigin, m_pSelfPainted, &m_levels);
     // Rubber bands and the shape being drawn lie over the page.
     if (const CPageTool* pTool = m_pDragTool ? m_pDragTool : ActiveTool())

@@ -78,59 +78,111 @@ CDisplayLevels::CDisplayLevels(QObject* pParent) : QObject(pParent) {
 }
 
 CDisplayLevels::~CDisplayLevels() {
-    // The build works on its own copies: it only needs telling to stop.
-    if (m_pCancel)
-        m_pCancel->store(true);
+    // The worker reads pixels this object does not own: it must be gone first.
+    StopBuild();
+}
+
+QImage CDisplayLevels::Pixels::View() const {
+    return QImage(pBits, size.width(), size.height(), nStride, format);
+}
+
+CDisplayLevels::Pixels CDisplayLevels::PixelsOf(const QImage& display) {
+    Pixels pixels;
+    // constBits(): reading where the pixels are never detaches the page's picture.
+    pixels.pBits = display.constBits();
+    pixels.size = display.size();
+    pixels.nStride = display.bytesPerLine();
+    pixels.format = display.format();
+    return pixels;
+}
+
+void CDisplayLevels::StopBuild() {
+    if (!m_bBuilding)
+        return;
+    m_pCancel->store(true);
+    // A cancelled worker stops at its next band; one not started yet runs here and returns at
+    // once.
+    m_watcher.waitForFinished();
+    m_bBuilding = false;
+    m_pCancel.reset();
+    m_edited.clear();
 }
 
 void CDisplayLevels::Clear() {
-    if (m_pCancel)
-        m_pCancel->store(true);
-    m_pCancel.reset();
-    m_bBuilding = false;
+    StopBuild();
     m_levels.clear();
-    m_nKey = 0;
-    m_nFailedKey = 0;
+    m_pixels = Pixels();
+    m_nGeneration = 0;
+    m_nFailedGeneration = 0;
 }
 
-void CDisplayLevels::Build(const QImage& display) {
+void CDisplayLevels::Build(const QImage& display, quint64 nGeneration) {
     if (display.isNull() || !IsFourBytes(display)) {
         Clear();
         return;
     }
-    const qint64 nKey = display.cacheKey();
-    if (m_bBuilding ? m_nBuildKey == nKey : (m_nKey == nKey && !m_levels.empty()))
+    m_nLatest = nGeneration;
+    const Pixels pixels = PixelsOf(display);
+    if (m_bBuilding ? (m_buildPixels == pixels && m_nBuildGeneration == nGeneration)
+                    : (!m_levels.empty() && m_pixels == pixels && m_nGeneration == nGeneration))
         return;
-    if (nKey == m_nFailedKey)
+    if (nGeneration == m_nFailedGeneration)
         return; // no memory for them last time: the view shrinks without them
-    if (m_pCancel)
-        m_pCancel->store(true);
-    auto pCancel = std::make_shared<std::atomic<bool>>(false);
-    m_pCancel = pCancel;
-    m_nBuildKey = nKey;
-    m_bBuilding = true;
-    m_watcher.setFuture(
-        QtConcurrent::run([display, pCancel] { return MakeLevels(display, *pCancel); }));
+    StartBuild(pixels, nGeneration);
 }
 
-void CDisplayLevels::Update(const QImage& display, const QRect& rcDisplay) {
+void CDisplayLevels::StartBuild(const Pixels& pixels, quint64 nGeneration) {
+    StopBuild();
+    auto pCancel = std::make_shared<std::atomic<bool>>(false);
+    m_pCancel = pCancel;
+    m_buildPixels = pixels;
+    m_nBuildGeneration = nGeneration;
+    m_bBuilding = true;
+    m_watcher.setFuture(
+        QtConcurrent::run([pixels, pCancel] { return MakeLevels(pixels, *pCancel); }));
+}
+
+void CDisplayLevels::Update(const QImage& display, const QRect& rcDisplay, quint64 nGeneration) {
     if (display.isNull())
         return;
-    const qint64 nKey = display.cacheKey();
-    if (!m_bBuilding && nKey == m_nKey)
-        return; // made from these very pixels
+    const quint64 nBefore = m_nLatest;
+    m_nLatest = nGeneration;
     const QRect rc = rcDisplay & display.rect();
+    const Pixels pixels = PixelsOf(display);
+    const qint64 nArea = qint64(display.width()) * display.height();
+    if (m_bBuilding) {
+        if (pixels != m_buildPixels || m_nBuildGeneration != nBefore) {
+            // The pixels moved or changed unseen under the build: start again from them.
+            StartBuild(pixels, nGeneration);
+            return;
+        }
+        // The worker may have read the old pixels there: remade when the build is in.
+        m_edited.push_back(rc);
+        m_nBuildGeneration = nGeneration;
+        qint64 nEdited = 0;
+        for (const QRect& r : m_edited)
+            nEdited += qint64(r.width()) * r.height();
+        if (nEdited * 4 > nArea)
+            StartBuild(pixels, nGeneration);
+        return;
+    }
     const bool bSameShape =
         !m_levels.empty() &&
         m_levels[1].size() == QSize((display.width() + 1) / 2, (display.height() + 1) / 2) &&
         m_levels[1].format() == display.format();
-    // A large change is remade in the background like a new picture.
-    if (m_bBuilding || !bSameShape ||
-        qint64(rc.width()) * rc.height() * 4 > qint64(display.width()) * display.height()) {
-        Build(display);
+    // Levels of another picture, or of this one with changes they did not follow, or a large
+    // change: made again in the background like a new picture.
+    if (!bSameShape || pixels != m_pixels || m_nGeneration != nBefore ||
+        qint64(rc.width()) * rc.height() * 4 > nArea) {
+        Build(display, nGeneration);
         return;
     }
-    QRect rcPart = rc;
+    RemakeUnder(display, rc);
+    m_nGeneration = nGeneration;
+}
+
+void CDisplayLevels::RemakeUnder(const QImage& display, const QRect& rcDisplay) {
+    QRect rcPart = rcDisplay & display.rect();
     const QImage* pSource = &display;
     for (int n = 1; n <= LEVEL_COUNT && !rcPart.isEmpty(); ++n) {
         rcPart = RectFromEdges(rcPart.left() / 2, rcPart.top() / 2, (RectRight(rcPart) + 1) / 2,
@@ -138,11 +190,11 @@ void CDisplayLevels::Update(const QImage& display, const QRect& rcDisplay) {
         HalveInto(*pSource, m_levels[size_t(n)], rcPart);
         pSource = &m_levels[size_t(n)];
     }
-    m_nKey = nKey;
 }
 
 bool CDisplayLevels::IsCurrent(const QImage& display) const {
-    return !m_levels.empty() && !display.isNull() && display.cacheKey() == m_nKey;
+    return !m_levels.empty() && !display.isNull() && m_nGeneration == m_nLatest &&
+           PixelsOf(display) == m_pixels;
 }
 
 void CDisplayLevels::WaitForBuild() {
@@ -164,19 +216,29 @@ void CDisplayLevels::TakeBuild() {
     // Taken out of the future, so the first partial remake does not copy a whole level.
     Levels levels = m_watcher.future().takeResult();
     m_pCancel.reset();
+    std::vector<QRect> edited;
+    edited.swap(m_edited);
     if (levels.empty()) {
-        m_nFailedKey = m_nBuildKey;
+        m_nFailedGeneration = m_nBuildGeneration;
         m_levels.clear();
-        m_nKey = 0;
+        m_nGeneration = 0;
         return;
     }
     m_levels = std::move(levels);
-    m_nKey = m_nBuildKey;
+    m_pixels = m_buildPixels;
+    m_nGeneration = m_nBuildGeneration;
+    // Edits made while the worker ran: their pixels are read again, now that nobody else does.
+    if (!edited.empty()) {
+        const QImage display = m_pixels.View();
+        for (const QRect& rc : edited)
+            RemakeUnder(display, rc);
+    }
     emit built();
 }
 
-CDisplayLevels::Levels CDisplayLevels::MakeLevels(const QImage& display,
+CDisplayLevels::Levels CDisplayLevels::MakeLevels(const Pixels& pixels,
                                                   const std::atomic<bool>& bCancel) {
+    const QImage display = pixels.View();
     Levels levels(size_t(LEVEL_COUNT) + 1);
     const QImage* pSource = &display;
     for (int n = 1; n <= LEVEL_COUNT; ++n) {

@@ -14,6 +14,14 @@
 // level pixels per screen pixel, whatever the zoom: the fitted whole page repaints as cheaply as
 // 50 %. The levels are made off the user-interface thread; a change of the display remakes only
 // the part under it.
+//
+// The levels know the display by its pixel buffer and by a generation number the page counts
+// up whenever the display changes or is replaced. The worker reads the display's pixels where
+// they lie, without holding a reference to them (a reference would make the page's next edit
+// copy the whole picture): whoever passes a display keeps its buffer alive and in place until
+// Clear(), a build of another buffer or the destructor, each of which waits for the worker.
+// Edits during a build are written into the page as usual and reported with Update(); their
+// rectangles are remade once the build is in.
 class CDisplayLevels : public QObject {
     Q_OBJECT
 
@@ -24,15 +32,16 @@ public:
     explicit CDisplayLevels(QObject* pParent = nullptr);
     ~CDisplayLevels() override;
 
-    // Drops the levels and abandons a build under way.
+    // Drops the levels; a build under way is stopped and waited for.
     void Clear();
-    // Starts making the levels of display in the background, unless they are made or being
-    // made from display as it is now.
-    void Build(const QImage& display);
-    // display changed inside rcDisplay (display pixels): remakes that part of every level, or
-    // everything when the levels are of another picture or still being made.
-    void Update(const QImage& display, const QRect& rcDisplay);
-    // Whether the levels were made from display as it is now.
+    // Starts making the levels of display (at nGeneration) in the background, unless they are
+    // made or being made from it.
+    void Build(const QImage& display, quint64 nGeneration);
+    // display changed inside rcDisplay (display pixels) and is now at nGeneration: remakes that
+    // part of every level, notes it for the build under way, or starts a build when the levels
+    // are of another picture or the change is large.
+    void Update(const QImage& display, const QRect& rcDisplay, quint64 nGeneration);
+    // Whether the levels are made from display at the generation last passed in.
     bool IsCurrent(const QImage& display) const;
     bool IsBuilding() const { return m_bBuilding; }
     // Waits for a build under way and takes its levels.
@@ -59,14 +68,36 @@ signals:
 
 private:
     using Levels = std::vector<QImage>;
-    static Levels MakeLevels(const QImage& display, const std::atomic<bool>& bCancel);
+    // Where a display's pixels lie; equal buffers are one and the same memory.
+    struct Pixels {
+        const uchar* pBits = nullptr;
+        QSize size;
+        qsizetype nStride = 0;
+        QImage::Format format = QImage::Format_Invalid;
+        bool operator==(const Pixels& other) const {
+            return pBits == other.pBits && size == other.size && nStride == other.nStride &&
+                   format == other.format;
+        }
+        bool operator!=(const Pixels& other) const { return !(*this == other); }
+        // A read-only picture over these pixels that does not own them.
+        QImage View() const;
+    };
+    static Pixels PixelsOf(const QImage& display);
+    static Levels MakeLevels(const Pixels& pixels, const std::atomic<bool>& bCancel);
+    void StartBuild(const Pixels& pixels, quint64 nGeneration);
+    void StopBuild();
+    void RemakeUnder(const QImage& display, const QRect& rcDisplay);
     void TakeBuild();
 
-    Levels m_levels;         // [0] unused; [n] = 1/2^n
-    qint64 m_nKey = 0;       // cacheKey of the display the levels are of
-    qint64 m_nBuildKey = 0;  // cacheKey of the display being built from
-    qint64 m_nFailedKey = 0; // a display whose levels found no memory
+    Levels m_levels;                 // [0] unused; [n] = 1/2^n
+    Pixels m_pixels;                 // of the display the levels are of
+    quint64 m_nGeneration = 0;       // of that display when the levels were made (0: none)
+    quint64 m_nLatest = 0;           // the generation last passed in
+    quint64 m_nFailedGeneration = 0; // a display whose levels found no memory
     bool m_bBuilding = false;
+    Pixels m_buildPixels;           // what the build under way reads
+    quint64 m_nBuildGeneration = 0; // the generation it will be current at, edits included
+    std::vector<QRect> m_edited;    // changed during the build: remade when it is in
     std::shared_ptr<std::atomic<bool>> m_pCancel; // of the build under way
     QFutureWatcher<Levels> m_watcher;
     mutable std::vector<quint32> m_scratch; // what Shrink returns, and its running sums

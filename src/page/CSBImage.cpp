@@ -4,6 +4,7 @@
 #include "page/CPageRenderer.h"
 #include "page/CPictureCodec.h"
 
+#include <QDir>
 #include <QPainter>
 #include <climits>
 
@@ -22,6 +23,7 @@ QString ExtensionAfterDot(const QString& strPath) {
 CSBImage::CSBImage(QObject* pParent) : QObject(pParent) {}
 
 CSBImage::~CSBImage() {
+    emit displayReleasing();
     ClearShapes();
 }
 
@@ -44,7 +46,9 @@ QSize CSBImage::Extent() const {
 void CSBImage::ResetState() {
     m_states.assign(VIEWSTATE_COUNT, VIEWSTATE());
     m_nTopState = 0;
+    emit displayReleasing();
     m_pDisplay = nullptr;
+    ++m_nDisplayGeneration;
     m_rcCutout = QRect();
     emit pictureReset();
 }
@@ -132,6 +136,7 @@ bool CSBImage::PrepareDisplay() {
         *m_pPicture = std::move(display);
     }
     m_pDisplay = m_pPicture.get();
+    ++m_nDisplayGeneration;
 
     state0.rcSource = state0.rcView = state0.rcCut = QRect(0, 0, nWidth, nHeight);
     state0.nZoom = 100;
@@ -175,6 +180,37 @@ void CSBImage::ClearShapes() {
     m_textBoxes.clear();
     m_posUndo = nullptr;
     m_posRedo = nullptr;
+    MarkSaved();
+}
+
+void CSBImage::SetModified() {
+    if (m_bPlacing)
+        m_bPlacing = false;
+    else
+        m_bUnrecorded = true;
+    emit modified();
+}
+
+int CSBImage::AppliedCount() const {
+    if (!m_posUndo)
+        return 0;
+    int nCount = 1;
+    for (const auto& pItem : m_history) {
+        if (pItem.get() == m_posUndo)
+            return nCount;
+        ++nCount;
+    }
+    return 0;
+}
+
+void CSBImage::MarkSaved() {
+    m_nSavedCount = AppliedCount();
+    m_bUnrecorded = false;
+    m_bPlacing = false;
+}
+
+bool CSBImage::IsAtSavedState() const {
+    return !m_bUnrecorded && m_nSavedCount >= 0 && AppliedCount() == m_nSavedCount;
 }
 
 int CSBImage::FormatFromExtension(const QString& strExt) {
@@ -212,9 +248,9 @@ bool CSBImage::SavePictureAs(const QString& strPath) {
         return false;
     QString strError;
     if (!CPictureCodec::Save(page, strPath, nFormat, 255, &strError)) {
-        // The page keeps its shapes and stays modified: nothing of the user's work is lost.
-        CPrompt::Error(nullptr,
-                       QStringLiteral("画像を保存することができません。\n%1").arg(strError));
+        // The page keeps its shapes and stays modified: which file, and why not.
+        CPrompt::Error(nullptr, QStringLiteral("画像を保存することができません。\n%1\n%2")
+                                    .arg(QDir::toNativeSeparators(strPath), strError));
         return false;
     }
     return true;
@@ -224,6 +260,7 @@ bool CSBImage::SavePicture() {
     if (!SavePictureAs(m_strPath))
         return false;
     m_bSaved = 1;
+    MarkSaved();
     return true;
 }
 
@@ -245,16 +282,19 @@ bool CSBImage::CropPicture(const QImage& source, std::unique_ptr<QImage>& pOutpu
 CStroke* CSBImage::NewStroke() {
     const PENKIND& pen = PenKindInfo(GetCurrentPenKind());
     m_strokes.push_back(std::make_unique<CStroke>(pen.nWidth, pen.crColor));
+    m_bPlacing = true;
     return m_strokes.back().get();
 }
 
 CArrow* CSBImage::NewArrow() {
     m_arrows.push_back(std::make_unique<CArrow>());
+    m_bPlacing = true;
     return m_arrows.back().get();
 }
 
 CTextBox* CSBImage::NewTextBox() {
     m_textBoxes.push_back(std::make_unique<CTextBox>());
+    m_bPlacing = true;
     return m_textBoxes.back().get();
 }
 
@@ -266,12 +306,15 @@ void CSBImage::SetTextBoxesMovable(int bMovable) {
 void CSBImage::PlaceShape(CShape* pShape) {
     if (!pShape)
         return;
+    m_bPlacing = false;
     Record(pShape->Kind(), pShape, HIS_PLACE);
     auto pEntry = std::make_unique<SHAPE>();
     pEntry->nType = pShape->Kind();
     pEntry->pShape = pShape;
     m_shapes.push_back(std::move(pEntry));
     Changed(pShape->PaintBounds());
+    // Placed and recorded: the page differs from the saved one until undo takes it back.
+    emit modified();
 }
 
 QRect CSBImage::DeselectAll() {

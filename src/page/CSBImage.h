@@ -122,10 +122,16 @@ public:
     void Changed(const QRect& rc = QRect()) { emit areaChanged(rc); }
     // Tells listeners that pixels of the display picture changed (display coordinates).
     void DisplayChanged(const QRect& rcDisplay) {
+        ++m_nDisplayGeneration;
         emit displayChanged(rcDisplay);
         emit areaChanged(QRect());
     }
-    void SetModified() { emit modified(); }
+    // A change made by a tool or an editor: a new shape's first report, or a change the edit
+    // history does not hold (then undo cannot lead back to the saved page).
+    void SetModified();
+    // The page is as it was loaded or last saved: nothing changed since, or undo and redo led
+    // back there. False after a change the history does not hold, until the next save.
+    bool IsAtSavedState() const;
 
     QString m_strPath;
     CSelectionRect m_selection;
@@ -152,6 +158,9 @@ public:
     // keep in their history entries what they changed. Nobody else may hold a shared copy of it
     // for long: a write would then copy the whole page.
     QImage* m_pDisplay = nullptr;
+    // Counts up whenever the display's pixels change or the display is replaced: what is made
+    // from the display knows by it whether it is still current.
+    quint64 DisplayGeneration() const { return m_nDisplayGeneration; }
     // Pixels kept by the erase entries of the history, and the most they may hold: past it an
     // erase is refused with the message instead of taking the machine's memory.
     qint64 m_nKeptBytes = 0;
@@ -170,6 +179,9 @@ signals:
     void modified();
     // Everything shown is gone: no picture, no states (before a load).
     void pictureReset();
+    // The display's pixels are about to be freed (before a load and when the page goes):
+    // whoever reads them must stop first.
+    void displayReleasing();
     // The display picture is ready; its size.
     void displayPrepared(const QSize& size);
     // The shown size is the picture's again (after a load or an empty path).
@@ -180,6 +192,19 @@ signals:
     void shapesCleared();
 
 private:
+    // Entries of the history applied now (up to and including m_posUndo).
+    int AppliedCount() const;
+    void MarkSaved();
+
+    // History entries applied when the page was saved; -1 when the history can no longer lead
+    // back there (a new entry was recorded on a state before it).
+    int m_nSavedCount = 0;
+    bool m_bUnrecorded = false;
+    // A shape was begun and its placing entry is still to come: its first report is recorded.
+    bool m_bPlacing = false;
+
     void ResetState();
     bool PrepareDisplay();
+
+    quint64 m_nDisplayGeneration = 0;
 };

@@ -21,6 +21,10 @@ void CCutoutItem::Redo(CSBImage& image) {
 
 void CSBImage::Record(std::unique_ptr<HISITEM> pItem) {
     // Entries undone before stay in the list: later steps pass over them like any other.
+    // Recorded on a state before the saved one, the saved page cannot be stepped back to.
+    if (m_nSavedCount >= 0 && AppliedCount() < m_nSavedCount)
+        m_nSavedCount = -1;
+    m_bPlacing = false;
     m_history.push_back(std::move(pItem));
     m_posUndo = m_history.back().get();
     m_posRedo = nullptr;

@@ -166,8 +166,8 @@ void CSBImage::EraseRange() {
     if (!m_bAnnotate || m_nTool != TOOL_RANGE)
         return;
     if (EraseArea())
-        SetModified();
-    ClearSelection(); // lifted pixels are discarded, not dropped
+        emit modified(); // recorded: undo can take it back
+    ClearSelection();    // lifted pixels are discarded, not dropped
 }
 
 QImage CSBImage::RangeImage() const {
@@ -212,6 +212,6 @@ bool CSBImage::PushCutout(const QRect& rcCutLogical) {
     m_nZoom = int(z);
     Record(std::make_unique<CCutoutItem>());
     emit extentChanged();
-    SetModified();
+    emit modified(); // recorded: undo can take it back
     return true;
 }

@@ -171,8 +171,8 @@ void CTextView::OnContentsChanged() {
     // Compared with what was loaded or saved, not with the undo state: typing a change and
     // taking it back still counts.
     // Most edits change the length; the whole text is compared only when it did not.
-    if (document()->characterCount() - 1 != m_strSavedText.size() || GetText() != m_strSavedText)
-        emit textModified();
+    emit textModified(document()->characterCount() - 1 != m_strSavedText.size() ||
+                      GetText() != m_strSavedText);
 }
 
 void CTextView::SetSearchBox(QLineEdit* pBox) {

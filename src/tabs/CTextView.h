@@ -59,8 +59,9 @@ public:
     bool OnCommand(int nID) override;
 
 signals:
-    // The user changed the text.
-    void textModified();
+    // The user changed the text: it differs from what was loaded or saved (bModified), or is
+    // that text again (typed back or undone).
+    void textModified(bool bModified);
 
 protected:
     QMimeData* createMimeDataFromSelection() const override;

@@ -383,11 +383,11 @@ QTreeWidgetItem* CFolderTreeCtrl::FindChildForComponent(QTreeWidgetItem* pItem,
     return pNew;
 }
 
-QTreeWidgetItem* CFolderTreeCtrl::SelectPath(const QString& strPathIn) {
+QTreeWidgetItem* CFolderTreeCtrl::SelectPath(const QString& strPathIn, bool bSelect) {
     QTreeWidgetItem* pRoot = GetRootItem();
     if (!pRoot)
         return nullptr;
-    if (strPathIn.isEmpty()) {
+    if (strPathIn.isEmpty() && bSelect) {
         QTreeWidgetItem* pItem = pRoot->childCount() ? pRoot->child(0) : pRoot;
         setCurrentItem(pItem);
         return pItem;
@@ -424,10 +424,21 @@ QTreeWidgetItem* CFolderTreeCtrl::SelectPath(const QString& strPathIn) {
         pCurrent = pChild;
     }
     RenumberChildren(pCurrent);
-    setCurrentItem(pCurrent);
+    if (bSelect)
+        setCurrentItem(pCurrent);
     EnsureVisibleKeepScroll(pCurrent);
     SetRedraw(true);
     return pCurrent;
+}
+
+void CFolderTreeCtrl::RestoreSelection(const QString& strPath) {
+    m_marks.Clear();
+    QTreeWidgetItem* pItem = SelectPath(strPath);
+    if (!pItem)
+        return;
+    m_marks.Only(pItem);
+    // A click's release and Shift extensions start from here, not from the item left behind.
+    m_marks.SetLastItem(pItem);
 }
 
 void CFolderTreeCtrl::ExpandRecursive(QTreeWidgetItem* pItem) {

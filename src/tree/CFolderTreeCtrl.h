@@ -43,8 +43,11 @@ public:
     const QString& GetRootPath() const { return m_strRoot; }
     // Re-reads the scrapbook and selects strSelectPath (or the selection of before).
     void Rebuild(const QString& strSelectPath = QString());
-    // Finds (or adds, when it exists on disk) the item for a path below the root and selects it.
-    QTreeWidgetItem* SelectPath(const QString& strPath);
+    // Finds (or adds, when it exists on disk) the item for a path below the root and selects it
+    // (bSelect false: brings it into view and leaves the selection as it is).
+    QTreeWidgetItem* SelectPath(const QString& strPath, bool bSelect = true);
+    // The open scrap could not be left: the caret and the marks go back to its item.
+    void RestoreSelection(const QString& strPath);
     void ExpandAll();
     void CollapseAll();
     QString GetItemPath(QTreeWidgetItem* pItem) const;
@@ -113,9 +116,10 @@ signals:
     // The caret moved onto a new item: the pane enables its delete and rename buttons when
     // bEditable (the item is not the root).
     void itemEditableChanged(bool bEditable);
-    // The user confirmed deleting these folders: the document forgets unsaved changes of a
-    // scrap among them (or below one).
-    void deletingItems(const QStringList& paths);
+    // These folders were deleted and are gone from disk (a delete that failed is not among
+    // them): the document forgets unsaved changes of a scrap among them (or below one). Sent
+    // before their items leave the tree, so that the selection moving on asks nothing.
+    void foldersDeleted(const QStringList& paths);
     // A folder was renamed or moved on disk: an open scrap at or below it follows.
     void folderMoved(const QString& strFrom, const QString& strTo);
 

@@ -29,7 +29,8 @@ void CFolderTreeCtrl::mousePressEvent(QMouseEvent* pEvent) {
         QTreeWidgetItem* pHit = itemAt(pt);
         m_marks.Clear();
         setCurrentItem(pHit);
-        m_marks.Only(pHit);
+        // A scrap that could not be left took the caret back: the mark stays with it.
+        m_marks.Only(currentItem());
         m_marks.RemoveNulls();
         ShowContextMenu(viewport()->mapToGlobal(pt));
         pEvent->accept();
@@ -67,13 +68,13 @@ void CFolderTreeCtrl::mousePressEvent(QMouseEvent* pEvent) {
             if (m_marks.List().size() == 1) {
                 m_marks.Clear();
                 setCurrentItem(pHit);
-                m_marks.Only(pHit);
+                m_marks.Only(currentItem());
             }
         }
     } else {
         m_marks.SetLastItem(pHit);
         setCurrentItem(pHit);
-        m_marks.Only(pHit);
+        m_marks.Only(currentItem());
     }
     m_marks.RemoveNulls();
     pEvent->accept();
@@ -90,7 +91,7 @@ void CFolderTreeCtrl::mouseReleaseEvent(QMouseEvent* pEvent) {
         !m_marks.IsEmpty()) {
         m_marks.Clear();
         setCurrentItem(m_marks.LastItem());
-        m_marks.Only(m_marks.LastItem());
+        m_marks.Only(currentItem());
         m_marks.RemoveNulls();
     }
     if (IsDragging())
@@ -492,17 +493,22 @@ void CFolderTreeCtrl::OnDelete() {
         m_marks.Clear();
         return;
     }
-    emit deletingItems(paths);
     QStringList failed;
     QList<QTreeWidgetItem*> gone;
+    QStringList gonePaths;
     for (int i = 0; i < items.size(); ++i) {
         const bool bOk = bForGood ? DeleteFolderForGood(paths[i]) : TrashFolder(paths[i]);
         // A folder that is gone anyway leaves the tree as well.
-        if (bOk || !QFileInfo::exists(paths[i]))
+        if (bOk || !QFileInfo::exists(paths[i])) {
             gone.append(items[i]);
-        else
+            gonePaths.append(paths[i]);
+        } else {
             failed.append(items[i]->text(0));
+        }
     }
+    // Only what is really gone loses its unsaved changes; a scrap whose delete failed keeps them.
+    if (!gonePaths.isEmpty())
+        emit foldersDeleted(gonePaths);
     m_marks.Clear();
     // An item below another deleted one goes with it: keep only the uppermost of each subtree.
     const QSet<QTreeWidgetItem*> goneSet(gone.begin(), gone.end());

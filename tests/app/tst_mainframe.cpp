@@ -19,13 +19,17 @@
 #include "tree/CFolderTreeCtrl.h"
 
 #include <QAction>
+#include <QApplication>
 #include <QDesktopServices>
 #include <QDir>
 #include <QFile>
+#include <QFileInfo>
 #include <QImage>
 #include <QLineEdit>
 #include <QMenu>
 #include <QMenuBar>
+#include <QMouseEvent>
+#include <QScopeGuard>
 #include <QScrollBar>
 #include <QSet>
 #include <QSettings>
@@ -36,6 +40,7 @@
 #include <QTest>
 #include <QToolBar>
 #include <QUrl>
+#include <QWindow>
 
 namespace {
 
@@ -98,6 +103,30 @@ void WriteContent(const QString& strFolder, const QString& strText) {
     }
     file.write(bytes);
 }
+
+// The title as the window system shows it, with the unsaved mark resolved.
+QString ShownTitle(QWidget& window) {
+    window.winId();
+    return window.windowHandle()->title();
+}
+
+// A pen stroke drawn with the mouse held down.
+void DrawStroke(QWidget* pViewport, const QPoint& ptFrom, const QPoint& ptTo) {
+    QTest::mousePress(pViewport, Qt::LeftButton, Qt::NoModifier, ptFrom);
+    QMouseEvent move(QEvent::MouseMove, QPointF(ptTo), pViewport->mapToGlobal(QPointF(ptTo)),
+                     Qt::NoButton, Qt::LeftButton, Qt::NoModifier);
+    QApplication::sendEvent(pViewport, &move);
+    QTest::mouseRelease(pViewport, Qt::LeftButton, Qt::NoModifier, ptTo);
+}
+
+QTreeWidgetItem* ChildNamed(QTreeWidgetItem* pParent, const QString& strName) {
+    for (int i = 0; pParent && i < pParent->childCount(); ++i)
+        if (pParent->child(i)->text(0) == strName)
+            return pParent->child(i);
+    return nullptr;
+}
+
+const QString kSaveQuestion = QStringLiteral("変更を保存しますか");
 
 class CUrlCatcher : public QObject {
     Q_OBJECT
@@ -282,7 +311,7 @@ private slots:
         QVERIFY(frame.InitFrame(m_strRoot, m_strScrapA));
         CMovrelDoc* pDoc = frame.GetDocument();
         QTRY_COMPARE(pDoc->GetPathName(), m_strScrapA);
-        QCOMPARE(frame.windowTitle(), QStringLiteral("モヴレル - 記事A"));
+        QCOMPARE(ShownTitle(frame), QStringLiteral("モヴレル - 記事A"));
         QCOMPARE(frame.GetMenuId(), 128);
         QStringList barTitles;
         for (QAction* pAction : frame.menuBar()->actions())
@@ -349,10 +378,171 @@ private slots:
         QTest::keyClicks(frame.GetTextView(), QStringLiteral("x"));
         QVERIFY(frame.GetDocument()->IsModified());
         CFolderTreeCtrl* pTree = frame.GetTreeCtrl();
-        emit pTree->deletingItems({m_strScrapB, m_strScrapA.chopped(1)});
+        emit pTree->foldersDeleted({m_strScrapB, m_strScrapA.chopped(1)});
         QVERIFY(frame.GetDocument()->IsModified());
-        emit pTree->deletingItems({m_strScrapB, m_strRoot});
+        emit pTree->foldersDeleted({m_strScrapB, m_strRoot});
         QVERIFY(!frame.GetDocument()->IsModified());
+    }
+
+    // A delete of the open scrap that fails keeps its unsaved changes (leaving still asks);
+    // one that succeeds drops them without a question.
+    void failedDeleteKeepsChanges_data() {
+        QTest::addColumn<bool>("forGood");
+        QTest::newRow("trash refuses it") << false;
+        QTest::newRow("deleted for good") << true;
+    }
+    void failedDeleteKeepsChanges() {
+        QFETCH(bool, forGood);
+        const QString strScrap = m_strRoot + QStringLiteral("/消す");
+        QDir(strScrap).removeRecursively();
+        QDir().mkpath(strScrap);
+        MakeJpeg(strScrap + QStringLiteral("/Main.jpg"), 200, 200);
+        WriteContent(strScrap, QStringLiteral("text"));
+        // A trash that cannot take anything, even for root: its "files" is a plain file.
+        const QByteArray oldHome = qgetenv("HOME");
+        const auto restoreHome = qScopeGuard([oldHome] { qputenv("HOME", oldHome); });
+        const QString strHome = m_dir.path() + QStringLiteral("/broken-trash-home");
+        const QString strTrash = strHome + QStringLiteral("/.qttest/share/Trash");
+        QDir().mkpath(strTrash + QStringLiteral("/info"));
+        QFile files(strTrash + QStringLiteral("/files"));
+        QVERIFY(files.open(QIODevice::WriteOnly));
+        files.close();
+        qputenv("HOME", strHome.toUtf8());
+
+        CMainFrame frame;
+        frame.show();
+        QVERIFY(frame.InitFrame(m_strRoot, strScrap));
+        CMovrelDoc* pDoc = frame.GetDocument();
+        QTRY_COMPARE(pDoc->GetPathName(), strScrap);
+        frame.GetScrapView()->GetTabCtrl()->OnButton(IDC_TAB_TEXT);
+        frame.GetTextView()->moveCursor(QTextCursor::End);
+        QTest::keyClicks(frame.GetTextView(), QStringLiteral("++"));
+        QVERIFY(pDoc->IsModified());
+        CFolderTreeCtrl* pTree = frame.GetTreeCtrl();
+        QCOMPARE(pTree->GetSelectedPath(), strScrap);
+        AnswerAll(QMessageBox::Yes);
+        CPrompt::ClearLog();
+        QTest::keyClick(pTree, Qt::Key_Delete, forGood ? Qt::ShiftModifier : Qt::NoModifier);
+        QCOMPARE(QFileInfo::exists(strScrap), !forGood);
+        QCOMPARE(pDoc->IsModified(), !forGood);
+        const bool bFailed = CPrompt::Log().join(u'\n').contains(
+            QStringLiteral("次のフォルダを削除できませんでした。\n消す"));
+        QCOMPARE(bFailed, !forGood);
+        if (forGood) {
+            QVERIFY(!CPrompt::Log().join(u'\n').contains(kSaveQuestion));
+            return;
+        }
+        QCOMPARE(pDoc->GetPathName(), strScrap);
+        QCOMPARE(frame.GetTextView()->GetText(), QStringLiteral("text++"));
+        // Leaving it asks, and Yes saves what was typed.
+        CPrompt::ClearLog();
+        pTree->SelectPath(m_strScrapB);
+        QCOMPARE(pDoc->GetPathName(), m_strScrapB);
+        QVERIFY(CPrompt::Log().value(0).contains(kSaveQuestion));
+        QString strText;
+        QVERIFY(ReadContentText(strScrap, strText));
+        QCOMPARE(strText, QStringLiteral("text++"));
+    }
+
+    // The open scrap's folder was moved away outside the program: leaving it by a click on
+    // another scrap and answering Yes fails, every error names its file, and the tree's caret
+    // and marks stay on the open scrap, so Delete asks about that one.
+    void failedSaveOnLeavingKeepsTheTreeOnTheScrap() {
+        const QString strScrap = m_strRoot + QStringLiteral("/移される");
+        const QString strAway = m_dir.path() + QStringLiteral("/移された先");
+        QDir(strScrap).removeRecursively();
+        QDir(strAway).removeRecursively();
+        QDir().mkpath(strScrap);
+        MakeJpeg(strScrap + QStringLiteral("/Main.jpg"), 200, 200);
+        WriteContent(strScrap, QStringLiteral("text"));
+        CMainFrame frame;
+        frame.show();
+        QVERIFY(frame.InitFrame(m_strRoot, strScrap));
+        CMovrelDoc* pDoc = frame.GetDocument();
+        QTRY_COMPARE(pDoc->GetPathName(), strScrap);
+        frame.GetScrapView()->GetTabCtrl()->OnButton(IDC_TAB_TEXT);
+        QTest::keyClicks(frame.GetTextView(), QStringLiteral("x"));
+        QVERIFY(QDir().rename(strScrap, strAway));
+
+        CFolderTreeCtrl* pTree = frame.GetTreeCtrl();
+        QTreeWidgetItem* pOpen = pTree->currentItem();
+        QTreeWidgetItem* pOther = ChildNamed(pTree->GetRootItem(), QStringLiteral("記事B"));
+        QVERIFY(pOpen && pOther);
+        AnswerAll(QMessageBox::Yes);
+        CPrompt::ClearLog();
+        QTest::mouseClick(pTree->viewport(), Qt::LeftButton, Qt::NoModifier,
+                          pTree->visualItemRect(pOther).center());
+        QCOMPARE(pDoc->GetPathName(), strScrap);
+        QVERIFY(pDoc->IsModified());
+        QCOMPARE(pTree->currentItem(), pOpen);
+        QCOMPARE(pTree->GetMarks(), QList<QTreeWidgetItem*>{pOpen});
+        QVERIFY(pOpen->isSelected());
+        QVERIFY(!pOther->isSelected());
+        QStringList errors = CPrompt::Log();
+        QVERIFY(errors.value(0).contains(kSaveQuestion));
+        errors.removeFirst();
+        const QStringList files{"Main.jpg", "Content.txt", "ImageView.ini"};
+        QStringList named;
+        for (const QString& strName : files)
+            for (const QString& strError : errors)
+                if (strError.contains(strScrap + u'/' + strName))
+                    named << strName;
+        QCOMPARE(named, files);
+        QCOMPARE(errors.size(), 3);
+
+        AnswerAll(QMessageBox::No);
+        CPrompt::ClearLog();
+        QTest::keyClick(pTree, Qt::Key_Delete);
+        QVERIFY(CPrompt::Log().value(0).contains(QStringLiteral("「移される」")));
+        QDir(strAway).removeRecursively();
+    }
+
+    // The title marks unsaved changes: a drawing sets it, undo back to what was opened or saved
+    // takes it away and redo brings it back; so does text typed and taken back. A change the
+    // history does not hold keeps it until the next save.
+    void unsavedMarkInTheTitle() {
+        const QString strScrap = m_strRoot + QStringLiteral("/印");
+        QDir(strScrap).removeRecursively();
+        QDir().mkpath(strScrap);
+        MakeJpeg(strScrap + QStringLiteral("/Main.jpg"), 300, 300);
+        WriteContent(strScrap, QStringLiteral("text"));
+        CMainFrame frame;
+        frame.show();
+        QVERIFY(frame.GetScrapView()->OpenFolder(strScrap));
+        const QString strClean = QStringLiteral("モヴレル - 印");
+        const QString strMarked = strClean + u'*';
+        QCOMPARE(ShownTitle(frame), strClean);
+
+        QVERIFY(frame.SendCommand(ID_TOOL_PEN));
+        DrawStroke(frame.GetWholeView()->viewport(), QPoint(20, 20), QPoint(80, 60));
+        QCOMPARE(ShownTitle(frame), strMarked);
+        QVERIFY(frame.SendCommand(ID_SHAPE_UNDO));
+        QCOMPARE(ShownTitle(frame), strClean);
+        QVERIFY(!frame.GetDocument()->IsModified());
+        QVERIFY(frame.SendCommand(ID_SHAPE_REDO));
+        QCOMPARE(ShownTitle(frame), strMarked);
+        QVERIFY(frame.SendCommand(ID_FILE_SAVE));
+        QCOMPARE(ShownTitle(frame), strClean);
+        QVERIFY(frame.SendCommand(ID_SHAPE_UNDO));
+        QCOMPARE(ShownTitle(frame), strMarked);
+        QVERIFY(frame.SendCommand(ID_SHAPE_REDO));
+        QCOMPARE(ShownTitle(frame), strClean);
+
+        // A shape moved, say: redo and undo can no longer lead back.
+        frame.GetDocument()->GetWholeImage()->SetModified();
+        QCOMPARE(ShownTitle(frame), strMarked);
+        QVERIFY(frame.SendCommand(ID_SHAPE_UNDO));
+        QVERIFY(frame.SendCommand(ID_SHAPE_REDO));
+        QCOMPARE(ShownTitle(frame), strMarked);
+        QVERIFY(frame.SendCommand(ID_FILE_SAVE));
+        QCOMPARE(ShownTitle(frame), strClean);
+
+        frame.GetScrapView()->GetTabCtrl()->OnButton(IDC_TAB_TEXT);
+        frame.GetTextView()->moveCursor(QTextCursor::End);
+        QTest::keyClicks(frame.GetTextView(), QStringLiteral("x"));
+        QCOMPARE(ShownTitle(frame), strMarked);
+        QTest::keyClick(frame.GetTextView(), Qt::Key_Backspace);
+        QCOMPARE(ShownTitle(frame), strClean);
     }
 
     // Renaming the open scrap in the tree: its unsaved text is saved into the renamed folder.
@@ -691,7 +881,7 @@ private slots:
 
     void searchBoxAndTitle() {
         CMainFrame frame;
-        QCOMPARE(frame.windowTitle(), QStringLiteral("モヴレル - "));
+        QCOMPARE(ShownTitle(frame), QStringLiteral("モヴレル - "));
         CDimEditCtrl* pBox = frame.GetSearchBox();
         QCOMPARE(pBox->GetDimText(), QStringLiteral("検索"));
         QCOMPARE(pBox->GetLimitText(), 128);

@@ -3,10 +3,15 @@
 #include "app/CMovrelApp.h"
 #include "app/CSingleInstance.h"
 #include "app/CommandLine.h"
+#include "controls/CPrompt.h"
 #include "controls/CommandIds.h"
 #include "dialogs/CAddFolderDlg.h"
 #include "doc/CMovrelDoc.h"
+#include "doc/CMovrelView.h"
+#include "doc/CSBTabCtrl.h"
 #include "store/ScrapStore.h"
+#include "tabs/CTextView.h"
+#include "tree/CFolderTreeCtrl.h"
 
 #include <QApplication>
 #include <QDialogButtonBox>
@@ -27,9 +32,12 @@
 #include <QSignalSpy>
 #include <QStandardPaths>
 #include <QTemporaryDir>
+#include <QThread>
 #include <QTimer>
 #include <QtTest>
+#include <atomic>
 #include <functional>
+#include <memory>
 
 namespace {
 
@@ -356,6 +364,101 @@ private slots:
         big.write(QByteArray("\x7f\xff\xff\xff", 4));
         QTRY_COMPARE(big.state(), QLocalSocket::UnconnectedState);
         QCOMPARE(spy.count(), 1);
+    }
+
+    // A hand-over arrives while the open scrap has unsaved changes, and the question stays open
+    // for 10 s of event-loop time: the connection's idle timer and the sender's wait for its
+    // answer both run out meanwhile. The sender is answered before anything is asked, the
+    // program lives, and each answer does what it says with nothing lost.
+    void handOverWithASlowAnswer_data() {
+        QTest::addColumn<int>("answer");
+        QTest::newRow("yes") << int(QMessageBox::Yes);
+        QTest::newRow("no") << int(QMessageBox::No);
+        QTest::newRow("cancel") << int(QMessageBox::Cancel);
+    }
+
+    void handOverWithASlowAnswer() {
+        QFETCH(int, answer);
+        const QString strRoot = m_dir.filePath("slow answer");
+        const QString strOpen = strRoot + "/開いている";
+        const QString strNew = strRoot + "/取り込み";
+        QDir(strRoot).removeRecursively();
+        QImage picture(64, 64, QImage::Format_RGB32);
+        picture.fill(Qt::darkCyan);
+        QVERIFY(QDir().mkpath(strOpen));
+        QVERIFY(picture.save(strOpen + "/Main.jpg"));
+        QVERIFY(WriteFile(strOpen + "/Content.txt", QByteArray("\xFF\xFEt\0e\0x\0t\0", 10)));
+
+        CSingleInstance instance;
+        QVERIFY(instance.Start());
+        CMainFrame frame;
+        frame.show();
+        QVERIFY(frame.InitFrame(strRoot, strOpen));
+        connect(&instance, &CSingleInstance::handOverReceived, &frame, &CMainFrame::OnHandOver);
+        CMovrelDoc* pDoc = frame.GetDocument();
+        QTRY_COMPARE(pDoc->GetPathName(), strOpen);
+        frame.GetScrapView()->GetTabCtrl()->OnButton(IDC_TAB_TEXT);
+        frame.GetTextView()->moveCursor(QTextCursor::End);
+        QTest::keyClicks(frame.GetTextView(), "++");
+        QVERIFY(pDoc->IsModified());
+        // The second start made the new scrap after the tree was read.
+        QVERIFY(QDir().mkpath(strNew));
+        QVERIFY(picture.save(strNew + "/Main.jpg"));
+
+        std::atomic<bool> bSenderDone{false};
+        std::atomic<bool> bHanded{false};
+        bool bSenderDoneBeforeAnswer = false;
+        QStringList asked;
+        QMessageBox::StandardButtons offered;
+        CPrompt::SetAnswerer([&](const QString& strText, QMessageBox::StandardButtons buttons) {
+            asked << strText;
+            if (!(buttons & QMessageBox::No))
+                return QMessageBox::Ok;
+            offered = buttons;
+            // The user thinks it over while the event loop runs on.
+            QEventLoop loop;
+            QTimer::singleShot(10000, &loop, &QEventLoop::quit);
+            loop.exec();
+            bSenderDoneBeforeAnswer = bSenderDone;
+            return QMessageBox::StandardButton(answer);
+        });
+        const auto answerNoMore = qScopeGuard([] { CPrompt::SetAnswerer({}); });
+        std::unique_ptr<QThread> pSender(QThread::create([&] {
+            bHanded = CSingleInstance::HandOver(strNew);
+            bSenderDone = true;
+        }));
+        pSender->start();
+        QTRY_VERIFY_WITH_TIMEOUT(!asked.isEmpty() && !CPrompt::IsOpen(), 30000);
+        QVERIFY(pSender->wait(5000));
+        QVERIFY(bHanded);
+        QVERIFY(bSenderDoneBeforeAnswer);
+        QCOMPARE(asked.size(), 1);
+        QCOMPARE(offered, QMessageBox::Yes | QMessageBox::No | QMessageBox::Cancel);
+
+        CFolderTreeCtrl* pTree = frame.GetTreeCtrl();
+        QTreeWidgetItem* pNewItem = nullptr;
+        for (int i = 0; i < pTree->GetRootItem()->childCount(); ++i)
+            if (pTree->GetItemPath(pTree->GetRootItem()->child(i)) == strNew)
+                pNewItem = pTree->GetRootItem()->child(i);
+        QVERIFY(pNewItem);
+        QString strText;
+        QVERIFY(ReadContentText(strOpen, strText));
+        if (answer == QMessageBox::Cancel) {
+            // The scrap stays open with its changes; the new one waits in the tree.
+            QCOMPARE(pDoc->GetPathName(), strOpen);
+            QVERIFY(pDoc->IsModified());
+            QCOMPARE(frame.GetTextView()->GetText(), QString("text++"));
+            QCOMPARE(strText, QString("text"));
+            QCOMPARE(pTree->GetSelectedPath(), strOpen);
+            CPrompt::SetAnswerer(
+                [](const QString&, QMessageBox::StandardButtons) { return QMessageBox::Yes; });
+            pTree->setCurrentItem(pNewItem);
+            QVERIFY(ReadContentText(strOpen, strText));
+        }
+        QCOMPARE(pDoc->GetPathName(), strNew);
+        QCOMPARE(pTree->GetSelectedPath(), strNew);
+        QVERIFY(!pDoc->IsModified());
+        QCOMPARE(strText, answer == QMessageBox::No ? QString("text") : QString("text++"));
     }
 
     void rememberedPrinterForcesOrientation_data() {

@@ -242,13 +242,14 @@ private slots:
         pImage->PlaceShape(pStroke);
         QVERIFY(h.Enabled(ID_SHAPE_UNDO));
         QVERIFY(!h.Enabled(ID_SHAPE_REDO));
-        h.m_pDoc->SetModifiedFlag(false);
+        // Undo leads back to the page as it was opened: nothing left to save. Redo changes it.
         QVERIFY(h.Run(ID_SHAPE_UNDO));
         QCOMPARE(pStroke->m_bVisible, 0);
-        QVERIFY(h.m_pDoc->IsModified());
+        QVERIFY(!h.m_pDoc->IsModified());
         QVERIFY(h.Enabled(ID_SHAPE_REDO));
         QVERIFY(h.Run(ID_SHAPE_REDO));
         QCOMPARE(pStroke->m_bVisible, 1);
+        QVERIFY(h.m_pDoc->IsModified());
 
         // Delete: only with the select tool.
         pStroke->SetSelected(1);

@@ -77,7 +77,8 @@ private slots:
         QCOMPARE(image.m_posRedo, image.m_history.front().get());
         image.Undo(); // nothing before the first entry
         QCOMPARE(pA->m_bVisible, 0);
-        QCOMPARE(modified.count(), 6);
+        // Three placings and six steps; the step with nothing to undo reports nothing.
+        QCOMPARE(modified.count(), 9);
     }
 
     void deleteRecordsAndUndoes() {

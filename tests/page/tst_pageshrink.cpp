@@ -6,7 +6,9 @@
 
 #include <QPainter>
 #include <QScrollBar>
+#include <QSemaphore>
 #include <QTemporaryDir>
+#include <QThreadPool>
 #include <QtTest>
 #include <cmath>
 
@@ -95,6 +97,8 @@ private slots:
     void thinLinesSurviveShrinking_data();
     void thinLinesSurviveShrinking();
     void levelsFollowDisplayChanges();
+    void editDuringBuildKeepsThePage_data();
+    void editDuringBuildKeepsThePage();
     void partialRemakeEqualsWholeBuild_data();
     void partialRemakeEqualsWholeBuild();
 
@@ -303,15 +307,78 @@ void TestPageShrink::levelsFollowDisplayChanges() {
     view.RenderClient(client);
     QCOMPARE(client, before);
 
-    // A change nobody reported is not shown from stale levels: they are made again.
+    // A large change is made again in the background; until then the view does not show the
+    // stale levels.
     {
         QPainter dc(image.m_pDisplay);
-        dc.fillRect(QRect(0, 1000, 600, 500), Qt::black);
+        dc.fillRect(QRect(0, 0, 600, 2000), Qt::black);
     }
+    image.DisplayChanged(QRect(0, 0, 600, 2000));
+    QVERIFY(!view.DisplayLevels().IsCurrent(*image.m_pDisplay));
     client = PaintedClient(view);
     QVERIFY(view.DisplayLevels().IsCurrent(*image.m_pDisplay));
-    for (int y = 101; y < 149; y += 7)
+    for (int y = 1; y < 199; y += 7)
         QCOMPARE(client.pixel(30, y), qRgb(0, 0, 0));
+}
+
+void TestPageShrink::editDuringBuildKeepsThePage_data() {
+    QTest::addColumn<bool>("workerDone");
+    // The build waits for a thread while the page is edited.
+    QTest::newRow("build queued") << false;
+    // The worker has read the old pixels and finished; its levels are not taken yet.
+    QTest::newRow("build done, not taken") << true;
+}
+
+void TestPageShrink::editDuringBuildKeepsThePage() {
+    QFETCH(bool, workerDone);
+    const QString strPath = m_dir.filePath("during.bmp");
+    QVERIFY(WritePicture(MakeWavePicture(700, 2000), strPath));
+    PagePair pair;
+    QVERIFY(pair.Load(strPath, QSize(400, 300)));
+    CAllView& view = *pair.pView;
+    CSBImage& image = *pair.pImage;
+    view.SetZoom(10);
+
+    QThreadPool* pPool = QThreadPool::globalInstance();
+    QSemaphore blocked, release;
+    const int nThreads = pPool->maxThreadCount();
+    if (!workerDone) {
+        // Every thread of the pool busy: the build cannot start before the edits are done.
+        for (int i = 0; i < nThreads; ++i)
+            pPool->start([&blocked, &release] {
+                blocked.release();
+                release.acquire();
+            });
+        blocked.acquire(nThreads);
+    }
+    QImage client;
+    view.RenderClient(client); // starts the build
+    QVERIFY(view.DisplayLevels().IsBuilding());
+    if (workerDone)
+        pPool->waitForDone();
+
+    const uchar* pBits = image.m_pDisplay->constBits();
+    image.m_nTool = TOOL_RANGE;
+    image.m_selection.m_rect = QRect(10, 20, 30, 40); // (100, 200)-(400, 600) of the display
+    image.EraseRange();
+    QCOMPARE(image.m_pDisplay->constBits(), pBits); // not copied
+    image.Undo();
+    QCOMPARE(image.m_pDisplay->constBits(), pBits);
+    image.m_selection.m_rect = QRect(33, 101, 20, 15); // one that stays, across level borders
+    image.EraseRange();
+    QCOMPARE(image.m_pDisplay->constBits(), pBits);
+    QVERIFY(view.DisplayLevels().IsBuilding()); // edits do not start the build again
+    QVERIFY(!view.DisplayLevels().IsCurrent(*image.m_pDisplay));
+
+    release.release(nThreads);
+    view.WaitForDisplayLevels();
+    QVERIFY(view.DisplayLevels().IsCurrent(*image.m_pDisplay));
+    CDisplayLevels fresh;
+    fresh.Build(*image.m_pDisplay, 1);
+    fresh.WaitForBuild();
+    for (int n = 1; n <= CDisplayLevels::LEVEL_COUNT; ++n)
+        QCOMPARE(view.DisplayLevels().Level(n), fresh.Level(n));
+    QCOMPARE(image.m_pDisplay->constBits(), pBits);
 }
 
 void TestPageShrink::partialRemakeEqualsWholeBuild_data() {
@@ -328,18 +395,18 @@ void TestPageShrink::partialRemakeEqualsWholeBuild() {
     QFETCH(QRect, changed);
     QImage display = MakeWavePicture(size.width(), size.height());
     CDisplayLevels levels;
-    levels.Build(display);
+    levels.Build(display, 1);
     levels.WaitForBuild();
     QVERIFY(levels.IsCurrent(display));
     {
         QPainter dc(&display);
         dc.fillRect(changed, QColor(10, 200, 30));
     }
-    levels.Update(display, changed);
+    levels.Update(display, changed, 2);
     QVERIFY(levels.IsCurrent(display));
 
     CDisplayLevels fresh;
-    fresh.Build(display);
+    fresh.Build(display, 1);
     fresh.WaitForBuild();
     for (int n = 1; n <= CDisplayLevels::LEVEL_COUNT; ++n) {
         QVERIFY(!levels.Level(n).isNull());

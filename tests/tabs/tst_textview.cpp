@@ -188,8 +188,8 @@ private slots:
         QVERIFY(!view.GetFindDialog()->SearchDown());
     }
 
-    // The document is marked whenever the text differs from what was loaded or saved, and an
-    // edit taken back does not clear the mark.
+    // The text counts as modified exactly while it differs from what was loaded or saved: an
+    // edit typed back or undone reports the saved text again.
     void modifiedTracking() {
         CTextView view;
         QSignalSpy spy(&view, &CTextView::textModified);
@@ -199,19 +199,22 @@ private slots:
         Select(view, 2, 2);
         // A character deleted and typed again.
         QTest::keyClick(&view, Qt::Key_Backspace);
+        QCOMPARE(spy.last().at(0).toBool(), true);
         QTest::keyClicks(&view, QStringLiteral("b"));
         QCOMPARE(view.GetText(), QStringLiteral("abc\ndef"));
-        QVERIFY(spy.size() >= 1);
+        QCOMPARE(spy.last().at(0).toBool(), false);
         view.SetUnmodified();
         spy.clear();
         QTest::keyClicks(&view, QStringLiteral("x"));
         QCOMPARE(spy.size(), 1);
+        QCOMPARE(spy.last().at(0).toBool(), true);
         view.undo();
         QCOMPARE(view.GetText(), QStringLiteral("abc\ndef"));
-        QCOMPARE(spy.size(), 1); // back to the saved text: no new mark, and no clearing either
+        QCOMPARE(spy.size(), 2);
+        QCOMPARE(spy.last().at(0).toBool(), false);
         // Loading another text is no edit.
         view.SetText(QStringLiteral("new"));
-        QCOMPARE(spy.size(), 1);
+        QCOMPARE(spy.size(), 2);
     }
 
     // A line too long to lay out at once is folded for display only: the text, the find, the
