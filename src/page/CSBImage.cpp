@@ -2,7 +2,7 @@
 
 #include "controls/CPrompt.h"
 #include "page/CPageRenderer.h"
-#include "picture/CPictureCodec.h"
+#include "page/CPictureCodec.h"
 
 #include <QDir>
 #include <QPainter>
@@ -248,7 +248,7 @@ bool CSBImage::SavePictureAs(const QString& strPath) {
         return false;
     QString strError;
     if (!CPictureCodec::Save(page, strPath, nFormat, 255, &strError)) {
-        // The page keeps its shapes and stays modified: nothing of the user's work is lost.
+        // The page keeps its shapes and stays modified: which file, and why not.
         CPrompt::Error(nullptr, QStringLiteral("画像を保存することができません。\n%1\n%2")
                                     .arg(QDir::toNativeSeparators(strPath), strError));
         return false;
