@@ -6,6 +6,7 @@
 
 #include "app/CCommandTable.h"
 #include "app/CMainFrame.h"
+#include "app/CPrintAsk.h"
 #include "controls/CPrompt.h"
 #include "controls/CommandIds.h"
 #include "doc/CMovrelDoc.h"
@@ -89,7 +90,6 @@ private slots:
     }
     void cleanup() {
         CPrompt::SetAnswerer({});
-        CMainFrame::s_saveNameAnswerer = {};
     }
 
     void writeOnFullDisk_data() {
@@ -218,9 +218,16 @@ private slots:
             CMainFrame frame;
             QVERIFY(frame.InitFrame(strRoot, strScrap));
             QTRY_VERIFY(frame.GetDocument()->IsLoaded());
-            CMainFrame::s_saveNameAnswerer = [&](const QString&, const QString&) {
-                return strTarget;
-            };
+            // Answers the file name question with the target, without a window.
+            struct NameAsk : CPrintAsk {
+                QString strName;
+                QString SaveName(QWidget*, const QString&, const QString&, const QStringList&,
+                                 QString*) override {
+                    return strName;
+                }
+            } ask;
+            ask.strName = strTarget;
+            frame.SetPrintAsk(&ask);
             QVERIFY(disk.Fill());
             frame.GetCommandTable()
                 ->Action(bPdf ? ID_FILE_EXPORT_PDF : ID_FILE_EXPORT_PICTURE)
