@@ -730,6 +730,8 @@ private slots:
     // the photo area says it is too large instead of showing nothing.
     void hugeJpeg() {
         QVERIFY(WriteGreyJpeg(Img("huge.jpg"), 10000, 10000, 64));
+        // A second picture, so that the first is current.
+        QVERIFY(WritePicture(Img("z.png"), 20, 20, Qt::red));
         CViewHarness h(m_strScrap, 1);
         QVERIFY(h.m_view.ShowCurrentMode());
         CThumbnailCtrl* pList = h.m_view.GetThumbnailCtrl();
