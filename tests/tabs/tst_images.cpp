@@ -64,7 +64,7 @@ bool WriteGreyJpeg(const QString& strPath, int nWidth, int nHeight, int nGrey) {
     jpeg_set_defaults(&info);
     jpeg_set_quality(&info, 50, TRUE);
     jpeg_start_compress(&info, TRUE);
-    std::vector<JSAMPLE> row(size_t(nWidth), JSAMPLE(nGrey));
+    std::vector<JSAMPLE> row(static_cast<size_t>(nWidth), static_cast<JSAMPLE>(nGrey));
     while (info.next_scanline < info.image_height) {
         JSAMPROW pRow = row.data();
         jpeg_write_scanlines(&info, &pRow, 1);
@@ -646,7 +646,7 @@ private slots:
         bool bEditingAtMessage = false;
         CPrompt::SetAnswerer([&](const QString&, QMessageBox::StandardButtons) {
             ++nMessages;
-            bEditingAtMessage = pView->state() == QAbstractItemView::EditingState;
+            bEditingAtMessage = pView->indexWidget(pList->GetModel()->index(0, 0)) != nullptr;
             // A message box is a window of its own: it takes the focus while it is shown.
             QWidget box;
             box.show();
@@ -730,6 +730,8 @@ private slots:
     // the photo area says it is too large instead of showing nothing.
     void hugeJpeg() {
         QVERIFY(WriteGreyJpeg(Img("huge.jpg"), 10000, 10000, 64));
+        // A second picture, so that the first is current.
+        QVERIFY(WritePicture(Img("z.png"), 20, 20, Qt::red));
         CViewHarness h(m_strScrap, 1);
         QVERIFY(h.m_view.ShowCurrentMode());
         CThumbnailCtrl* pList = h.m_view.GetThumbnailCtrl();
