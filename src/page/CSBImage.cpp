@@ -2,7 +2,7 @@
 
 #include "controls/CPrompt.h"
 #include "page/CPageRenderer.h"
-#include "page/CPictureCodec.h"
+#include "picture/CPictureCodec.h"
 
 #include <QDir>
 #include <QPainter>
