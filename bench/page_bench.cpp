@@ -8,7 +8,7 @@
 //   page_bench --memory-child <bare|open|erase> <file>   (internal: one memory measurement)
 
 #include "BenchPage.h"
-#include "page/CAllView.h"
+#include "pageview/CAllView.h"
 #include "page/CSBImage.h"
 
 #include <QApplication>

@@ -14,7 +14,7 @@
 #include "doc/CMovrelDoc.h"
 #include "doc/CMovrelView.h"
 #include "doc/CSBTabCtrl.h"
-#include "page/CAllView.h"
+#include "pageview/CAllView.h"
 #include "page/CPagePrinter.h"
 #include "page/CSBImage.h"
 #include "tabs/CImagesView.h"

@@ -4,7 +4,7 @@
 #include "CScrapFrame.h"
 #include "controls/CPrompt.h"
 #include "controls/CommandIds.h"
-#include "page/CAllView.h"
+#include "pageview/CAllView.h"
 #include "page/CSBImage.h"
 #include "page/CStroke.h"
 #include "store/CIniFile.h"

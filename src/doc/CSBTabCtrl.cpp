@@ -3,7 +3,7 @@
 #include "CMovrelDoc.h"
 #include "CScrapFrame.h"
 #include "controls/CommandIds.h"
-#include "page/CAllView.h"
+#include "pageview/CAllView.h"
 #include "page/CSBImage.h"
 #include "tabs/CImagesView.h"
 

@@ -1,6 +1,5 @@
 #include "page/CSBImage.h"
 
-#include "controls/CPrompt.h"
 #include "page/CPageRenderer.h"
 #include "page/CPictureCodec.h"
 
@@ -74,7 +73,7 @@ bool CSBImage::LoadPicture() {
     const CPictureCodec::LoadResult result = CPictureCodec::Load(m_strPath, nFormat, picture);
     if (result == CPictureCodec::LOAD_TOO_LARGE) {
         // Refused from the header alone, before the pixels would take the memory.
-        CPrompt::Error(nullptr, QString::fromUtf8(kTooLarge));
+        emit errorOccurred(QString::fromUtf8(kTooLarge));
     }
     if (result != CPictureCodec::LOAD_OK) {
         Changed();
@@ -107,7 +106,7 @@ bool CSBImage::PrepareDisplay() {
     if (nWidth == 0 || nHeight == 0)
         return false;
     if (CPictureCodec::IsTooLarge(nWidth, nHeight)) {
-        CPrompt::Error(nullptr, QString::fromUtf8(kTooLarge));
+        emit errorOccurred(QString::fromUtf8(kTooLarge));
         return false;
     }
 
@@ -126,7 +125,7 @@ bool CSBImage::PrepareDisplay() {
             display = m_pPicture->convertToFormat(QImage::Format_RGB32);
         }
         if (display.isNull()) {
-            CPrompt::Error(nullptr, QString::fromUtf8(kTooLarge));
+            emit errorOccurred(QString::fromUtf8(kTooLarge));
             return false;
         }
         *m_pPicture = std::move(display);
@@ -212,7 +211,7 @@ bool CSBImage::SavePictureAs(const QString& strPath) {
         return false;
     QString strError;
     if (!CPictureCodec::Save(page, strPath, nFormat, 255, &strError)) {
-        CPrompt::Error(nullptr, strError);
+        emit errorOccurred(strError);
         return false;
     }
     return true;

@@ -178,6 +178,9 @@ signals:
     void extentChanged();
     // Every shape is about to go: drag state that points at shapes must be dropped.
     void shapesCleared();
+    // Something the user asked for failed; the text says why (Japanese, for the user). The
+    // page shows no message itself: whoever shows the page does.
+    void errorOccurred(const QString& strMessage);
 
 private:
     void ResetState();

@@ -1,9 +1,21 @@
 #include "page/CTextBox.h"
 
-#include "controls/SharedFont.h"
 #include "page/PageTypes.h"
 
 #include <QPainter>
+#include <QStringList>
+
+QFont CTextBox::Font(int nPixelSize) {
+    // The program's Japanese Gothic faces, in the order the rest of the user interface asks.
+    QFont font;
+    font.setFamilies(QStringList{QStringLiteral("ＭＳ ゴシック"), QStringLiteral("MS Gothic"),
+                                 QStringLiteral("IPAGothic"), QStringLiteral("IPAゴシック"),
+                                 QStringLiteral("Noto Sans CJK JP"),
+                                 QStringLiteral("Noto Sans Mono CJK JP"),
+                                 QStringLiteral("VL Gothic"), QStringLiteral("Sans Serif")});
+    font.setPixelSize(qMax(1, nPixelSize));
+    return font;
+}
 
 CTextBox::CTextBox() : CShape(CRectTracker::dottedLine | CRectTracker::resizeOutside) {}
 
@@ -43,7 +55,7 @@ bool CTextBox::Draw(QPainter& dc, const QPoint& ptOffset, int nMode) const {
         dc.setBrush(Qt::NoBrush);
         dc.drawRect(m_rcBand.normalized().translated(ptOffset).adjusted(0, 0, -1, -1));
     } else {
-        dc.setFont(GetSharedUiFont());
+        dc.setFont(Font(m_nFontSize));
         dc.setBackgroundMode(Qt::TransparentMode);
         dc.drawText(TextRect().translated(ptOffset),
                     Qt::TextWordWrap | Qt::AlignLeft | Qt::AlignTop, m_strText);

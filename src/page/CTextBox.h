@@ -2,6 +2,7 @@
 
 #include "page/CShape.h"
 
+#include <QFont>
 #include <QString>
 
 // A text annotation: its text and the rectangle of its edit window live here; the view shows
@@ -15,7 +16,12 @@ public:
     // The edit window's border: the text starts this far inside the window rectangle.
     static constexpr int TEXT_INSET = 3;
 
+    // Text size of a new box, in picture pixels.
+    static constexpr int FONT_SIZE = 18;
+
     CTextBox();
+    // The text face at a pixel size.
+    static QFont Font(int nPixelSize);
 
     int Kind() const override;
     // The window rectangle (logical); the tracker is the rectangle widened by 3 pixels.
@@ -35,6 +41,7 @@ public:
     QRect m_rcBand;       // rubber band while the box is being drawn, logical
     int m_nControlId = 0; // identifier of its edit window: 1043 + the boxes drawn before it
     int m_bMovable = 0;
+    int m_nFontSize = FONT_SIZE;
 
 private:
     QRect m_rect;

@@ -3,7 +3,7 @@
 #include "doc/CMovrelDoc.h"
 #include "doc/CMovrelView.h"
 #include "doc/CSBTabCtrl.h"
-#include "page/CAllView.h"
+#include "pageview/CAllView.h"
 #include "tabs/CImagesView.h"
 #include "tabs/CTextView.h"
 

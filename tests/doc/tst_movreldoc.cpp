@@ -5,7 +5,7 @@
 #include "doc/CMovrelDoc.h"
 #include "doc/CMovrelView.h"
 #include "doc/CSBTabCtrl.h"
-#include "page/CAllView.h"
+#include "pageview/CAllView.h"
 #include "page/CSBImage.h"
 #include "page/CStroke.h"
 #include "store/ScrapStore.h"

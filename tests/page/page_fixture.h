@@ -1,6 +1,6 @@
 #pragma once
 
-#include "page/CAllView.h"
+#include "pageview/CAllView.h"
 #include "page/CSBImage.h"
 
 #include <QImage>

@@ -2,7 +2,7 @@
 #include "controls/CPrompt.h"
 #include "page_fixture.h"
 
-#include "page/CTextBoxEdit.h"
+#include "pageview/CTextBoxEdit.h"
 #include <QMouseEvent>
 #include <QSignalSpy>
 #include <QTemporaryDir>

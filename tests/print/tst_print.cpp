@@ -6,7 +6,7 @@
 #include "controls/CPrompt.h"
 #include "controls/CommandIds.h"
 #include "doc/CMovrelDoc.h"
-#include "page/CAllView.h"
+#include "pageview/CAllView.h"
 #include "page/CPagePrinter.h"
 #include "page/CSBImage.h"
 #include "page/CStroke.h"

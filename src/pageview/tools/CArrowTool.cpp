@@ -1,6 +1,6 @@
-#include "page/tools/CArrowTool.h"
+#include "pageview/tools/CArrowTool.h"
 
-#include "page/CAllView.h"
+#include "pageview/CAllView.h"
 #include "page/CSBImage.h"
 
 bool CArrowTool::Press(CSBImage& image, const CToolEvent& event) {

@@ -1,7 +1,6 @@
-#include "page/CTextBoxEdit.h"
+#include "pageview/CTextBoxEdit.h"
 
-#include "controls/SharedFont.h"
-#include "page/CAllView.h"
+#include "pageview/CAllView.h"
 #include "page/CSBImage.h"
 
 #include <QApplication>
@@ -20,7 +19,7 @@ constexpr int kGrip = 4; // how far inside the window its border can be taken
 CTextBoxEdit::CTextBoxEdit(CAllView& view, CSBImage& image, CTextBox& box)
     : QPlainTextEdit(view.viewport()), m_view(view), m_image(image), m_box(box) {
     setObjectName(QString::number(box.m_nControlId));
-    setFont(GetSharedUiFont());
+    setFont(CTextBox::Font(box.m_nFontSize));
     // A one-pixel border and a two-pixel margin put the text where it is painted when hidden.
     setFrameStyle(QFrame::Box | QFrame::Plain);
     setLineWidth(1);

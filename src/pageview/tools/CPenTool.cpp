@@ -1,6 +1,6 @@
-#include "page/tools/CPenTool.h"
+#include "pageview/tools/CPenTool.h"
 
-#include "page/CAllView.h"
+#include "pageview/CAllView.h"
 #include "page/CSBImage.h"
 
 #include <cstdlib>

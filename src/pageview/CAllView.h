@@ -9,6 +9,7 @@
 #include <QPoint>
 #include <QPointer>
 #include <QSize>
+#include <QStringList>
 #include <array>
 #include <memory>
 
@@ -106,6 +107,9 @@ public:
     void DeactivateTextBox();
     CTextBox* ActiveTextBox() const { return m_pActiveTextBox; }
     CTextBoxEdit* TextBoxEdit() const;
+    // Shows an error of the page to the user; before the main window is on the screen it waits
+    // for it.
+    void ReportError(const QString& strMessage);
     // Status-bar panes through the view's signals.
     void ShowPane(int nID, int a, int b) { emit showPaneValue(nID, a, b); }
     void ClearPane(int nID) { emit clearPane(nID); }
@@ -137,6 +141,7 @@ protected:
     void mouseMoveEvent(QMouseEvent* pEvent) override;
     void mouseReleaseEvent(QMouseEvent* pEvent) override;
     bool viewportEvent(QEvent* pEvent) override;
+    bool eventFilter(QObject* pWatched, QEvent* pEvent) override;
     void contextMenuEvent(QContextMenuEvent* pEvent) override;
 
 private:
@@ -165,4 +170,5 @@ private:
     QPointer<CTextBoxEdit> m_pEdit;
     bool m_bForwardToEdit = false; // the press that opened the box goes on to its window
     QPointer<CSBImage> m_pShown;   // for disconnecting from a page that is still there
+    QStringList m_pendingErrors;   // page errors waiting for the main window to show
 };

@@ -1,6 +1,6 @@
-#include "page/tools/CRangeTool.h"
+#include "pageview/tools/CRangeTool.h"
 
-#include "page/CAllView.h"
+#include "pageview/CAllView.h"
 #include "page/CSBImage.h"
 
 namespace {

@@ -1,19 +1,18 @@
-#include "page/CAllView.h"
+#include "pageview/CAllView.h"
 
 #include "controls/CPrompt.h"
 #include "controls/CommandIds.h"
-#include "controls/SharedFont.h"
 #include "page/CPageRenderer.h"
 #include "page/CSBImage.h"
-#include "page/CTextBoxEdit.h"
-#include "page/PageCursors.h"
-#include "page/tools/CArrowTool.h"
-#include "page/tools/CCutoutTool.h"
-#include "page/tools/CPageTool.h"
-#include "page/tools/CPenTool.h"
-#include "page/tools/CRangeTool.h"
-#include "page/tools/CSelectTool.h"
-#include "page/tools/CTextBoxTool.h"
+#include "pageview/CTextBoxEdit.h"
+#include "pageview/PageCursors.h"
+#include "pageview/tools/CArrowTool.h"
+#include "pageview/tools/CCutoutTool.h"
+#include "pageview/tools/CPageTool.h"
+#include "pageview/tools/CPenTool.h"
+#include "pageview/tools/CRangeTool.h"
+#include "pageview/tools/CSelectTool.h"
+#include "pageview/tools/CTextBoxTool.h"
 
 #include <QClipboard>
 #include <QContextMenuEvent>
@@ -25,7 +24,9 @@
 #include <QPainter>
 #include <QScrollBar>
 #include <QWheelEvent>
+#include <QTimer>
 #include <climits>
+#include <utility>
 
 namespace {
 
@@ -139,6 +140,7 @@ void CAllView::SetImage(CSBImage* pImage) {
         }
     });
     connect(pImage, &CSBImage::areaChanged, this, &CAllView::OnAreaChanged);
+    connect(pImage, &CSBImage::errorOccurred, this, &CAllView::ReportError);
     // Range edits: the shrunk levels are remade under the change before the repaint.
     connect(pImage, &CSBImage::displayChanged, this, [this](const QRect& rcDisplay) {
         if (m_pImage && m_pImage->m_pDisplay)
@@ -152,6 +154,31 @@ void CAllView::SetImage(CSBImage* pImage) {
     connect(pImage, &CSBImage::extentChanged, this, &CAllView::UpdateExtent);
     connect(pImage, &CSBImage::shapesCleared, this, &CAllView::CancelDrag);
     viewport()->update();
+}
+
+void CAllView::ReportError(const QString& strMessage) {
+    // A message over an empty screen belongs to no window: it waits for the main window.
+    QWidget* pTop = window();
+    if (pTop && pTop != this && !pTop->isVisible()) {
+        if (m_pendingErrors.isEmpty())
+            pTop->installEventFilter(this);
+        m_pendingErrors.append(strMessage);
+        return;
+    }
+    CPrompt::Error(pTop, strMessage);
+}
+
+bool CAllView::eventFilter(QObject* pWatched, QEvent* pEvent) {
+    if (pEvent->type() == QEvent::Show && pWatched == window() && !m_pendingErrors.isEmpty()) {
+        pWatched->removeEventFilter(this);
+        // After the window is on the screen, not while it is being shown.
+        QTimer::singleShot(0, this, [this] {
+            const QStringList pending = std::exchange(m_pendingErrors, QStringList());
+            for (const QString& strMessage : pending)
+                CPrompt::Error(window(), strMessage);
+        });
+    }
+    return QAbstractScrollArea::eventFilter(pWatched, pEvent);
 }
 
 void CAllView::SetTool(int nSlot, std::unique_ptr<CPageTool> pTool) {

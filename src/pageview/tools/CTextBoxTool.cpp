@@ -1,6 +1,6 @@
-#include "page/tools/CTextBoxTool.h"
+#include "pageview/tools/CTextBoxTool.h"
 
-#include "page/CAllView.h"
+#include "pageview/CAllView.h"
 #include "page/CSBImage.h"
 
 #include <cstdlib>

@@ -1,6 +1,6 @@
-#include "page/tools/CCutoutTool.h"
+#include "pageview/tools/CCutoutTool.h"
 
-#include "page/CAllView.h"
+#include "pageview/CAllView.h"
 #include "page/CSBImage.h"
 
 #include <QCursor>

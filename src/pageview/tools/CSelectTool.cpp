@@ -1,6 +1,6 @@
-#include "page/tools/CSelectTool.h"
+#include "pageview/tools/CSelectTool.h"
 
-#include "page/CAllView.h"
+#include "pageview/CAllView.h"
 #include "page/CSBImage.h"
 
 bool CSelectTool::Press(CSBImage& image, const CToolEvent& event) {
