@@ -97,8 +97,14 @@ void CMainFrame::ExportPictureTo(CSBImage* pImage, const QString& strBase) {
         nFormat = pChosen->nFormat;
     }
     const QImage page = CPagePrinter::MakePrintPicture(pImage);
-    if (page.isNull() || !CPictureCodec::Save(page, strPath, nFormat, 100, nullptr))
-        CPrompt::Error(this, QStringLiteral("画像ファイルへ保存することができません。"));
+    QString strReason;
+    if (page.isNull() || !CPictureCodec::Save(page, strPath, nFormat, 100, &strReason)) {
+        // The encoder's or the system's reason, when there is one, tells the user what to change.
+        QString strText = QStringLiteral("画像ファイルへ保存することができません。");
+        if (!strReason.isEmpty())
+            strText += QStringLiteral("\n\n") + strReason;
+        CPrompt::Error(this, strText);
+    }
 }
 
 bool CMainFrame::ExportPdf(CSBImage* pImage, const QString& strPath, const PrintSettings& settings,

@@ -580,6 +580,13 @@ bool CPictureCodec::Save(const QImage& image, const QString& strPath, int nForma
     // rather than the encoder's "Unknown error", and the file is replaced only when whole.
     QByteArray bytes;
     if (nFormat == PICTURE_GIF) {
+        // The GIF encoder aborts the whole program on a larger picture instead of failing.
+        if (image.width() > GIF_MAX_SIDE || image.height() > GIF_MAX_SIDE) {
+            SetError(pError,
+                     QStringLiteral("GIF形式で保存できるのは幅と高さが%1ピクセルまでの画像です。")
+                         .arg(GIF_MAX_SIDE));
+            return false;
+        }
         if (!EncodeGif(image, bytes, pError))
             return false;
     } else {

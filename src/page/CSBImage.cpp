@@ -2,6 +2,7 @@
 
 #include "page/CPageRenderer.h"
 #include "page/CPictureCodec.h"
+#include "page/HistoryItems.h"
 
 #include <QPainter>
 #include <climits>
@@ -89,6 +90,7 @@ bool CSBImage::LoadPicture() {
     m_bLoaded = 1;
     m_bSaved = 1;
     m_nZoom = 100;
+    MarkSaved();
     emit extentTaken();
     return true;
 }
@@ -174,6 +176,9 @@ void CSBImage::ClearShapes() {
     m_textBoxes.clear();
     m_posUndo = nullptr;
     m_posRedo = nullptr;
+    m_posSaved = nullptr; // the entry it pointed at is gone; a fresh page is its saved state
+    m_bChangedOutsideHistory = false;
+    CheckSavedState();
 }
 
 int CSBImage::FormatFromExtension(const QString& strExt) {
@@ -221,7 +226,28 @@ bool CSBImage::SavePicture() {
     if (!SavePictureAs(m_strPath))
         return false;
     m_bSaved = 1;
+    MarkSaved();
     return true;
+}
+
+void CSBImage::MarkSaved() {
+    m_posSaved = m_posUndo;
+    m_bChangedOutsideHistory = false;
+    CheckSavedState();
+}
+
+void CSBImage::ChangedOutsideHistory() {
+    m_bChangedOutsideHistory = true;
+    CheckSavedState();
+    emit modified();
+}
+
+void CSBImage::CheckSavedState() {
+    const bool bAt = IsAtSavedState();
+    if (bAt == m_bWasAtSavedState)
+        return;
+    m_bWasAtSavedState = bAt;
+    emit savedStateChanged(bAt);
 }
 
 bool CSBImage::CropPicture(const QImage& source, std::unique_ptr<QImage>& pOutput,
@@ -239,8 +265,8 @@ bool CSBImage::CropPicture(const QImage& source, std::unique_ptr<QImage>& pOutpu
     return true;
 }
 
-CStroke* CSBImage::NewStroke() {
-    const PENKIND& pen = PenKindInfo(GetCurrentPenKind());
+CStroke* CSBImage::NewStroke(int nPenKind) {
+    const PENKIND& pen = PenKindInfo(nPenKind);
     m_strokes.push_back(std::make_unique<CStroke>(pen.nWidth, pen.crColor));
     return m_strokes.back().get();
 }
@@ -269,6 +295,80 @@ void CSBImage::PlaceShape(CShape* pShape) {
     pEntry->pShape = pShape;
     m_shapes.push_back(std::move(pEntry));
     Changed(pShape->PaintBounds());
+}
+
+void CSBImage::SetTool(int nTool) {
+    if (nTool == m_nTool)
+        return;
+    m_nTool = nTool;
+    emit toolChanged(nTool);
+}
+
+void CSBImage::SetAnnotate(int bAnnotate) {
+    if (bAnnotate == m_bAnnotate)
+        return;
+    m_bAnnotate = bAnnotate;
+    emit annotateChanged(bAnnotate);
+}
+
+void CSBImage::DiscardShape(CShape* pShape) {
+    const auto drop = [pShape](auto& list) {
+        for (auto it = list.begin(); it != list.end(); ++it)
+            if (it->get() == pShape) {
+                list.erase(it);
+                return true;
+            }
+        return false;
+    };
+    // Only a shape that never joined the drawing order (no history entry points at it).
+    for (const auto& pEntry : m_shapes)
+        if (pEntry->pShape == pShape)
+            return;
+    const QRect rc = pShape ? pShape->PaintBounds() : QRect();
+    if (drop(m_strokes) || drop(m_arrows) || drop(m_textBoxes))
+        Changed(rc);
+}
+
+void CSBImage::ShapeMoved(CShape* pShape, const QRect& rcOld, int nOldDirection) {
+    if (!pShape)
+        return;
+    const int nNewDirection =
+        pShape->Kind() == SHAPE_ARROW ? static_cast<CArrow*>(pShape)->m_nDirection : 0;
+    if (pShape->Frame() == rcOld && nNewDirection == nOldDirection)
+        return;
+    Record(
+        std::make_unique<CMoveItem>(pShape, rcOld, nOldDirection, pShape->Frame(), nNewDirection));
+    emit modified();
+}
+
+QPoint CSBImage::ViewToPicture(const QPoint& ptLogical) const {
+    return MapToPicture(QRect(ptLogical, QSize(1, 1))).topLeft();
+}
+
+QRect CSBImage::PictureToView(const QRect& rcPicture) const {
+    const VIEWSTATE& state = CurrentState();
+    const qint64 z = qMax(1, state.nZoom);
+    const QPoint ptSource = m_pDisplay ? state.rcSource.topLeft() : QPoint(0, 0);
+    const QRect rc = rcPicture.normalized();
+    // Left and top rounded down, right and bottom up: the view rectangle covers the pixels.
+    const auto down = [z](qint64 n) { return n >= 0 ? n * z / 100 : -((-n * z + 99) / 100); };
+    const auto up = [z](qint64 n) { return n >= 0 ? (n * z + 99) / 100 : -((-n * z) / 100); };
+    const auto clamp = [](qint64 n) { return int(qBound(-(qint64(1) << 29), n, qint64(1) << 29)); };
+    return RectFromEdges(clamp(down(qint64(rc.left()) - ptSource.x())),
+                         clamp(down(qint64(rc.top()) - ptSource.y())),
+                         clamp(up(qint64(RectRight(rc)) - ptSource.x())),
+                         clamp(up(qint64(RectBottom(rc)) - ptSource.y())));
+}
+
+double CSBImage::ViewScale() const {
+    return qMax(1, CurrentState().nZoom) / 100.0;
+}
+
+void CSBImage::ViewToPictureTransform(QPainter& dc) const {
+    const double dScale = ViewScale();
+    dc.scale(dScale, dScale);
+    if (m_pDisplay)
+        dc.translate(-CurrentState().rcSource.topLeft());
 }
 
 QRect CSBImage::DeselectAll() {

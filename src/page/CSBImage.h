@@ -20,7 +20,8 @@ class CEraseItem;
 // on it: the loaded picture, the display picture (range edits), the stack of cut-out/zoom states,
 // the shapes, the tool, the range selection and the edit history. It needs no widget: changes leave
 // it through the signals below, and whoever shows it (the whole-page view) listens. Coordinates of
-// shapes and selection are logical view coordinates of the current state (see CShape).
+// shapes are picture pixels of the display picture (see CShape); the range selection is in
+// logical view coordinates of the current state.
 class CSBImage : public QObject {
     Q_OBJECT
 
@@ -71,6 +72,16 @@ public:
     // into the display first).
     bool CropPicture(const QImage& source, std::unique_ptr<QImage>& pOutput, const QRect& rc);
 
+    // Between logical view coordinates of the current state (its cut-out's corner at (0, 0),
+    // scaled by its zoom) and picture pixels of the display picture, where shapes are kept.
+    QPoint ViewToPicture(const QPoint& ptLogical) const;
+    // The view rectangle covering a picture rectangle (rounded outward).
+    QRect PictureToView(const QRect& rcPicture) const;
+    // View units per picture pixel of the current state (its zoom / 100).
+    double ViewScale() const;
+    // Maps a painter set for logical view coordinates to picture coordinates.
+    void ViewToPictureTransform(QPainter& dc) const;
+
     // Range selection (CSBImageRange.cpp). Display-picture pixels under a logical rectangle of
     // the current view state, as it is shown at its zoom (not clipped).
     QRect MapToPicture(const QRect& rcLogical) const;
@@ -98,17 +109,26 @@ public:
     QImage RangeImage() const;
 
     // New shapes are appended to their kind list only (not to m_shapes).
-    CStroke* NewStroke();
+    CStroke* NewStroke(int nPenKind);
     CArrow* NewArrow();
     CTextBox* NewTextBox();
     void SetTextBoxesMovable(int bMovable);
     // A finished shape joins the drawing order with its placing history entry.
     void PlaceShape(CShape* pShape);
+    // A shape begun but not finished (a click that drew nothing) is destroyed.
+    void DiscardShape(CShape* pShape);
+    // A shape was moved or resized from its old frame (arrows: and direction): recorded.
+    void ShapeMoved(CShape* pShape, const QRect& rcOld, int nOldDirection);
     // Clears the selection of every shape; returns the area to repaint.
     QRect DeselectAll();
     // The shape whose area holds the logical point, topmost last in drawing order first.
     CShape* ShapeAt(const QPoint& pt) const;
     bool HasVisibleShapes() const;
+
+    // The tool (TOOL_NONE..TOOL_RANGE) and annotation (1) or cut-out (0) mode; both tell
+    // listeners when they change.
+    void SetTool(int nTool);
+    void SetAnnotate(int bAnnotate);
 
     // Edit history.
     void Record(std::unique_ptr<HISITEM> pItem);
@@ -118,7 +138,7 @@ public:
     void Redo();
     void DeleteSelected();
 
-    // Tells listeners that an area changed (logical; an empty rectangle means everything).
+    // Tells listeners that an area changed (picture coordinates; empty means everything).
     void Changed(const QRect& rc = QRect()) { emit areaChanged(rc); }
     // Tells listeners that pixels of the display picture changed (display coordinates).
     void DisplayChanged(const QRect& rcDisplay) {
@@ -126,6 +146,12 @@ public:
         emit areaChanged(QRect());
     }
     void SetModified() { emit modified(); }
+    // A change the history does not hold (typing in a text box): the page can no longer get
+    // back to its saved state by undo and redo.
+    void ChangedOutsideHistory();
+    // Whether the page shows what was last loaded or saved: no change since, or every change
+    // since undone (or redone back to it).
+    bool IsAtSavedState() const { return !m_bChangedOutsideHistory && m_posUndo == m_posSaved; }
 
     QString m_strPath;
     CSelectionRect m_selection;
@@ -160,14 +186,21 @@ public:
     int m_nTopState = 0;
     QRect m_rcCutout; // last cut-out rectangle, logical
 
+private:
+    POSITION m_posSaved = nullptr; // the undo position when the page was loaded or saved
+    bool m_bChangedOutsideHistory = false;
+    bool m_bWasAtSavedState = true;
+
 signals:
-    // Pixels of the page changed in rc (logical); an empty rectangle means all of it.
+    // Pixels of the page changed in rc (picture coordinates); an empty rectangle means all of it.
     void areaChanged(const QRect& rc);
     // Pixels of the display picture changed in rcDisplay (display coordinates): range erases,
     // drops, and their undo and redo. Anything made from the display must be remade there.
     void displayChanged(const QRect& rcDisplay);
     // The picture or its annotations changed (the document's modified flag).
     void modified();
+    // The page left its saved state, or came back to it (IsAtSavedState).
+    void savedStateChanged(bool bAtSavedState);
     // Everything shown is gone: no picture, no states (before a load).
     void pictureReset();
     // The display picture is ready; its size.
@@ -178,11 +211,18 @@ signals:
     void extentChanged();
     // Every shape is about to go: drag state that points at shapes must be dropped.
     void shapesCleared();
+    // The tool or the mode changed.
+    void toolChanged(int nTool);
+    void annotateChanged(int bAnnotate);
     // Something the user asked for failed; the text says why (Japanese, for the user). The
     // page shows no message itself: whoever shows the page does.
     void errorOccurred(const QString& strMessage);
 
 private:
     void ResetState();
+    // The saved state is the current one now (after a load or a save).
+    void MarkSaved();
+    // Tells listeners when IsAtSavedState turned.
+    void CheckSavedState();
     bool PrepareDisplay();
 };

@@ -11,6 +11,27 @@ void CShapeItem::Redo(CSBImage& image) {
     image.ApplyHistoryItem(this, false);
 }
 
+CMoveItem::CMoveItem(CShape* pShapeOf, const QRect& rcOld, int nOldDirection, const QRect& rcNew,
+                     int nNewDirection)
+    : HISITEM(pShapeOf->Kind(), pShapeOf, HIS_MOVE), m_rcOld(rcOld), m_rcNew(rcNew),
+      m_nOldDirection(nOldDirection), m_nNewDirection(nNewDirection) {}
+
+void CMoveItem::Put(CSBImage& image, const QRect& rc, int nDirection) {
+    const QRect rcBefore = pShape->PaintBounds();
+    pShape->SetFrame(rc);
+    if (nType == SHAPE_ARROW)
+        static_cast<CArrow*>(pShape)->m_nDirection = nDirection;
+    image.Changed(rcBefore | pShape->PaintBounds());
+}
+
+void CMoveItem::Undo(CSBImage& image) {
+    Put(image, m_rcOld, m_nOldDirection);
+}
+
+void CMoveItem::Redo(CSBImage& image) {
+    Put(image, m_rcNew, m_nNewDirection);
+}
+
 void CCutoutItem::Undo(CSBImage& image) {
     image.StepBack();
 }
@@ -24,6 +45,7 @@ void CSBImage::Record(std::unique_ptr<HISITEM> pItem) {
     m_history.push_back(std::move(pItem));
     m_posUndo = m_history.back().get();
     m_posRedo = nullptr;
+    CheckSavedState();
 }
 
 void CSBImage::Record(int nType, CShape* pShape, int nAction) {
@@ -45,6 +67,8 @@ void CSBImage::ApplyHistoryItem(POSITION pos, bool bUndo) {
         bShown = bUndo;
     else
         return;
+    // A shape brought back comes back unselected, as it was drawn.
+    pos->pShape->SetSelected(0);
     pos->pShape->SetVisible(bShown ? 1 : 0);
     Changed(pos->pShape->PaintBounds());
 }
@@ -62,6 +86,7 @@ void CSBImage::Undo() {
     if (!m_posUndo)
         m_posRedo = m_history.front().get();
     Changed();
+    CheckSavedState();
     emit modified();
 }
 
@@ -79,6 +104,7 @@ void CSBImage::Redo() {
     if (!m_posRedo)
         m_posUndo = m_history.back().get();
     Changed();
+    CheckSavedState();
     emit modified();
 }
 

@@ -180,8 +180,9 @@ QImage CSBImage::RangeImage() const {
     dc.translate(-rc.topLeft());
     if (m_selection.m_pLifted && !m_selection.m_pLifted->isNull())
         dc.drawImage(QRectF(LiftedTarget()), *m_selection.m_pLifted);
-    // Shapes lie on the page (the cut-out's corner is their origin) as saving draws them.
-    CPageRenderer::PaintShapes(dc, *this, CurrentState().rcSource.topLeft(), DRAW_PAGE);
+    // Shapes lie on the picture, clipped to the cut-out, as saving draws them.
+    dc.setClipRect(CurrentState().rcSource);
+    CPageRenderer::PaintShapes(dc, *this, DRAW_PAGE);
     return range;
 }
 

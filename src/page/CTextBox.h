@@ -30,11 +30,13 @@ public:
     // The text's own rectangle inside the window's border.
     QRect TextRect() const;
     void Move(int dx, int dy) override;
+    QRect Frame() const override { return m_rect; }
+    void SetFrame(const QRect& rc) override { SetRect(rc); }
     bool HitTest(const QPoint& pt) const override;
     // The move-drag flag (select tool) is the box's selection.
     void SetMovable(int bMovable) { m_bMovable = bMovable; }
     // Draws the text (page and screen modes) or the hollow band of m_rcBand (rubber band).
-    bool Draw(QPainter& dc, const QPoint& ptOffset, int nMode) const override;
+    bool Draw(QPainter& dc, int nMode) const override;
     QRect PaintBounds() const override;
 
     QString m_strText;
@@ -44,5 +46,8 @@ public:
     int m_nFontSize = FONT_SIZE;
 
 private:
+    // The text word-wrapped in TextRect, whole lines only.
+    void DrawText(QPainter& dc) const;
+
     QRect m_rect;
 };

@@ -25,6 +25,7 @@ enum : int {
     HIS_DELETE = 2,
     HIS_CUTOUT = 3,
     HIS_ERASE = 4,
+    HIS_MOVE = 5, // a shape moved or resized
 };
 
 // Status-bar panes the page view writes into.

@@ -56,7 +56,7 @@ QByteArray WithJpegSize(QByteArray bytes, int nWidth, int nHeight) {
 
 // Adds a finished, visible stroke from (x1, y1) to (x2, y2) in view coordinates.
 CStroke* AddStroke(CSBImage& image, int x1, int y1, int x2, int y2) {
-    CStroke* pStroke = image.NewStroke();
+    CStroke* pStroke = image.NewStroke(GetCurrentPenKind());
     pStroke->AddPoint(x1, y1);
     pStroke->AddPoint(x2, y2);
     pStroke->Finish();
@@ -111,6 +111,7 @@ private slots:
     void saveIntoReadOnlyFolderKeepsOldFile();
     void clearShapesEmptiesHistory();
     void viewOutlivesPicture();
+    void tooLargeWaitsForTheWindow();
 
 private:
     QTemporaryDir m_dir;
@@ -979,6 +980,23 @@ void TestPage::viewOutlivesPicture() {
     QCOMPARE(client.pixel(10, 10), qRgb(128, 128, 128));
     pair.pView->SetZoom(200);
     pair.pView->OnScroll(0x0101, 0);
+}
+
+// A picture too large to show is reported once the main window is on the screen, not over an
+// empty one while the program starts.
+void TestPage::tooLargeWaitsForTheWindow() {
+    const QString strPath = m_dir.filePath("huge.jpg");
+    QVERIFY(WriteAll(strPath, WithJpegSize(JpegBytes(MakePatternPicture(30, 20)), 65000, 65000)));
+    QWidget window;
+    auto* pView = new CAllView(&window);
+    CSBImage image;
+    pView->SetImage(&image);
+    image.m_strPath = strPath;
+    QVERIFY(!image.LoadPicture());
+    QVERIFY(CPrompt::Log().isEmpty());
+    window.show();
+    QTRY_COMPARE(CPrompt::Log(), QStringList{kTooLarge});
+    pView->SetImage(nullptr);
 }
 
 QTEST_MAIN(TestPage)

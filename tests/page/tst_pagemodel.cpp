@@ -12,7 +12,7 @@
 namespace {
 
 CStroke* PlaceStroke(CSBImage& image, const QPoint& ptFrom, const QPoint& ptTo) {
-    CStroke* pStroke = image.NewStroke();
+    CStroke* pStroke = image.NewStroke(GetCurrentPenKind());
     pStroke->AddPoint(ptFrom.x(), ptFrom.y());
     pStroke->AddPoint(ptTo.x(), ptTo.y());
     pStroke->Finish();

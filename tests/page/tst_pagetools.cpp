@@ -2,6 +2,7 @@
 #include "controls/CPrompt.h"
 #include "page_fixture.h"
 
+#include "page/CPageRenderer.h"
 #include "pageview/CTextBoxEdit.h"
 #include <QMouseEvent>
 #include <QSignalSpy>
@@ -34,6 +35,16 @@ void DrawLine(PagePair& pair, const QPoint& ptFrom, const QPoint& ptTo) {
     MoveTo(pViewport, ptFrom + (ptTo - ptFrom) * 2 / 3);
     MoveTo(pViewport, ptTo);
     Release(pViewport, ptTo);
+}
+
+// The smallest rectangle holding every dark pixel (grey level below 128).
+QRect DarkBounds(const QImage& image) {
+    QRect rc;
+    for (int y = 0; y < image.height(); ++y)
+        for (int x = 0; x < image.width(); ++x)
+            if (qGray(image.pixel(x, y)) < 128)
+                rc |= QRect(x, y, 1, 1);
+    return rc;
 }
 
 QImage Client(CAllView& view) {
@@ -279,6 +290,9 @@ private slots:
         QVERIFY(!pair.pView->TextBoxEdit());
         image.Undo();
         QCOMPARE(pBox->m_bVisible, 1);
+        // Back as it was drawn: no frame, no handles around the empty box.
+        QVERIFY(DarkBounds(Client(*pair.pView).copy(pBox->Rect().adjusted(-12, -12, 12, 12)))
+                    .isEmpty());
     }
 
     // Dragging a shown box's bottom-right corner past its top-left gives a normal rectangle.
@@ -340,7 +354,8 @@ private slots:
         QCOMPARE(saved.pixel(80, 200), qRgb(255, 255, 255));
     }
 
-    // A handle resizes an arrow; it never turns over, so its head stays where it was.
+    // A handle resizes an arrow; dragged past the other end it turns over and keeps pointing
+    // from tail to head. Every resize is a history step.
     void arrowResizeByHandle() {
         PagePair pair;
         QVERIFY(pair.Load(m_strPath, QSize(500, 400)));
@@ -351,9 +366,168 @@ private slots:
         image.m_nTool = TOOL_SELECT;
         DrawLine(pair, {153, 123}, {100, 90}); // the bottom-right handle
         QCOMPARE(pArrow->m_tracker.m_rect, QRect(50, 50, 47, 37));
-        DrawLine(pair, {100, 90}, {10, 10}); // past the top-left corner
-        QCOMPARE(pArrow->m_tracker.m_rect, QRect(50, 50, 0, 0));
+        DrawLine(pair, {100, 90}, {10, 10}); // past the top-left corner: the head is at (7, 7)
+        QCOMPARE(pArrow->m_tracker.m_rect, QRect(7, 7, 43, 43));
+        QCOMPARE(pArrow->m_nDirection, 2);
+        QCOMPARE(Client(*pair.pView).pixel(28, 28), qRgb(0, 0, 0));
+        image.Undo();
+        QCOMPARE(pArrow->m_tracker.m_rect, QRect(50, 50, 47, 37));
         QCOMPARE(pArrow->m_nDirection, 0);
+        image.Undo();
+        QCOMPARE(pArrow->m_tracker.m_rect, QRect(50, 50, 100, 70));
+        image.Redo();
+        image.Redo();
+        QCOMPARE(pArrow->m_tracker.m_rect, QRect(7, 7, 43, 43));
+        QCOMPARE(pArrow->m_nDirection, 2);
+    }
+
+    // Shift held before the press: the stroke keeps the axis the pointer then moves along.
+    void penShiftHeldBeforePress() {
+        PagePair pair;
+        QVERIFY(pair.Load(m_strPath, QSize(500, 400)));
+        pair.pImage->m_nTool = TOOL_PEN;
+        QWidget* pViewport = pair.pView->viewport();
+        Press(pViewport, {20, 100}, Qt::ShiftModifier);
+        MoveTo(pViewport, {60, 103}, Qt::ShiftModifier);
+        MoveTo(pViewport, {120, 96}, Qt::ShiftModifier);
+        Release(pViewport, {150, 104}, Qt::ShiftModifier);
+        const CStroke* pStroke = pair.pImage->m_strokes.back().get();
+        for (const QPoint& pt : pStroke->m_points)
+            QCOMPARE(pt.y(), 100);
+        QCOMPARE(pStroke->m_points.last().x(), 150);
+    }
+
+    // A level or upright arrow is grabbed by its shaft; the move is undone like a placing.
+    void levelArrowGrabbedByShaft_data() {
+        QTest::addColumn<QPoint>("tail");
+        QTest::addColumn<QPoint>("head");
+        QTest::addColumn<QPoint>("grab");
+        QTest::newRow("level") << QPoint(60, 100) << QPoint(200, 100) << QPoint(130, 102);
+        QTest::newRow("upright") << QPoint(100, 60) << QPoint(100, 200) << QPoint(97, 130);
+    }
+    void levelArrowGrabbedByShaft() {
+        QFETCH(QPoint, tail);
+        QFETCH(QPoint, head);
+        QFETCH(QPoint, grab);
+        PagePair pair;
+        QVERIFY(pair.Load(m_strPath, QSize(500, 400)));
+        CSBImage& image = *pair.pImage;
+        image.m_nTool = TOOL_ARROW;
+        DrawLine(pair, tail, head);
+        CArrow* pArrow = image.m_arrows.back().get();
+        const QRect rcDrawn = pArrow->m_tracker.m_rect;
+        image.m_nTool = TOOL_SELECT;
+        QSignalSpy modified(&image, &CSBImage::modified);
+        DrawLine(pair, grab, grab + QPoint(30, 50));
+        QCOMPARE(pArrow->m_tracker.m_rect, rcDrawn.translated(30, 50));
+        QVERIFY(!modified.isEmpty());
+        image.Undo();
+        QCOMPARE(pArrow->m_tracker.m_rect, rcDrawn);
+        QCOMPARE(pArrow->m_bVisible, 1);
+    }
+
+    // A click with the arrow tool draws nothing, changes nothing and takes no undo step.
+    void arrowClickMakesNothing() {
+        PagePair pair;
+        QVERIFY(pair.Load(m_strPath, QSize(500, 400)));
+        CSBImage& image = *pair.pImage;
+        image.m_nTool = TOOL_ARROW;
+        QSignalSpy modified(&image, &CSBImage::modified);
+        Press(pair.pView->viewport(), {80, 80});
+        Release(pair.pView->viewport(), {80, 80});
+        QVERIFY(image.m_arrows.empty() && image.m_shapes.empty());
+        QVERIFY(!image.m_posUndo);
+        QVERIFY(modified.isEmpty());
+    }
+
+    // Text that does not fit in its box shows the lines that fit whole, and no part of the next.
+    void textBoxOverflowShowsWholeLines() {
+        PagePair pair;
+        QVERIFY(pair.Load(m_strPath, QSize(500, 400)));
+        CSBImage& image = *pair.pImage;
+        const qreal dLine = QFontMetricsF(CTextBox::Font(CTextBox::FONT_SIZE)).height();
+        CTextBox* pBox = image.NewTextBox();
+        // Room for two and a half lines inside the border.
+        const int nHeight = int(std::ceil(2.5 * dLine)) + 2 * CTextBox::TEXT_INSET;
+        pBox->SetRect(QRect(20, 20, 200, nHeight));
+        pBox->m_strText = QStringLiteral("■■\n■■\n■■\n■■");
+        image.PlaceShape(pBox);
+        const QImage page = CPageRenderer::RenderPage(image);
+        const int nSecondLineEnd = 20 + CTextBox::TEXT_INSET + int(std::ceil(2 * dLine));
+        const QRect rcInk = DarkBounds(page);
+        QVERIFY2(rcInk.bottom() < nSecondLineEnd, qPrintable(QDebug::toString(rcInk)));
+        QVERIFY(rcInk.bottom() > 20 + CTextBox::TEXT_INSET + int(dLine)); // two lines shown
+    }
+
+    // Choosing another tool finishes the typing in an open box: its window goes, its text stays.
+    void toolChangeFinishesTextBox() {
+        PagePair pair;
+        QVERIFY(pair.Load(m_strPath, QSize(500, 400)));
+        CSBImage& image = *pair.pImage;
+        image.SetTool(TOOL_TEXTBOX);
+        Press(pair.pView->viewport(), {30, 40});
+        Release(pair.pView->viewport(), {30, 40});
+        CTextBoxEdit* pEdit = pair.pView->TextBoxEdit();
+        QVERIFY(pEdit);
+        QInputMethodEvent commit;
+        commit.setCommitString(QStringLiteral("注釈"));
+        QApplication::sendEvent(pEdit, &commit);
+        image.SetTool(TOOL_PEN);
+        QVERIFY(!pair.pView->TextBoxEdit());
+        QCOMPARE(image.m_textBoxes.back()->m_strText, QStringLiteral("注釈"));
+        QVERIFY(!DarkBounds(Client(*pair.pView).copy(30, 40, 120, 80)).isEmpty());
+    }
+
+    // The page tells when it leaves its saved state and when undo, redo or a save bring it back;
+    // typing is no history step, so only a save brings the page back after it.
+    void savedStateFollowsHistory() {
+        PagePair pair;
+        QVERIFY(pair.Load(m_strPath, QSize(500, 400)));
+        CSBImage& image = *pair.pImage;
+        QSignalSpy spy(&image, &CSBImage::savedStateChanged);
+        const auto states = [&spy] {
+            QList<bool> list;
+            for (const QList<QVariant>& args : spy)
+                list << args.at(0).toBool();
+            spy.clear();
+            return list;
+        };
+        image.m_nTool = TOOL_PEN;
+        DrawLine(pair, {20, 20}, {120, 20});
+        DrawLine(pair, {20, 60}, {120, 60});
+        QCOMPARE(states(), QList<bool>{false});
+        image.Undo();
+        image.Undo();
+        QCOMPARE(states(), QList<bool>{true});
+        image.Redo();
+        QCOMPARE(states(), QList<bool>{false});
+        QVERIFY(image.SavePicture());
+        QCOMPARE(states(), QList<bool>{true});
+        image.Undo();
+        image.Redo();
+        QCOMPARE(states(), (QList<bool>{false, true}));
+        image.m_nTool = TOOL_TEXTBOX;
+        Press(pair.pView->viewport(), {200, 200});
+        Release(pair.pView->viewport(), {200, 200});
+        QCOMPARE(states(), QList<bool>{false});
+        QInputMethodEvent commit;
+        commit.setCommitString(QStringLiteral("文"));
+        QApplication::sendEvent(pair.pView->TextBoxEdit(), &commit);
+        image.Undo(); // the box goes, but its typing was no step of the history
+        QVERIFY(!image.IsAtSavedState());
+        QVERIFY(states().isEmpty());
+        QVERIFY(image.SavePicture());
+        QCOMPARE(states(), QList<bool>{true});
+    }
+
+    // Ctrl+C in the view asks for the copy command, as the menu's copy does.
+    void ctrlCCopiesTheRange() {
+        PagePair pair;
+        QVERIFY(pair.Load(m_strPath, QSize(500, 400)));
+        QSignalSpy commands(pair.pView.get(), &CAllView::sendCommand);
+        QTest::keyClick(pair.pView.get(), Qt::Key_C, Qt::ControlModifier);
+        QCOMPARE(commands.size(), 1);
+        QCOMPARE(commands.at(0).at(0).toInt(), 32776);
     }
 
 private:

@@ -84,6 +84,8 @@ private slots:
     void fileShrinkingWhileDecodedIsNotLoaded();
     void saveThatCannotBeWrittenSaysWhy_data();
     void saveThatCannotBeWrittenSaysWhy();
+    void gifTooLargeIsRefused_data();
+    void gifTooLargeIsRefused();
 };
 
 void TestPictureCodec::tiffReadsAfterAnotherLibraryHadOne() {
@@ -220,6 +222,30 @@ void TestPictureCodec::saveThatCannotBeWrittenSaysWhy() {
     QVERIFY(!bSaved);
     QCOMPARE(error, QString::fromLocal8Bit(strerror(EFBIG)));
     QCOMPARE(ReadBytes(path), QByteArray("old picture"));
+}
+
+void TestPictureCodec::gifTooLargeIsRefused_data() {
+    QTest::addColumn<QSize>("size");
+    QTest::addColumn<bool>("written");
+    QTest::newRow("tallest") << QSize(8, 16384) << true;
+    QTest::newRow("taller") << QSize(8, 16385) << false;
+    QTest::newRow("wider") << QSize(16385, 8) << false;
+}
+
+// The GIF encoder aborts the program past 16384 pixels: such a picture is refused with a reason
+// before it gets there, and the file is left alone.
+void TestPictureCodec::gifTooLargeIsRefused() {
+    QFETCH(QSize, size);
+    QFETCH(bool, written);
+    QTemporaryDir tmp;
+    const QString path = tmp.path() + "/page.gif";
+    QImage picture(size, QImage::Format_RGB32);
+    picture.fill(qRgb(10, 200, 30));
+    QString error;
+    QCOMPARE(CPictureCodec::Save(picture, path, PICTURE_GIF, 100, &error), written);
+    QCOMPARE(QFile::exists(path), written);
+    if (!written)
+        QVERIFY(error.contains(QStringLiteral("16384")));
 }
 
 QTEST_MAIN(TestPictureCodec)

@@ -6,10 +6,10 @@
 #include "controls/CPrompt.h"
 #include "controls/CommandIds.h"
 #include "doc/CMovrelDoc.h"
-#include "pageview/CAllView.h"
 #include "page/CPagePrinter.h"
 #include "page/CSBImage.h"
 #include "page/CStroke.h"
+#include "pageview/CAllView.h"
 #include "print/CLangPreviewView.h"
 #include "print/CPrintSettingDlg.h"
 #include "print/CUpDownCtrl.h"
@@ -438,7 +438,7 @@ private slots:
         }
         // And a wide black stroke over the left half of the green band.
         QCOMPARE(pImage->m_nZoom, 100);
-        CStroke* pStroke = pImage->NewStroke();
+        CStroke* pStroke = pImage->NewStroke(GetCurrentPenKind());
         pStroke->m_nWidth = 80;
         pStroke->m_crColor = 0xFF000000;
         pStroke->AddPoint(0, 600);
@@ -667,6 +667,25 @@ private slots:
         QCOMPARE(image.size(), QSize(400, 1600));
         QCOMPARE(Classify(image.pixel(200, 200)), int(PAPER));
         QCOMPARE(Classify(image.pixel(200, 600)), int(BAND_GREEN));
+    }
+
+    // A picture that cannot be written says why, after the program's own words.
+    void pictureExportFailureSaysWhy() {
+        CMainFrame frame;
+        frame.show();
+        QVERIFY(frame.InitFrame(m_strRoot, m_strScrapA));
+        CMovrelDoc* pDoc = frame.GetDocument();
+        QTRY_VERIFY(pDoc->IsLoaded());
+        QTemporaryDir dir;
+        CMainFrame::s_saveNameAnswerer = [&](const QString&, const QString&) {
+            return dir.filePath(QStringLiteral("no such folder/page.jpg"));
+        };
+        frame.GetCommandTable()->Action(ID_FILE_EXPORT_PICTURE)->trigger();
+        CMainFrame::s_saveNameAnswerer = nullptr;
+        QCOMPARE(CPrompt::Log().size(), 1);
+        const QString strHead = QStringLiteral("画像ファイルへ保存することができません。");
+        QVERIFY(CPrompt::Log().first().startsWith(strHead));
+        QVERIFY(CPrompt::Log().first().size() > strHead.size() + 2);
     }
 
     // The settings dialog works on a copy: cancel keeps the record, 設定 takes it, and
