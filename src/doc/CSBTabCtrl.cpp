@@ -3,8 +3,8 @@
 #include "CMovrelDoc.h"
 #include "CScrapFrame.h"
 #include "controls/CommandIds.h"
-#include "pageview/CAllView.h"
 #include "page/CSBImage.h"
+#include "pageview/CAllView.h"
 #include "tabs/CImagesView.h"
 
 #include <QBitmap>

@@ -91,7 +91,7 @@ bool CArrow::Draw(QPainter& dc, int nMode) const {
                          int(ptHead.y() + kHeadLength * std::sin(phi + kWing)));
     dc.save();
     dc.setRenderHint(QPainter::Antialiasing, false);
-    dc.setPen(QPen(Qt::black, 1));
+    dc.setPen(QPen(Qt::black, DeviceWidth(dc, 1)));
     dc.setBrush(Qt::black);
     dc.drawLine(ptTail, ptHead);
     if (dLength > kHeadLength) {

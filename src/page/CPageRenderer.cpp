@@ -62,9 +62,9 @@ void DrawViewState(QPainter& dc, const QImage& display, const VIEWSTATE& state,
 
 void CPageRenderer::PaintShapes(QPainter& dc, const CSBImage& image, int nMode,
                                 const CShape* pSkip) {
-    for (const auto& pEntry : image.m_shapes)
-        if (pEntry->pShape != pSkip)
-            pEntry->pShape->Draw(dc, nMode);
+    for (const auto& pShape : image.m_shapes)
+        if (pShape.get() != pSkip)
+            pShape->Draw(dc, nMode);
 }
 
 void CPageRenderer::PaintPageShapes(QPainter& dc, const CSBImage& image) {
@@ -127,7 +127,7 @@ void CPageRenderer::PaintView(QPainter& dc, const CSBImage& image, const QSize& 
     PaintShapes(dc, image, DRAW_SCREEN, pSkip);
     dc.restore();
     for (const auto& pEntry : image.m_shapes) {
-        const CShape* pShape = pEntry->pShape;
+        const CShape* pShape = pEntry.get();
         if (pShape == pSkip || !pShape->m_bVisible || !pShape->m_bSelected)
             continue;
         CRectTracker frame(image.PictureToView(pShape->m_tracker.NormalizedRect()),

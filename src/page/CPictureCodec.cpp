@@ -190,6 +190,15 @@ bool EncodeGif(const QImage& image, QByteArray& out, QString* pError) {
 
 } // namespace
 
+QSize CPictureCodec::GifMaxSize() {
+    InitMagick();
+    const auto limit = [](MagickCore::ResourceType type) {
+        const MagickCore::MagickSizeType nLimit = MagickCore::GetMagickResourceLimit(type);
+        return int(qMin<MagickCore::MagickSizeType>(nLimit, 65535));
+    };
+    return QSize(limit(MagickCore::WidthResource), limit(MagickCore::HeightResource));
+}
+
 QImage CPictureCodec::AllocatePicture(int nWidth, int nHeight, QImage::Format format) {
     if (nWidth <= 0 || nHeight <= 0 || format == QImage::Format_Invalid)
         return QImage();
@@ -580,11 +589,13 @@ bool CPictureCodec::Save(const QImage& image, const QString& strPath, int nForma
     // rather than the encoder's "Unknown error", and the file is replaced only when whole.
     QByteArray bytes;
     if (nFormat == PICTURE_GIF) {
-        // The GIF encoder aborts the whole program on a larger picture instead of failing.
-        if (image.width() > GIF_MAX_SIDE || image.height() > GIF_MAX_SIDE) {
-            SetError(pError,
-                     QStringLiteral("GIF形式で保存できるのは幅と高さが%1ピクセルまでの画像です。")
-                         .arg(GIF_MAX_SIDE));
+        // Past its limits the GIF encoder aborts the whole program instead of failing.
+        const QSize sizeMax = GifMaxSize();
+        if (image.width() > sizeMax.width() || image.height() > sizeMax.height()) {
+            SetError(pError, QStringLiteral("GIF形式で保存できるのは幅%1ピクセル、高さ%2ピクセル"
+                                            "までの画像です。")
+                                 .arg(sizeMax.width())
+                                 .arg(sizeMax.height()));
             return false;
         }
         if (!EncodeGif(image, bytes, pError))

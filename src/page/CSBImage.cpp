@@ -5,6 +5,7 @@
 #include "page/HistoryItems.h"
 
 #include <QPainter>
+#include <algorithm>
 #include <climits>
 
 namespace {
@@ -171,9 +172,7 @@ void CSBImage::ClearShapes() {
     m_history.clear();
     m_nKeptBytes = 0;
     m_shapes.clear();
-    m_arrows.clear();
-    m_strokes.clear();
-    m_textBoxes.clear();
+    m_drafts.clear();
     m_posUndo = nullptr;
     m_posRedo = nullptr;
     m_posSaved = nullptr; // the entry it pointed at is gone; a fresh page is its saved state
@@ -267,34 +266,29 @@ bool CSBImage::CropPicture(const QImage& source, std::unique_ptr<QImage>& pOutpu
 
 CStroke* CSBImage::NewStroke(int nPenKind) {
     const PENKIND& pen = PenKindInfo(nPenKind);
-    m_strokes.push_back(std::make_unique<CStroke>(pen.nWidth, pen.crColor));
-    return m_strokes.back().get();
+    auto pStroke = std::make_unique<CStroke>(pen.nWidth, pen.crColor);
+    CStroke* pNew = pStroke.get();
+    m_drafts.push_back(std::move(pStroke));
+    return pNew;
 }
 
 CArrow* CSBImage::NewArrow() {
-    m_arrows.push_back(std::make_unique<CArrow>());
-    return m_arrows.back().get();
+    auto pArrow = std::make_unique<CArrow>();
+    CArrow* pNew = pArrow.get();
+    m_drafts.push_back(std::move(pArrow));
+    return pNew;
 }
 
 CTextBox* CSBImage::NewTextBox() {
-    m_textBoxes.push_back(std::make_unique<CTextBox>());
-    return m_textBoxes.back().get();
+    auto pBox = std::make_unique<CTextBox>();
+    CTextBox* pNew = pBox.get();
+    m_drafts.push_back(std::move(pBox));
+    return pNew;
 }
 
 void CSBImage::SetTextBoxesMovable(int bMovable) {
-    for (const auto& pBox : m_textBoxes)
+    for (CTextBox* pBox : TextBoxes())
         pBox->SetMovable(bMovable);
-}
-
-void CSBImage::PlaceShape(CShape* pShape) {
-    if (!pShape)
-        return;
-    Record(pShape->Kind(), pShape, HIS_PLACE);
-    auto pEntry = std::make_unique<SHAPE>();
-    pEntry->nType = pShape->Kind();
-    pEntry->pShape = pShape;
-    m_shapes.push_back(std::move(pEntry));
-    Changed(pShape->PaintBounds());
 }
 
 void CSBImage::SetTool(int nTool) {
@@ -311,22 +305,26 @@ void CSBImage::SetAnnotate(int bAnnotate) {
     emit annotateChanged(bAnnotate);
 }
 
+void CSBImage::PlaceShape(CShape* pShape) {
+    const auto it = std::find_if(m_drafts.begin(), m_drafts.end(),
+                                 [pShape](const auto& pDraft) { return pDraft.get() == pShape; });
+    if (!pShape || it == m_drafts.end())
+        return; // not a draft of this page, or placed already
+    m_shapes.push_back(std::move(*it));
+    m_drafts.erase(it);
+    Record(pShape->Kind(), pShape, HIS_PLACE);
+    Changed(pShape->PaintBounds());
+}
+
 void CSBImage::DiscardShape(CShape* pShape) {
-    const auto drop = [pShape](auto& list) {
-        for (auto it = list.begin(); it != list.end(); ++it)
-            if (it->get() == pShape) {
-                list.erase(it);
-                return true;
-            }
-        return false;
-    };
-    // Only a shape that never joined the drawing order (no history entry points at it).
-    for (const auto& pEntry : m_shapes)
-        if (pEntry->pShape == pShape)
-            return;
-    const QRect rc = pShape ? pShape->PaintBounds() : QRect();
-    if (drop(m_strokes) || drop(m_arrows) || drop(m_textBoxes))
-        Changed(rc);
+    // Only a draft: a placed shape has history entries that point at it.
+    const auto it = std::find_if(m_drafts.begin(), m_drafts.end(),
+                                 [pShape](const auto& pDraft) { return pDraft.get() == pShape; });
+    if (it == m_drafts.end())
+        return;
+    const QRect rc = pShape->PaintBounds();
+    m_drafts.erase(it);
+    Changed(rc);
 }
 
 void CSBImage::ShapeMoved(CShape* pShape, const QRect& rcOld, int nOldDirection) {
@@ -373,8 +371,7 @@ void CSBImage::ViewToPictureTransform(QPainter& dc) const {
 
 QRect CSBImage::DeselectAll() {
     QRect rc;
-    for (const auto& pEntry : m_shapes) {
-        CShape* pShape = pEntry->pShape;
+    for (const auto& pShape : m_shapes) {
         if (pShape->m_bVisible && pShape->m_bSelected) {
             pShape->SetSelected(0);
             rc |= pShape->PaintBounds();
@@ -385,14 +382,14 @@ QRect CSBImage::DeselectAll() {
 
 CShape* CSBImage::ShapeAt(const QPoint& pt) const {
     for (auto it = m_shapes.rbegin(); it != m_shapes.rend(); ++it)
-        if ((*it)->pShape->HitTest(pt))
-            return (*it)->pShape;
+        if ((*it)->HitTest(pt))
+            return it->get();
     return nullptr;
 }
 
 bool CSBImage::HasVisibleShapes() const {
-    for (const auto& pEntry : m_shapes)
-        if (pEntry->pShape->m_bVisible)
+    for (const auto& pShape : m_shapes)
+        if (pShape->m_bVisible)
             return true;
     return false;
 }

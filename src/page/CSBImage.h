@@ -108,7 +108,7 @@ public:
     // shapes over them); null without a selection.
     QImage RangeImage() const;
 
-    // New shapes are appended to their kind list only (not to m_shapes).
+    // A new shape, held by the page as a draft until it is placed (not yet in m_shapes).
     CStroke* NewStroke(int nPenKind);
     CArrow* NewArrow();
     CTextBox* NewTextBox();
@@ -164,10 +164,13 @@ public:
     int m_bReady = 0;
     int m_bSaved = 0;
     int m_nTool = TOOL_NONE;
-    std::list<std::unique_ptr<SHAPE>> m_shapes;
-    std::list<std::unique_ptr<CStroke>> m_strokes;
-    std::list<std::unique_ptr<CArrow>> m_arrows;
-    std::list<std::unique_ptr<CTextBox>> m_textBoxes;
+    // Every placed shape, in drawing order (later ones on top), and their only owner. Deleted
+    // and undone shapes stay in it, hidden, so history entries may point at any of them.
+    std::list<std::unique_ptr<CShape>> m_shapes;
+    // The placed shapes of one kind, in drawing order.
+    std::vector<CStroke*> Strokes() const { return ShapesOfKind<CStroke>(SHAPE_STROKE); }
+    std::vector<CArrow*> Arrows() const { return ShapesOfKind<CArrow>(SHAPE_ARROW); }
+    std::vector<CTextBox*> TextBoxes() const { return ShapesOfKind<CTextBox>(SHAPE_TEXTBOX); }
     std::list<std::unique_ptr<HISITEM>> m_history;
     int m_nTextBoxCount = 0;
     POSITION m_posUndo = nullptr;
@@ -187,6 +190,16 @@ public:
     QRect m_rcCutout; // last cut-out rectangle, logical
 
 private:
+    template <class T> std::vector<T*> ShapesOfKind(int nKind) const {
+        std::vector<T*> shapes;
+        for (const auto& pShape : m_shapes)
+            if (pShape->Kind() == nKind)
+                shapes.push_back(static_cast<T*>(pShape.get()));
+        return shapes;
+    }
+
+    // Shapes begun by a tool and not placed yet.
+    std::vector<std::unique_ptr<CShape>> m_drafts;
     POSITION m_posSaved = nullptr; // the undo position when the page was loaded or saved
     bool m_bChangedOutsideHistory = false;
     bool m_bWasAtSavedState = true;

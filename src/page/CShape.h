@@ -2,10 +2,10 @@
 
 #include "page/CRectTracker.h"
 
+#include <QPainter>
 #include <QPoint>
 #include <QRect>
-
-class QPainter;
+#include <QtMath>
 
 // How a shape is drawn: as it is saved and printed (no frame), on the screen (with the
 // selection frame when selected), or as the rubber band of a drag in progress.
@@ -46,7 +46,16 @@ public:
     // Everything Draw may paint in any mode (picture coordinates).
     virtual QRect PaintBounds() const { return m_tracker.NormalizedRect().adjusted(-1, -1, 1, 1); }
 
+    // A pen width in picture pixels, widened to at least one device pixel: a painter that
+    // shrinks the page would otherwise draw thin lines faded, as partly covered pixels.
+    static qreal DeviceWidth(const QPainter& dc, qreal dWidth);
+
     CRectTracker m_tracker; // the shape's frame, picture coordinates
     int m_bVisible = 1;
     int m_bSelected = 0;
 };
+
+inline qreal CShape::DeviceWidth(const QPainter& dc, qreal dWidth) {
+    const qreal dScale = qSqrt(qAbs(dc.transform().determinant()));
+    return dScale > 0 && dWidth * dScale < 1 ? 1 / dScale : dWidth;
+}

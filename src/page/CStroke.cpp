@@ -84,7 +84,7 @@ bool CStroke::Draw(QPainter& dc, int /*nMode*/) const {
         polyline[i] = m_points[i] + ptShift;
     dc.save();
     dc.setRenderHint(QPainter::Antialiasing, false);
-    dc.setPen(QPen(QColor::fromRgba(m_crColor), qreal(m_nWidth)));
+    dc.setPen(QPen(QColor::fromRgba(m_crColor), DeviceWidth(dc, qreal(m_nWidth))));
     dc.drawPolyline(polyline);
     dc.restore();
     return true;

@@ -85,7 +85,7 @@ bool CTextBox::Draw(QPainter& dc, int nMode) const {
         return false;
     dc.save();
     dc.setRenderHint(QPainter::Antialiasing, false);
-    dc.setPen(QPen(Qt::black, 1));
+    dc.setPen(QPen(Qt::black, DeviceWidth(dc, 1)));
     if (nMode == DRAW_RUBBERBAND) {
         dc.setBrush(Qt::NoBrush);
         dc.drawRect(m_rcBand.normalized().adjusted(0, 0, -1, -1));

@@ -11,6 +11,9 @@ struct CShapeItem : HISITEM {
         : HISITEM(nTypeOf, pShapeOf, nActionOf) {}
     void Undo(CSBImage& image) override;
     void Redo(CSBImage& image) override;
+
+private:
+    void Show(CSBImage& image, bool bShown);
 };
 
 // A shape moved or resized (HIS_MOVE): undo and redo put its frame (and an arrow's direction)

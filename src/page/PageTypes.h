@@ -12,7 +12,7 @@ enum : int {
     TOOL_RANGE = 4,
 };
 
-// Shape kinds (SHAPE::nType, HISITEM::nType).
+// Shape kinds (CShape::Kind, HISITEM::nType).
 enum : int {
     SHAPE_STROKE = 0,
     SHAPE_ARROW = 1,
@@ -60,12 +60,6 @@ enum : int {
 
 class CShape;
 class CSBImage;
-
-// One entry of the drawing order: the shape is owned by its kind list, not by this entry.
-struct SHAPE {
-    int nType = SHAPE_STROKE;
-    CShape* pShape = nullptr;
-};
 
 // One edit-history entry: a command that undoes and redoes itself on its picture (see
 // HistoryItems.h and CEraseItem.h for the kinds). pShape is not owned and is null for cut-out and

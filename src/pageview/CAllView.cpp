@@ -257,12 +257,14 @@ int CAllView::ShapeHit(const CShape& shape, const QPoint& ptLogical) const {
     const CRectTracker frame(m_pImage->PictureToView(shape.m_tracker.NormalizedRect()),
                              shape.m_tracker.m_nStyle);
     const int nHit = frame.HitTest(ptLogical);
-    if (nHit != CRectTracker::hitNothing || shape.Kind() != SHAPE_ARROW)
-        return nHit;
-    return static_cast<const CArrow&>(shape).NearShaft(m_pImage->ViewToPicture(ptLogical),
-                                                       PictureTolerance(4))
-               ? int(CRectTracker::hitMiddle)
-               : int(CRectTracker::hitNothing);
+    if (shape.Kind() != SHAPE_ARROW ||
+        (nHit >= CRectTracker::hitTopLeft && nHit <= CRectTracker::hitBottomLeft))
+        return nHit; // the corners are the arrow's ends
+    // On the shaft the arrow moves, even where the handle of a level arrow's edge lies on it.
+    if (static_cast<const CArrow&>(shape).NearShaft(m_pImage->ViewToPicture(ptLogical),
+                                                    PictureTolerance(4)))
+        return CRectTracker::hitMiddle;
+    return nHit;
 }
 
 void CAllView::ActivateTextBox(CTextBox* pBox) {
@@ -309,11 +311,11 @@ CTextBox* CAllView::TextBoxToActivate(const QPoint& ptLogical) const {
         return nullptr;
     const QPoint pt = m_pImage->ViewToPicture(ptLogical);
     for (const auto& pEntry : m_pImage->m_shapes) {
-        const CShape* pShape = pEntry->pShape;
+        const CShape* pShape = pEntry.get();
         if (!pShape->m_bVisible)
             continue;
-        if (pEntry->nType == SHAPE_TEXTBOX) {
-            auto* pBox = static_cast<CTextBox*>(pEntry->pShape);
+        if (pShape->Kind() == SHAPE_TEXTBOX) {
+            auto* pBox = static_cast<CTextBox*>(pEntry.get());
             if (pBox->Rect().contains(pt))
                 return pBox;
         } else if (pShape->m_tracker.NormalizedRect().contains(pt)) {
@@ -641,7 +643,7 @@ QCursor CAllView::CursorForPoint(const QPoint& ptWindow) const {
         // The first visible shape whose frame is under the point gives its move or resize
         // cursor.
         for (const auto& pEntry : m_pImage->m_shapes) {
-            const int nHit = ShapeHit(*pEntry->pShape, pt);
+            const int nHit = ShapeHit(*pEntry, pt);
             if (nHit != CRectTracker::hitNothing)
                 return CursorForHit(nHit);
         }

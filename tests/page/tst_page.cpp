@@ -798,7 +798,7 @@ void TestPage::cursors() {
     image.m_bAnnotate = annotate;
     image.m_selection.m_rect = QRect(50, 50, 100, 80);
     AddStroke(image, 210, 30, 250, 50); // width 2: frame (208, 28)-(252, 52)
-    image.m_strokes.back()->m_tracker.m_rect = QRect(200, 20, 60, 40);
+    image.Strokes().back()->m_tracker.m_rect = QRect(200, 20, 60, 40);
     const QMap<QString, QCursor> cursors{{"default", QCursor(Qt::ArrowCursor)},
                                          {"draw", view.m_curDraw},
                                          {"move", view.m_curMove},
@@ -946,7 +946,7 @@ void TestPage::saveIntoReadOnlyFolderKeepsOldFile() {
     QCOMPARE(QDir(strFolder).entryList(QDir::Files | QDir::Hidden), QStringList{"Main.jpg"});
     QCOMPARE(pair.pImage->m_bSaved, 0);
     QCOMPARE(pair.pImage->m_shapes.size(), size_t(1));
-    QCOMPARE(pair.pImage->m_strokes.size(), size_t(1));
+    QCOMPARE(pair.pImage->Strokes().size(), size_t(1));
 }
 
 void TestPage::clearShapesEmptiesHistory() {
@@ -962,7 +962,7 @@ void TestPage::clearShapesEmptiesHistory() {
     QCOMPARE(pStroke->m_bVisible, 1);
     pair.pImage->ClearShapes();
     QVERIFY(!pair.pImage->m_posUndo && !pair.pImage->m_posRedo);
-    QVERIFY(pair.pImage->m_shapes.empty() && pair.pImage->m_strokes.empty() &&
+    QVERIFY(pair.pImage->m_shapes.empty() && pair.pImage->Strokes().empty() &&
             pair.pImage->m_history.empty());
     pair.pImage->Undo(); // nothing to do, nothing to crash on
     pair.pImage->Redo();

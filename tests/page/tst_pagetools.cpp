@@ -97,7 +97,7 @@ private slots:
         MoveTo(pViewport, {60, 110}, Qt::ShiftModifier);
         MoveTo(pViewport, {120, 140}, Qt::ShiftModifier);
         Release(pViewport, {150, 180}, Qt::ShiftModifier);
-        const CStroke* pStroke = pair.pImage->m_strokes.back().get();
+        const CStroke* pStroke = pair.pImage->Strokes().back();
         for (const QPoint& pt : pStroke->m_points)
             QCOMPARE(pt.y(), 100);
         QCOMPARE(pStroke->m_points.last().x(), 150);
@@ -171,8 +171,8 @@ private slots:
         QSignalSpy panes(pair.pView.get(), &CAllView::showPaneValue);
         DrawLine(pair, tail, head);
         QVERIFY(panes.contains(QList<QVariant>{59144, head.x() - tail.x(), head.y() - tail.y()}));
-        QCOMPARE(pair.pImage->m_arrows.size(), size_t(1));
-        const CArrow& arrow = *pair.pImage->m_arrows.back();
+        QCOMPARE(pair.pImage->Arrows().size(), size_t(1));
+        const CArrow& arrow = *pair.pImage->Arrows().back();
         QCOMPARE(arrow.m_nDirection, direction);
         QCOMPARE(arrow.m_tracker.m_rect,
                  QRect(qMin(tail.x(), head.x()), qMin(tail.y(), head.y()),
@@ -212,8 +212,8 @@ private slots:
         QWidget* pViewport = pair.pView->viewport();
         Press(pViewport, {30, 40});
         Release(pViewport, {33, 44});
-        QCOMPARE(image.m_textBoxes.size(), size_t(1));
-        CTextBox* pBox = image.m_textBoxes.back().get();
+        QCOMPARE(image.TextBoxes().size(), size_t(1));
+        CTextBox* pBox = image.TextBoxes().back();
         QCOMPARE(pBox->Rect(), QRect(30, 40, 120, 80));
         QCOMPARE(image.m_nTextBoxCount, 1);
         CTextBoxEdit* pEdit = pair.pView->TextBoxEdit();
@@ -260,7 +260,7 @@ private slots:
         Press(pViewport, {60, 60});
         Release(pViewport, {60, 60});
         QVERIFY(pair.pView->TextBoxEdit());
-        QVERIFY(image.m_strokes.empty()); // the press went to the box, not to the pen
+        QVERIFY(image.Strokes().empty()); // the press went to the box, not to the pen
     }
 
     // With the select tool a press on a box moves it; the moved box is the one Delete takes.
@@ -275,7 +275,7 @@ private slots:
         QWidget* pViewport = pair.pView->viewport();
         image.m_nTool = TOOL_TEXTBOX;
         DrawLine(pair, {20, 20}, {220, 100});
-        CTextBox* pBox = image.m_textBoxes.back().get();
+        CTextBox* pBox = image.TextBoxes().back();
         QCOMPARE(pBox->Rect(), QRect(20, 20, 200, 80));
         image.m_nTool = TOOL_SELECT;
         image.SetTextBoxesMovable(1);
@@ -316,7 +316,7 @@ private slots:
         send(QEvent::MouseMove, QPoint(-30, -20));
         // The window follows the drag: the same place on the page is elsewhere in it now.
         send(QEvent::MouseButtonRelease, pEdit->mapFrom(pair.pView->viewport(), QPoint(70, 80)));
-        CTextBox* pBox = image.m_textBoxes.back().get();
+        CTextBox* pBox = image.TextBoxes().back();
         QCOMPARE(pBox->Rect(), QRect(70, 80, 30, 20));
         QCOMPARE(pEdit->geometry(), QRect(70, 80, 30, 20));
     }
@@ -332,8 +332,8 @@ private slots:
         DrawLine(pair, {50, 200}, {150, 200});
         image.m_nTool = TOOL_ARROW;
         DrawLine(pair, {60, 190}, {140, 215});
-        CStroke* pStroke = image.m_strokes.back().get();
-        CArrow* pArrow = image.m_arrows.back().get();
+        CStroke* pStroke = image.Strokes().back();
+        CArrow* pArrow = image.Arrows().back();
         image.m_nTool = TOOL_SELECT;
         QWidget* pViewport = pair.pView->viewport();
         Press(pViewport, {100, 200});
@@ -362,7 +362,7 @@ private slots:
         CSBImage& image = *pair.pImage;
         image.m_nTool = TOOL_ARROW;
         DrawLine(pair, {50, 50}, {150, 120});
-        CArrow* pArrow = image.m_arrows.back().get();
+        CArrow* pArrow = image.Arrows().back();
         image.m_nTool = TOOL_SELECT;
         DrawLine(pair, {153, 123}, {100, 90}); // the bottom-right handle
         QCOMPARE(pArrow->m_tracker.m_rect, QRect(50, 50, 47, 37));
@@ -391,7 +391,7 @@ private slots:
         MoveTo(pViewport, {60, 103}, Qt::ShiftModifier);
         MoveTo(pViewport, {120, 96}, Qt::ShiftModifier);
         Release(pViewport, {150, 104}, Qt::ShiftModifier);
-        const CStroke* pStroke = pair.pImage->m_strokes.back().get();
+        const CStroke* pStroke = pair.pImage->Strokes().back();
         for (const QPoint& pt : pStroke->m_points)
             QCOMPARE(pt.y(), 100);
         QCOMPARE(pStroke->m_points.last().x(), 150);
@@ -414,7 +414,7 @@ private slots:
         CSBImage& image = *pair.pImage;
         image.m_nTool = TOOL_ARROW;
         DrawLine(pair, tail, head);
-        CArrow* pArrow = image.m_arrows.back().get();
+        CArrow* pArrow = image.Arrows().back();
         const QRect rcDrawn = pArrow->m_tracker.m_rect;
         image.m_nTool = TOOL_SELECT;
         QSignalSpy modified(&image, &CSBImage::modified);
@@ -435,7 +435,7 @@ private slots:
         QSignalSpy modified(&image, &CSBImage::modified);
         Press(pair.pView->viewport(), {80, 80});
         Release(pair.pView->viewport(), {80, 80});
-        QVERIFY(image.m_arrows.empty() && image.m_shapes.empty());
+        QVERIFY(image.Arrows().empty() && image.m_shapes.empty());
         QVERIFY(!image.m_posUndo);
         QVERIFY(modified.isEmpty());
     }
@@ -474,7 +474,7 @@ private slots:
         QApplication::sendEvent(pEdit, &commit);
         image.SetTool(TOOL_PEN);
         QVERIFY(!pair.pView->TextBoxEdit());
-        QCOMPARE(image.m_textBoxes.back()->m_strText, QStringLiteral("注釈"));
+        QCOMPARE(image.TextBoxes().back()->m_strText, QStringLiteral("注釈"));
         QVERIFY(!DarkBounds(Client(*pair.pView).copy(30, 40, 120, 80)).isEmpty());
     }
 

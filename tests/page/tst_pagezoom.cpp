@@ -97,7 +97,7 @@ private slots:
             QVERIFY(pair.pView->TextBoxEdit());
             TypeText(pair.pView->TextBoxEdit(), QStringLiteral("■■■"));
             pair.pView->DeactivateTextBox();
-            const CTextBox& box = *pair.pImage->m_textBoxes.back();
+            const CTextBox& box = *pair.pImage->TextBoxes().back();
             QCOMPARE(box.Rect(), QRect(60, 100, 120, 80));
             QCOMPARE(box.m_nFontSize, int(CTextBox::FONT_SIZE));
         }

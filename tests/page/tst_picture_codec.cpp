@@ -225,14 +225,17 @@ void TestPictureCodec::saveThatCannotBeWrittenSaysWhy() {
 }
 
 void TestPictureCodec::gifTooLargeIsRefused_data() {
+    const QSize sizeMax = CPictureCodec::GifMaxSize();
+    QVERIFY(sizeMax.width() > 1000 && sizeMax.height() > 1000);
     QTest::addColumn<QSize>("size");
     QTest::addColumn<bool>("written");
-    QTest::newRow("tallest") << QSize(8, 16384) << true;
-    QTest::newRow("taller") << QSize(8, 16385) << false;
-    QTest::newRow("wider") << QSize(16385, 8) << false;
+    QTest::newRow("tallest") << QSize(8, sizeMax.height()) << true;
+    QTest::newRow("taller") << QSize(8, sizeMax.height() + 1) << false;
+    QTest::newRow("wider") << QSize(sizeMax.width() + 1, 8) << false;
+    QTest::newRow("tall capture") << QSize(1280, 20000) << false;
 }
 
-// The GIF encoder aborts the program past 16384 pixels: such a picture is refused with a reason
+// The GIF encoder aborts the program past its limits: such a picture is refused with a reason
 // before it gets there, and the file is left alone.
 void TestPictureCodec::gifTooLargeIsRefused() {
     QFETCH(QSize, size);
@@ -245,7 +248,7 @@ void TestPictureCodec::gifTooLargeIsRefused() {
     QCOMPARE(CPictureCodec::Save(picture, path, PICTURE_GIF, 100, &error), written);
     QCOMPARE(QFile::exists(path), written);
     if (!written)
-        QVERIFY(error.contains(QStringLiteral("16384")));
+        QVERIFY(error.contains(QString::number(CPictureCodec::GifMaxSize().height())));
 }
 
 QTEST_MAIN(TestPictureCodec)

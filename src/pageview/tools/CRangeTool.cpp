@@ -1,7 +1,7 @@
 #include "pageview/tools/CRangeTool.h"
 
-#include "pageview/CAllView.h"
 #include "page/CSBImage.h"
+#include "pageview/CAllView.h"
 
 namespace {
 

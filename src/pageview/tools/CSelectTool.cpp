@@ -19,10 +19,10 @@ bool CSelectTool::Press(CSBImage& image, const CToolEvent& event) {
         }
         m_hits.push_back(pShape);
     };
-    for (const auto& pArrow : image.m_arrows)
-        consider(pArrow.get());
-    for (const auto& pStroke : image.m_strokes)
-        consider(pStroke.get());
+    for (CArrow* pArrow : image.Arrows())
+        consider(pArrow);
+    for (CStroke* pStroke : image.Strokes())
+        consider(pStroke);
     if (!m_pTarget)
         return false;
     m_ptStart = event.ptPicture;
