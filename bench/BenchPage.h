@@ -91,6 +91,54 @@ inline double TimeProgram(const QString& strProgram, const QStringList& args) {
     return Median(times);
 }
 
+// One run of an outside program, wall time in milliseconds; -1 when it failed.
+inline double RunProgramOnce(const QString& strProgram, const QStringList& args) {
+    QProcess process;
+    QElapsedTimer timer;
+    timer.start();
+    process.start(strProgram, args);
+    if (!process.waitForFinished(120000) || process.exitStatus() != QProcess::NormalExit ||
+        process.exitCode() != 0) {
+        std::fprintf(stderr, "%s failed: %s\n", qPrintable(strProgram),
+                     process.readAllStandardError().constData());
+        return -1;
+    }
+    return double(timer.nsecsElapsed()) / 1e6;
+}
+
+// Reference and program timed in turn (R P R P ...), so that a machine that gets busier or
+// quieter during the benchmark weighs on both sides alike. One untimed warm-up of each first.
+// Each function returns its wall time in milliseconds, or a negative number on failure.
+struct Alternated {
+    std::vector<double> reference, program;
+    bool bOk = true;
+    double Reference() const { return Median(reference); }
+    double Program() const { return Median(program); }
+    double Ratio() const { return Program() / Reference(); }
+};
+
+inline Alternated Alternate(const std::function<double()>& reference,
+                            const std::function<double()>& program, int nRuns = kRuns) {
+    Alternated result;
+    result.bOk = reference() >= 0 && program() >= 0;
+    for (int i = 0; i < nRuns && result.bOk; ++i) {
+        const double dReference = reference();
+        const double dProgram = program();
+        result.bOk = dReference >= 0 && dProgram >= 0;
+        result.reference.push_back(dReference);
+        result.program.push_back(dProgram);
+    }
+    return result;
+}
+
+// "name: ratio  (program x ms / reference y ms, ...)": the figure with both raw medians beside.
+inline void PrintAlternated(const char* pszFigure, const Alternated& a, const char* pszProgram,
+                            const char* pszReference) {
+    std::printf("%s: %.3f  (%s %.1f ms / %s %.1f ms, medians of %zu alternated runs, wall clock)\n",
+                pszFigure, a.Ratio(), pszProgram, a.Program(), pszReference, a.Reference(),
+                a.program.size());
+}
+
 inline double TimeIt(const std::function<void()>& fn, int nRuns = kRuns) {
     std::vector<double> times;
     for (int i = 0; i < nRuns; ++i) {

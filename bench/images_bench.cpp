@@ -2,11 +2,13 @@
 // libjpeg-turbo decoding the same files at 1/8 scale one after another in this process (what
 // `djpeg -scale 1/8` does, without starting a process per file).
 //
-//   images_bench   prints "thumbs/djpeg-scaled" (time until every thumbnail is in the list,
-//                  as a ratio) and "stall-ms" (the longest stretch the user-interface thread
-//                  spent working without returning to its event loop meanwhile, in thread CPU
-//                  time, so that other programs holding the processors do not count)
+//   images_bench   prints "thumbs/djpeg-scaled" (time until every thumbnail is in the list, as
+//                  a ratio of medians of alternated runs) and "stall/open": the longest gap
+//                  between two ticks of a 5 ms timer on the user-interface thread while the
+//                  thumbnails load, by the wall clock (a wait on a lock or the disk counts),
+//                  against opening the 1280 x 20000 page to its first painted view in the same run
 
+#include "BenchView.h"
 #include "tabs/CImageListModel.h"
 #include "tabs/CImagesView.h"
 #include "tabs/CThumbnailCtrl.h"
@@ -27,7 +29,6 @@
 #include <algorithm>
 #include <csetjmp>
 #include <cstdio>
-#include <ctime>
 #include <vector>
 
 #include <jpeglib.h>
@@ -39,61 +40,40 @@ constexpr int kWidth = 1600;
 constexpr int kHeight = 1200;
 constexpr int kRuns = 3;
 
-// CPU time of the calling thread: what it spent working, not waiting for a processor that
-// other programs on the machine hold.
-qint64 ThreadCpuNs() {
-    timespec ts;
-    clock_gettime(CLOCK_THREAD_CPUTIME_ID, &ts);
-    return qint64(ts.tv_sec) * 1000000000 + ts.tv_nsec;
-}
-
-// Measures every event the user-interface thread handles from its event loop.
-class CTimedApplication : public QApplication {
+// The longest wall-clock gap between ticks of a short timer: how long the user-interface
+// thread was kept from its event loop.
+class CTickGaps : public QObject {
 public:
-    using QApplication::QApplication;
-    bool notify(QObject* pReceiver, QEvent* pEvent) override {
-        if (m_nDepth > 0 || !m_bMeasuring)
-            return Dispatch(pReceiver, pEvent);
-        QElapsedTimer wall;
-        wall.start();
-        const qint64 nStart = ThreadCpuNs();
-        const bool bResult = Dispatch(pReceiver, pEvent);
-        const qint64 nBusy = ThreadCpuNs() - nStart;
-        m_nLongestNs = std::max(m_nLongestNs, nBusy);
-        m_nLongestWallNs = std::max(m_nLongestWallNs, wall.nsecsElapsed());
-        if (nBusy > 10000000 && qEnvironmentVariableIsSet("MOVREL_BENCH_TRACE"))
-            std::fprintf(stderr, "  %.1f ms busy (%.1f ms wall): event %d to %s at %lld ms\n",
-                         double(nBusy) / 1e6, double(wall.nsecsElapsed()) / 1e6,
-                         int(pEvent->type()), pReceiver->metaObject()->className(),
-                         m_clock.elapsed());
-        return bResult;
+    CTickGaps() {
+        m_timer.setTimerType(Qt::PreciseTimer);
+        connect(&m_timer, &QTimer::timeout, this, [this] {
+            const qint64 nNow = m_clock.nsecsElapsed();
+            const qint64 nGap = nNow - m_nLast;
+            if (nGap > 50000000 && qEnvironmentVariableIsSet("MOVREL_BENCH_TRACE"))
+                std::fprintf(stderr, "  gap of %.1f ms at %.1f ms\n", double(nGap) / 1e6,
+                             double(nNow) / 1e6);
+            m_nLongest = std::max(m_nLongest, nGap);
+            m_nLast = nNow;
+        });
     }
     void Begin() {
         m_clock.start();
-        m_nLongestNs = 0;
-        m_nLongestWallNs = 0;
-        m_bMeasuring = true;
+        m_nLast = 0;
+        m_nLongest = 0;
+        m_timer.start(5);
     }
-    // The longest stretch, in thread CPU milliseconds.
+    // The longest gap in milliseconds, the one up to now included.
     double End() {
-        m_bMeasuring = false;
-        return double(m_nLongestNs) / 1e6;
+        m_nLongest = std::max(m_nLongest, m_clock.nsecsElapsed() - m_nLast);
+        m_timer.stop();
+        return double(m_nLongest) / 1e6;
     }
-    double LongestWallMs() const { return double(m_nLongestWallNs) / 1e6; }
-    void Note(qint64 nBusyNs) { m_nLongestNs = std::max(m_nLongestNs, nBusyNs); }
 
 private:
-    bool Dispatch(QObject* pReceiver, QEvent* pEvent) {
-        ++m_nDepth;
-        const bool bResult = QApplication::notify(pReceiver, pEvent);
-        --m_nDepth;
-        return bResult;
-    }
+    QTimer m_timer;
     QElapsedTimer m_clock;
-    int m_nDepth = 0;
-    bool m_bMeasuring = false;
-    qint64 m_nLongestNs = 0;
-    qint64 m_nLongestWallNs = 0;
+    qint64 m_nLast = 0;
+    qint64 m_nLongest = 0;
 };
 
 // A photograph-like picture: gradients with grain, so the decoder has real work.
@@ -162,15 +142,12 @@ bool DecodeEighth(const QString& strPath, std::vector<unsigned char>& pixels) {
     return true;
 }
 
-double Median(std::vector<double> values) {
-    std::sort(values.begin(), values.end());
-    return values[values.size() / 2];
-}
-
 } // namespace
 
 int main(int argc, char** argv) {
-    CTimedApplication app(argc, argv);
+    if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
+        qputenv("QT_QPA_PLATFORM", "offscreen");
+    QApplication app(argc, argv);
     QTemporaryDir dir;
     const QString strScrap = dir.path() + QStringLiteral("/scrap");
     const QString strImages = strScrap + QStringLiteral("/Images");
@@ -192,11 +169,25 @@ int main(int argc, char** argv) {
     }
     std::fprintf(stderr, "%d pictures of %d x %d, %lld bytes each on average\n", kCount, kWidth,
                  kHeight, qlonglong(samples[0].size()));
+    const QString strPage = dir.path() + QStringLiteral("/page.jpg");
+    {
+        QImageWriter writer(strPage, "jpeg");
+        writer.setQuality(90);
+        if (!writer.write(bench::MakePage())) {
+            std::fprintf(stderr, "cannot write the test page\n");
+            return 1;
+        }
+    }
+    if (bench::TimePageOpen(strPage) < 0) { // loads the plugins once
+        std::fprintf(stderr, "cannot open the test page\n");
+        return 1;
+    }
 
     // Wakes the waiting loop now and then, should no result come.
     QTimer heartbeat;
     heartbeat.start(200);
-    std::vector<double> reference, ours, stalls;
+    std::vector<double> reference, ours, stalls, opens;
+    CTickGaps gaps;
     std::vector<unsigned char> pixels;
     for (int nRun = 0; nRun < kRuns; ++nRun) {
         QElapsedTimer timer;
@@ -219,14 +210,12 @@ int main(int argc, char** argv) {
         view.SetImageFolder(strScrap);
         CThumbnailCtrl* pList = view.GetThumbnailCtrl();
         const CImageListModel* pModel = pList->GetModel();
-        app.Begin();
+        gaps.Begin();
         timer.restart();
-        const qint64 nReloadStart = ThreadCpuNs();
         if (!view.ShowCurrentMode()) {
             std::fprintf(stderr, "nothing listed\n");
             return 1;
         }
-        app.Note(ThreadCpuNs() - nReloadStart);
         const auto allThere = [pModel] {
             for (int i = 0; i < pModel->rowCount(); ++i)
                 if (pModel->Thumbnail(i).isNull())
@@ -243,13 +232,21 @@ int main(int argc, char** argv) {
         ours.push_back(double(timer.nsecsElapsed()) / 1e6);
         // The last cells are painted too.
         QCoreApplication::processEvents();
-        stalls.push_back(app.End());
+        stalls.push_back(gaps.End());
+        opens.push_back(bench::TimePageOpen(strPage));
+        if (opens.back() < 0)
+            return 1;
         std::fprintf(stderr,
-                     "run %d: djpeg-scaled %.1f ms, thumbnails %.1f ms, stall %.1f ms busy "
-                     "(%.1f ms by the wall clock)\n",
-                     nRun + 1, reference.back(), ours.back(), stalls.back(), app.LongestWallMs());
+                     "run %d: djpeg-scaled %.1f ms, thumbnails %.1f ms, longest gap %.1f ms, page "
+                     "open %.1f ms\n",
+                     nRun + 1, reference.back(), ours.back(), stalls.back(), opens.back());
     }
-    std::printf("thumbs/djpeg-scaled: %.3f\n", Median(ours) / Median(reference));
-    std::printf("stall-ms: %.1f\n", Median(stalls));
+    using bench::Median;
+    std::printf("thumbs/djpeg-scaled: %.3f  (thumbnails %.1f ms / djpeg-scaled %.1f ms, medians "
+                "of %d alternated runs, wall clock)\n",
+                Median(ours) / Median(reference), Median(ours), Median(reference), kRuns);
+    std::printf("stall/open: %.3f  (longest gap between 5 ms ticks %.1f ms / page open %.1f ms, "
+                "medians of %d runs, wall clock)\n",
+                Median(stalls) / Median(opens), Median(stalls), Median(opens), kRuns);
     return 0;
 }

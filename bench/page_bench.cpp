@@ -1,15 +1,16 @@
-// Whole-page picture benchmark: opening, saving, memory and repainting of a 1280 x 20000 page,
-// as ratios against libjpeg-turbo's djpeg/cjpeg run in the same process on the same file.
+// Whole-page picture benchmark: opening, saving, memory, repainting and range erases of a
+// 1280 x 20000 page, as ratios against libjpeg-turbo's djpeg/cjpeg on the same file.
 //
-//   page_bench            prints "open/djpeg", "save/cjpeg", "memory/picture", "repaint/open"
-//                         (the slowest repaint of 100 %, 35 %, the fitted page and 400 %),
-//                         "stroke/open", "save-shapes/cjpeg", "erase/bytes-per-pixel",
-//                         "erase-undo/open"
+//   page_bench            prints "open/djpeg", "save/cjpeg", "save-shapes/cjpeg" (program and
+//                         reference runs alternated, medians of wall times), "memory/picture",
+//                         "repaint/open" (the slowest repaint of 100 %, 35 %, the fitted page and
+//                         400 %), "stroke/open", "erase/bytes-per-pixel", "erase-undo/open" (the
+//                         shrunk levels settled) and "erase-undo-first/open" (right after the
+//                         open, the levels still being made); every figure with its raw numbers
 //   page_bench --memory-child <bare|open|erase> <file>   (internal: one memory measurement)
 
 #include "BenchPage.h"
-#include "page/CSBImage.h"
-#include "pageview/CAllView.h"
+#include "BenchView.h"
 
 #include <QApplication>
 #include <QDir>
@@ -37,35 +38,6 @@ using namespace bench;
 
 // The range erased in the middle of the page (logical coordinates at 100 %).
 const QRect kErased(440, 9800, 400, 400);
-
-// A view and its picture, as the document pairs them, with a 1000 x 800 viewport.
-struct Page {
-    Page() {
-        view.SetImage(&image);
-        view.setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOn);
-        view.setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOn);
-        view.show();
-        const int nExtra = view.width() - view.viewport()->width();
-        const int nExtraH = view.height() - view.viewport()->height();
-        view.resize(kViewport.width() + nExtra, kViewport.height() + nExtraH);
-        // Paints reach the window only once it is exposed.
-        QElapsedTimer timer;
-        timer.start();
-        while ((!view.windowHandle() || !view.windowHandle()->isExposed()) &&
-               timer.elapsed() < 5000)
-            QApplication::processEvents(QEventLoop::AllEvents, 50);
-    }
-    ~Page() { image.ClearShapes(); }
-    bool Open(const QString& strPath) {
-        image.m_strPath = strPath;
-        const bool bOk = image.LoadPicture();
-        image.ResetAnnotations();
-        view.viewport()->repaint(); // the first painted view
-        return bOk;
-    }
-    CAllView view;
-    CSBImage image;
-};
 
 // 200 strokes, 50 arrows and 20 text boxes spread over the page, as a user would leave them.
 void AddShapes(CSBImage& image) {
@@ -159,23 +131,31 @@ void EraseRange(Page& page) {
     page.view.EraseRange();
 }
 
-// Resident memory added by one erase, in bytes per erased pixel.
+// Resident memory added by one erase, in bytes per erased pixel, with the shrunk levels made
+// before and after (a build in flight allocates and frees levels while it runs).
 int EraseChild(const QString& strPath) {
     Page page;
     if (!page.Open(strPath))
         return 1;
     page.view.verticalScrollBar()->setValue(kErased.top() - 200);
     page.view.viewport()->repaint();
+    page.view.WaitForDisplayLevels();
     QApplication::processEvents();
     const long nBeforeKB = ResidentKB();
     EraseRange(page);
     QApplication::processEvents();
+    const bool bBuilding = page.view.DisplayLevels().IsBuilding();
+    page.view.WaitForDisplayLevels();
+    QApplication::processEvents();
     const long nAfterKB = ResidentKB();
-    std::fprintf(stderr, "erase: %ld KB resident added, %lld bytes kept by the history\n",
-                 nAfterKB - nBeforeKB, page.image.m_nKeptBytes);
+    std::fprintf(stderr,
+                 "erase: %ld KB resident before, %ld KB after, %lld bytes kept by the "
+                 "history%s\n",
+                 nBeforeKB, nAfterKB, page.image.m_nKeptBytes,
+                 bBuilding ? " (the erase started a level build)" : "");
     std::printf("%.3f\n",
                 double(nAfterKB - nBeforeKB) * 1024.0 / kErased.width() / kErased.height());
-    return (nBeforeKB > 0 && page.image.m_nKeptBytes > 0) ? 0 : 1;
+    return (nBeforeKB > 0 && nAfterKB >= nBeforeKB && page.image.m_nKeptBytes > 0) ? 0 : 1;
 }
 
 long ChildPeakKB(const QString& strMode, const QString& strPath) {
@@ -216,42 +196,43 @@ int main(int argc, char* argv[]) {
     }
     std::fprintf(stderr, "page: %d x %d, %lld bytes of JPEG\n", kWidth, kHeight,
                  QFile(strJpeg).size());
+    bool bOk = true;
 
     // Opening: decode, display and first paint, against djpeg decoding the same file.
-    const double dDjpeg =
-        TimeProgram(QStringLiteral("djpeg"),
-                    {QStringLiteral("-outfile"), QStringLiteral("/dev/null"), strJpeg});
-    {
-        Page warm; // loads the plugins once
-        warm.Open(strJpeg);
-    }
-    std::vector<double> openTimes;
-    for (int i = 0; i < kRuns; ++i) {
-        Page page;
-        openTimes.push_back(TimeIt([&page, &strJpeg] { page.Open(strJpeg); }, 1));
-    }
-    const double dOpen = Median(openTimes);
+    const Alternated open = Alternate(
+        [&strJpeg] {
+            return RunProgramOnce(QStringLiteral("djpeg"), {QStringLiteral("-outfile"),
+                                                            QStringLiteral("/dev/null"), strJpeg});
+        },
+        [&strJpeg] { return TimePageOpen(strJpeg); }, 7);
+    bOk = bOk && open.bOk;
+    const double dOpen = open.bOk ? open.Program() : -1;
 
-    // Saving: annotate-and-write of the whole page, against cjpeg -quality 100.
+    // Saving the whole page, against cjpeg -quality 100 (the quality the program saves at).
     const QString strOut = dir.filePath(QStringLiteral("out.jpg"));
-    const double dCjpeg =
-        TimeProgram(QStringLiteral("cjpeg"), {QStringLiteral("-quality"), QStringLiteral("100"),
-                                              QStringLiteral("-outfile"), strOut, strPpm});
-    double dSave, dRepaint100, dRepaint35, dRepaintFit, dRepaint400;
+    const auto cjpeg = [&strOut, &strPpm] {
+        return RunProgramOnce(QStringLiteral("cjpeg"),
+                              {QStringLiteral("-quality"), QStringLiteral("100"),
+                               QStringLiteral("-outfile"), strOut, strPpm});
+    };
+    const auto timeSave = [](Page& page) {
+        QElapsedTimer timer;
+        timer.start();
+        const bool bSaved = page.image.SavePicture();
+        return bSaved ? double(timer.nsecsElapsed()) / 1e6 : -1.0;
+    };
+    Alternated save;
+    double dRepaint100 = 0, dRepaint35 = 0, dRepaintFit = 0, dRepaint400 = 0;
     {
         Page page;
         if (!page.Open(strJpeg))
             return 1;
+        page.view.WaitForDisplayLevels();
         const QString strSaveDir = dir.filePath(QStringLiteral("scrap"));
         QDir().mkpath(strSaveDir);
-        QFile::copy(strJpeg, strSaveDir + QStringLiteral("/Main.jpg"));
         page.image.m_strPath = strSaveDir + QStringLiteral("/Main.jpg");
-        bool bSaved = true;
-        dSave = TimeIt([&page, &bSaved] { bSaved = page.image.SavePicture() && bSaved; });
-        if (!bSaved) {
-            std::fprintf(stderr, "save failed\n");
-            return 1;
-        }
+        save = Alternate(cjpeg, [&page, &timeSave] { return timeSave(page); });
+        bOk = bOk && save.bOk;
 
         // One repaint of the 1000 x 800 viewport in the middle of the page; shrunk views read
         // the pre-shrunk levels, made once in the background after the first paint.
@@ -280,6 +261,7 @@ int main(int argc, char* argv[]) {
         Page page;
         if (!page.Open(strJpeg))
             return 1;
+        page.view.WaitForDisplayLevels();
         page.image.m_nTool = TOOL_PEN;
         QScrollBar* pBar = page.view.verticalScrollBar();
         pBar->setValue(pBar->maximum() / 2);
@@ -310,75 +292,105 @@ int main(int argc, char* argv[]) {
         SendMouse(pViewport, QEvent::MouseButtonRelease, pt);
     }
 
-    // Saving the page with its shapes.
-    double dSaveShapes;
+    // Saving the page with its shapes, against the same cjpeg.
+    Alternated saveShapes;
     {
         Page page;
         if (!page.Open(strJpeg))
             return 1;
+        page.view.WaitForDisplayLevels();
         AddShapes(page.image);
         const QString strSaveDir = dir.filePath(QStringLiteral("shapes"));
         QDir().mkpath(strSaveDir);
         page.image.m_strPath = strSaveDir + QStringLiteral("/Main.jpg");
-        bool bSaved = true;
-        dSaveShapes = TimeIt([&page, &bSaved] { bSaved = page.image.SavePicture() && bSaved; });
-        if (!bSaved) {
-            std::fprintf(stderr, "save with shapes failed\n");
-            return 1;
-        }
+        saveShapes = Alternate(cjpeg, [&page, &timeSave] { return timeSave(page); });
+        bOk = bOk && saveShapes.bOk;
     }
 
-    // An erase and its undo, each with the repaint the user sees.
-    double dEraseUndo;
+    // An erase and its undo, each with the repaint the user sees: once the shrunk levels are
+    // made, and right after opening while they are being made (a new page each time).
+    const auto eraseAndUndo = [](Page& page) {
+        QElapsedTimer timer;
+        timer.start();
+        EraseRange(page);
+        page.image.Undo();
+        page.view.viewport()->repaint();
+        return double(timer.nsecsElapsed()) / 1e6;
+    };
+    std::vector<double> eraseSettled, eraseFirst;
     {
         Page page;
         if (!page.Open(strJpeg))
             return 1;
         page.view.verticalScrollBar()->setValue(kErased.top() - 200);
+        page.view.viewport()->repaint();
+        page.view.WaitForDisplayLevels();
         const QImage before = page.image.m_pDisplay->copy(kErased);
-        dEraseUndo = TimeIt(
-            [&page] {
-                EraseRange(page);
-                page.image.Undo();
-                page.view.viewport()->repaint();
-            },
-            21);
+        for (int i = 0; i < 21; ++i) {
+            eraseSettled.push_back(eraseAndUndo(page));
+            if (page.view.DisplayLevels().IsBuilding()) {
+                std::fprintf(stderr, "an erase with the levels made started a level build\n");
+                bOk = false;
+            }
+        }
         if (page.image.m_pDisplay->copy(kErased) != before) {
             std::fprintf(stderr, "undo did not restore the page\n");
             return 1;
         }
+    }
+    for (int i = 0; i < kRuns; ++i) {
+        Page page;
+        if (!page.Open(strJpeg))
+            return 1;
+        page.view.verticalScrollBar()->setValue(kErased.top() - 200);
+        if (!page.view.DisplayLevels().IsBuilding()) {
+            std::fprintf(stderr, "the levels were made before the first erase: not measured\n");
+            bOk = false;
+        }
+        eraseFirst.push_back(eraseAndUndo(page));
+        page.view.WaitForDisplayLevels();
     }
     double dEraseBytes = -1;
     {
         QProcess process;
         process.start(QCoreApplication::applicationFilePath(),
                       {QStringLiteral("--memory-child"), QStringLiteral("erase"), strJpeg});
-        if (process.waitForFinished(120000) && process.exitCode() == 0)
-            dEraseBytes = process.readAllStandardOutput().trimmed().toDouble();
+        const bool bDone = process.waitForFinished(120000) && process.exitCode() == 0;
+        const QByteArray out = process.readAllStandardOutput().trimmed();
         std::fprintf(stderr, "%s", process.readAllStandardError().constData());
+        dEraseBytes = out.isEmpty() ? -1 : out.toDouble();
+        if (!bDone || dEraseBytes < 0) {
+            std::fprintf(stderr, "the erase measurement failed (%s bytes per pixel)\n",
+                         out.constData());
+            bOk = false;
+        }
     }
 
     const long nBareKB = ChildPeakKB(QStringLiteral("bare"), strJpeg);
     const long nOpenKB = ChildPeakKB(QStringLiteral("open"), strJpeg);
     const double dPictureKB = double(kWidth) * kHeight * 4 / 1024;
+    bOk = bOk && nBareKB > 0 && nOpenKB > 0;
 
-    std::fprintf(stderr,
-                 "djpeg %.1f ms, open %.1f ms, cjpeg %.1f ms, save %.1f ms, repaint %.2f ms "
-                 "(100 %%), %.2f ms (35 %%), %.2f ms (fitted), %.2f ms (400 %%), peak RSS bare "
-                 "%ld KB, open %ld KB\n",
-                 dDjpeg, dOpen, dCjpeg, dSave, dRepaint100, dRepaint35, dRepaintFit, dRepaint400,
-                 nBareKB, nOpenKB);
-    std::printf("open/djpeg: %.3f\n", dOpen / dDjpeg);
-    std::printf("save/cjpeg: %.3f\n", dSave / dCjpeg);
-    std::printf("memory/picture: %.3f\n", double(nOpenKB - nBareKB) / dPictureKB);
-    std::printf("repaint/open: %.4f\n",
-                std::max({dRepaint100, dRepaint35, dRepaintFit, dRepaint400}) / dOpen);
-    std::fprintf(stderr, "stroke move %.3f ms, save with shapes %.1f ms\n", dStrokeMove,
-                 dSaveShapes);
-    std::printf("stroke/open: %.5f\n", dStrokeMove / dOpen);
-    std::printf("save-shapes/cjpeg: %.3f\n", dSaveShapes / dCjpeg);
-    std::fprintf(stderr, "erase and undo %.2f ms\n", dEraseUndo);
-    std::printf("erase/bytes-per-pixel: %.2f\n", dEraseBytes);
-    std::printf("erase-undo/open: %.4f\n", dEraseUndo / dOpen);
-    return (dDjpeg > 0 && dCjpeg > 0 && nBareKB > 0 && nOpenKB > 0 && dEraseBytes >= 0) ? 0 : 1;
+    PrintAlternated("open/djpeg", open, "open", "djpeg");
+    PrintAlternated("save/cjpeg", save, "save", "cjpeg -quality 100");
+    PrintAlternated("save-shapes/cjpeg", saveShapes, "save with 270 shapes", "cjpeg -quality 100");
+    std::printf("memory/picture: %.3f  (peak resident open %ld KB - bare %ld KB, picture %.0f "
+                "KB)\n",
+                double(nOpenKB - nBareKB) / dPictureKB, nOpenKB, nBareKB, dPictureKB);
+    const double dRepaint = std::max({dRepaint100, dRepaint35, dRepaintFit, dRepaint400});
+    std::printf("repaint/open: %.4f  (slowest repaint %.2f ms: 100 %% %.2f, 35 %% %.2f, fitted "
+                "%.2f, 400 %% %.2f; open %.1f ms)\n",
+                dRepaint / dOpen, dRepaint, dRepaint100, dRepaint35, dRepaintFit, dRepaint400,
+                dOpen);
+    std::printf("stroke/open: %.5f  (mouse move %.3f ms, median of 41; open %.1f ms)\n",
+                dStrokeMove / dOpen, dStrokeMove, dOpen);
+    std::printf("erase/bytes-per-pixel: %.2f  (levels made before and after; erased %d x %d)\n",
+                dEraseBytes, kErased.width(), kErased.height());
+    std::printf("erase-undo/open: %.4f  (erase + undo + repaint %.2f ms, median of %zu, levels "
+                "made; open %.1f ms)\n",
+                Median(eraseSettled) / dOpen, Median(eraseSettled), eraseSettled.size(), dOpen);
+    std::printf("erase-undo-first/open: %.4f  (erase + undo + repaint %.2f ms right after the "
+                "open, median of %zu pages; open %.1f ms)\n",
+                Median(eraseFirst) / dOpen, Median(eraseFirst), eraseFirst.size(), dOpen);
+    return bOk ? 0 : 1;
 }

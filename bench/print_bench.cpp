@@ -1,12 +1,14 @@
 // Printing benchmark on the 1280 x 20000 page, as ratios measured in one run:
 //
-//   pdf/cjpeg       exporting the page to PDF (fit to width, A4) against cjpeg -quality 100 on
-//                   the same pixels
+//   pdf/cjpeg       exporting the page to PDF (fit to width, A4) against cjpeg on the same
+//                   pixels at the quality the PDF writer stores pictures with (94); runs
+//                   alternated, medians of wall times
 //   pdf-size/jpeg   that PDF's size against the page's Main.jpg
 //   preview/open    from the preview command to the first page painted, against opening the
-//                   page to its first painted view
+//                   page itself (picture and whole-page view) to its first painted view
 
 #include "BenchPage.h"
+#include "BenchView.h"
 #include "app/CMainFrame.h"
 #include "controls/CommandIds.h"
 #include "doc/CMovrelDoc.h"
@@ -86,21 +88,8 @@ int main(int argc, char* argv[]) {
     CMovrelView* pScrapView = frame.GetScrapView();
     QApplication::processEvents();
 
-    // Opening: from the open to the first painted view.
-    std::vector<double> openTimes;
-    for (int i = 0; i < kRuns + 1; ++i) {
-        pScrapView->OpenFolder(strOther);
-        QApplication::processEvents();
-        const double dTime = TimeIt(
-            [&] {
-                pScrapView->OpenFolder(strScrap);
-                frame.GetWholeView()->viewport()->repaint();
-            },
-            1);
-        if (i > 0) // the first run loads the plugins
-            openTimes.push_back(dTime);
-    }
-    const double dOpen = Median(openTimes);
+    pScrapView->OpenFolder(strScrap);
+    QApplication::processEvents();
     if (!pDoc->IsLoaded()) {
         std::fprintf(stderr, "the page did not load\n");
         return 1;
@@ -110,51 +99,58 @@ int main(int argc, char* argv[]) {
     pDoc->m_printSettings.FitMode = 1;
     const QString strPdf = dir.filePath(QStringLiteral("page.pdf"));
     const QString strOut = dir.filePath(QStringLiteral("out.jpg"));
-    const double dCjpeg =
-        TimeProgram(QStringLiteral("cjpeg"), {QStringLiteral("-quality"), QStringLiteral("100"),
-                                              QStringLiteral("-outfile"), strOut, strPpm});
-    bool bExported = true;
-    const double dPdf = TimeIt([&] {
-        bExported = CMainFrame::ExportPdf(pDoc->GetCurImage(), strPdf, pDoc->m_printSettings,
-                                          CMainFrame::DefaultPdfLayout()) &&
-                    bExported;
-    });
-    if (!bExported || dCjpeg <= 0) {
+    // Qt's PDF writer stores a picture as a JPEG of quality 94: the reference writes the same.
+    const Alternated pdf = Alternate(
+        [&] {
+            return RunProgramOnce(QStringLiteral("cjpeg"),
+                                  {QStringLiteral("-quality"), QStringLiteral("94"),
+                                   QStringLiteral("-outfile"), strOut, strPpm});
+        },
+        [&] {
+            QElapsedTimer timer;
+            timer.start();
+            const bool bExported = CMainFrame::ExportPdf(
+                pDoc->GetCurImage(), strPdf, pDoc->m_printSettings, CMainFrame::DefaultPdfLayout());
+            return bExported ? double(timer.nsecsElapsed()) / 1e6 : -1.0;
+        });
+    if (!pdf.bOk) {
         std::fprintf(stderr, "PDF export or cjpeg failed\n");
         return 1;
     }
     const qint64 nPdfBytes = QFile(strPdf).size();
 
-    // Preview: the command to the first page painted on the screen.
-    std::vector<double> previewTimes;
+    // Preview: the command to the first page painted on the screen, alternated with opening
+    // the page alone.
     int nPreviewPages = 0;
-    for (int i = 0; i < kRuns; ++i) {
-        QElapsedTimer timer;
-        timer.start();
-        frame.SendCommand(ID_FILE_PRINT_PREVIEW);
-        CLangPreviewView* pPreview = frame.GetPreviewView();
-        if (!pPreview) {
-            std::fprintf(stderr, "the preview did not open\n");
-            return 1;
-        }
-        auto* pGraphics = pPreview->GetPreview()->findChild<QGraphicsView*>();
-        if (!pGraphics)
-            return 1;
-        pGraphics->viewport()->repaint();
-        previewTimes.push_back(double(timer.nsecsElapsed()) / 1e6);
-        nPreviewPages = pPreview->GetPreview()->pageCount();
-        frame.ClosePreview(false);
-        QApplication::processEvents();
-    }
-    const double dPreview = Median(previewTimes);
+    const Alternated preview =
+        Alternate([&] { return TimePageOpen(strJpeg); },
+                  [&] {
+                      QElapsedTimer timer;
+                      timer.start();
+                      frame.SendCommand(ID_FILE_PRINT_PREVIEW);
+                      CLangPreviewView* pPreview = frame.GetPreviewView();
+                      if (!pPreview) {
+                          std::fprintf(stderr, "the preview did not open\n");
+                          return -1.0;
+                      }
+                      auto* pGraphics = pPreview->GetPreview()->findChild<QGraphicsView*>();
+                      if (!pGraphics)
+                          return -1.0;
+                      pGraphics->viewport()->repaint();
+                      const double dMs = double(timer.nsecsElapsed()) / 1e6;
+                      nPreviewPages = pPreview->GetPreview()->pageCount();
+                      frame.ClosePreview(false);
+                      QApplication::processEvents();
+                      return dMs;
+                  });
+    if (!preview.bOk)
+        return 1;
 
-    std::fprintf(stderr,
-                 "page %d x %d: Main.jpg %lld bytes, PDF %lld bytes; open %.1f ms, cjpeg %.1f ms, "
-                 "PDF %.1f ms, preview %.1f ms (%d pages)\n",
-                 kWidth, kHeight, nJpegBytes, nPdfBytes, dOpen, dCjpeg, dPdf, dPreview,
-                 nPreviewPages);
-    std::printf("pdf/cjpeg: %.3f\n", dPdf / dCjpeg);
-    std::printf("pdf-size/jpeg: %.3f\n", double(nPdfBytes) / double(nJpegBytes));
-    std::printf("preview/open: %.3f\n", dPreview / dOpen);
+    std::fprintf(stderr, "page %d x %d: Main.jpg %lld bytes, PDF %lld bytes, preview of %d pages\n",
+                 kWidth, kHeight, nJpegBytes, nPdfBytes, nPreviewPages);
+    PrintAlternated("pdf/cjpeg", pdf, "PDF", "cjpeg -quality 94");
+    std::printf("pdf-size/jpeg: %.3f  (PDF %lld bytes / Main.jpg %lld bytes)\n",
+                double(nPdfBytes) / double(nJpegBytes), nPdfBytes, nJpegBytes);
+    PrintAlternated("preview/open", preview, "preview", "page open");
     return 0;
 }

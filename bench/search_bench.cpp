@@ -244,7 +244,11 @@ int main(int argc, char** argv) {
 
     std::fprintf(stderr, "rg -l -F %.1f ms, full-text search %.1f ms; open %.1f ms, find %.2f ms\n",
                  Median(rg), Median(search), Median(open), Median(find));
-    std::printf("search/rg: %.2f\n", Median(search) / Median(rg));
-    std::printf("find-in-text/open: %.3f\n", Median(find) / Median(open));
+    std::printf("search/rg: %.2f  (search %.1f ms / rg -l -F %.1f ms, medians of %d alternated "
+                "runs, wall clock)\n",
+                Median(search) / Median(rg), Median(search), Median(rg), kRuns);
+    std::printf("find-in-text/open: %.3f  (find %.2f ms / open %.1f ms, medians of %d runs, wall "
+                "clock)\n",
+                Median(find) / Median(open), Median(find), Median(open), kOpenRuns);
     return 0;
 }

@@ -148,7 +148,11 @@ int main(int argc, char** argv) {
     std::fprintf(stderr,
                  "find -maxdepth 3 %.1f ms, tree start %.1f ms; find %.1f ms, expand all %.1f ms\n",
                  Median(find3), Median(start), Median(findAll), Median(expand));
-    std::printf("start/find-depth3: %.2f\n", Median(start) / Median(find3));
-    std::printf("expand/find: %.2f\n", Median(expand) / Median(findAll));
+    std::printf("start/find-depth3: %.2f  (tree start %.1f ms / find -maxdepth 3 %.1f ms, medians "
+                "of %d alternated runs, wall clock)\n",
+                Median(start) / Median(find3), Median(start), Median(find3), kRuns);
+    std::printf("expand/find: %.2f  (expand all %.1f ms / find %.1f ms, medians of %d alternated "
+                "runs, wall clock)\n",
+                Median(expand) / Median(findAll), Median(expand), Median(findAll), kRuns);
     return 0;
 }

@@ -6,12 +6,14 @@
 #include <Magick++.h>
 #include <QBuffer>
 #include <QByteArray>
+#include <QColorSpace>
 #include <QFile>
 #include <QImageReader>
 #include <QImageWriter>
 #include <csetjmp>
 #include <cstdio>
 #include <cstring>
+#include <limits>
 #include <mutex>
 #include <sys/mman.h>
 
@@ -408,6 +410,187 @@ int DecodeJpegData(const uchar* pData, unsigned long nSize, JpegTarget* pTarget,
     return 0;
 }
 
+// The encoded file grows in a byte array that the caller owns, so no destructor runs in the
+// frame the encoder may jump out of.
+struct JpegByteArrayDest {
+    jpeg_destination_mgr pub;
+    QByteArray* pOut;
+};
+
+void JpegDestInit(j_compress_ptr pInfo) {
+    auto* pDest = reinterpret_cast<JpegByteArrayDest*>(pInfo->dest);
+    pDest->pub.next_output_byte = reinterpret_cast<JOCTET*>(pDest->pOut->data());
+    pDest->pub.free_in_buffer = size_t(pDest->pOut->size());
+}
+
+boolean JpegDestGrow(j_compress_ptr pInfo) {
+    auto* pDest = reinterpret_cast<JpegByteArrayDest*>(pInfo->dest);
+    // The whole buffer is full when the encoder asks for more.
+    const qsizetype nUsed = pDest->pOut->size();
+    if (nUsed > std::numeric_limits<qsizetype>::max() / 2 - 1)
+        ERREXIT(pInfo, JERR_OUT_OF_MEMORY);
+    pDest->pOut->resize(nUsed * 2);
+    pDest->pub.next_output_byte = reinterpret_cast<JOCTET*>(pDest->pOut->data()) + nUsed;
+    pDest->pub.free_in_buffer = size_t(nUsed);
+    return TRUE;
+}
+
+void JpegDestTerm(j_compress_ptr pInfo) {
+    auto* pDest = reinterpret_cast<JpegByteArrayDest*>(pInfo->dest);
+    pDest->pOut->resize(pDest->pOut->size() - qsizetype(pDest->pub.free_in_buffer));
+}
+
+// What the encoder needs from the picture, prepared by the caller: rows of 32-bit pixels (or
+// of grey bytes), the resolution, the comments and the colour profile.
+struct JpegSource {
+    const uchar* pBits;
+    qsizetype nStride;
+    int nWidth;
+    int nHeight;
+    bool bGray;
+    int nQuality;
+    UINT8 nDensityUnit;
+    UINT16 nDensityX;
+    UINT16 nDensityY;
+    const QList<QByteArray>* pComments;
+    const QByteArray* pIcc;
+};
+
+// 0 written, 1 encoder error (message in the manager).
+int EncodeJpegData(const JpegSource* pSource, QByteArray* pOut, JpegErrorManager* pManager) {
+    jpeg_compress_struct info;
+    info.err = jpeg_std_error(&pManager->pub);
+    pManager->pub.error_exit = JpegErrorExit;
+    pManager->szMessage[0] = '\0';
+    jpeg_create_compress(&info);
+    if (setjmp(pManager->jump)) {
+        jpeg_destroy_compress(&info);
+        return 1;
+    }
+    JpegByteArrayDest dest;
+    dest.pub.init_destination = JpegDestInit;
+    dest.pub.empty_output_buffer = JpegDestGrow;
+    dest.pub.term_destination = JpegDestTerm;
+    dest.pOut = pOut;
+    info.dest = &dest.pub;
+    info.image_width = JDIMENSION(pSource->nWidth);
+    info.image_height = JDIMENSION(pSource->nHeight);
+    if (pSource->bGray) {
+        info.input_components = 1;
+        info.in_color_space = JCS_GRAYSCALE;
+    } else {
+        // The 32-bit pixels as they lie in memory; the fourth byte (alpha) is not read.
+        info.input_components = 4;
+        info.in_color_space =
+            QSysInfo::ByteOrder == QSysInfo::LittleEndian ? JCS_EXT_BGRX : JCS_EXT_XRGB;
+    }
+    // The library's defaults: 4:2:0 chroma, baseline Huffman tables, no optimisation.
+    jpeg_set_defaults(&info);
+    info.density_unit = pSource->nDensityUnit;
+    info.X_density = pSource->nDensityX;
+    info.Y_density = pSource->nDensityY;
+    jpeg_set_quality(&info, pSource->nQuality, TRUE);
+    jpeg_start_compress(&info, TRUE);
+    for (const QByteArray& comment : *pSource->pComments)
+        jpeg_write_marker(&info, JPEG_COM, reinterpret_cast<const JOCTET*>(comment.constData()),
+                          unsigned(comment.size()));
+    if (!pSource->pIcc->isEmpty())
+        jpeg_write_icc_profile(&info, reinterpret_cast<const JOCTET*>(pSource->pIcc->constData()),
+                               unsigned(pSource->pIcc->size()));
+    constexpr int kRowsAtOnce = 16;
+    JSAMPROW apRows[kRowsAtOnce];
+    while (info.next_scanline < info.image_height) {
+        const int nRows =
+            int(qMin<JDIMENSION>(kRowsAtOnce, info.image_height - info.next_scanline));
+        for (int i = 0; i < nRows; ++i)
+            // The encoder only reads its rows.
+            apRows[i] = const_cast<JSAMPROW>(pSource->pBits +
+                                             qsizetype(info.next_scanline + i) * pSource->nStride);
+        jpeg_write_scanlines(&info, apRows, JDIMENSION(nRows));
+    }
+    jpeg_finish_compress(&info);
+    jpeg_destroy_compress(&info);
+    return 0;
+}
+
+// Writes the picture as a baseline JPEG straight from its pixels: 32-bit pictures are read in
+// place, without a converted copy.
+bool EncodeJpeg(const QImage& image, int nQuality, QByteArray& out, QString* pError) {
+    QImage source = image;
+    bool bGray = false;
+    switch (image.format()) {
+    case QImage::Format_RGB32:
+    case QImage::Format_ARGB32:
+    case QImage::Format_ARGB32_Premultiplied:
+        break;
+    case QImage::Format_Grayscale8:
+        bGray = true;
+        break;
+    case QImage::Format_Mono:
+    case QImage::Format_MonoLSB:
+    case QImage::Format_Indexed8:
+    case QImage::Format_Grayscale16:
+        bGray = image.format() == QImage::Format_Grayscale16 || image.allGray();
+        source = image.convertToFormat(bGray ? QImage::Format_Grayscale8 : QImage::Format_RGB32);
+        break;
+    default:
+        source = image.convertToFormat(QImage::Format_RGB32);
+        break;
+    }
+    if (source.isNull()) {
+        SetError(pError, QStringLiteral("Out of memory"));
+        return false;
+    }
+    JpegSource src{};
+    src.pBits = source.constBits(); // never bits(): a picture shared with the page stays shared
+    src.nStride = source.bytesPerLine();
+    src.nWidth = source.width();
+    src.nHeight = source.height();
+    src.bGray = bGray;
+    src.nQuality = qBound(0, nQuality, 100);
+    // The resolution in whichever unit holds it more exactly (96 dpi stays 96 dpi).
+    const double dInchX = image.dotsPerMeterX() * 0.0254, dInchY = image.dotsPerMeterY() * 0.0254;
+    const double dCmX = image.dotsPerMeterX() / 100.0, dCmY = image.dotsPerMeterY() / 100.0;
+    const double dDiffInch = qAbs(dInchX - qRound(dInchX)) + qAbs(dInchY - qRound(dInchY));
+    const double dDiffCm = (qAbs(dCmX - qRound(dCmX)) + qAbs(dCmY - qRound(dCmY))) * 2.54;
+    const auto density = [](qint64 n) { return UINT16(qBound(qint64(0), n, qint64(65535))); };
+    if (dDiffInch < dDiffCm) {
+        src.nDensityUnit = 1;
+        src.nDensityX = density(qRound64(dInchX));
+        src.nDensityY = density(qRound64(dInchY));
+    } else {
+        src.nDensityUnit = 2;
+        src.nDensityX = density((qint64(image.dotsPerMeterX()) + 50) / 100);
+        src.nDensityY = density((qint64(image.dotsPerMeterY()) + 50) / 100);
+    }
+    // The picture's texts travel as comments and its colour profile as ICC segments.
+    QList<QByteArray> comments;
+    const QStringList keys = image.textKeys();
+    for (const QString& strKey : keys) {
+        QByteArray comment = strKey.toUtf8();
+        if (!comment.isEmpty())
+            comment += ": ";
+        comment += image.text(strKey).toUtf8();
+        comments.append(comment.left(65530));
+    }
+    const QByteArray icc =
+        image.colorSpace().isValid() ? image.colorSpace().iccProfile() : QByteArray();
+    src.pComments = &comments;
+    src.pIcc = &icc;
+
+    // A first guess at the size: a page that is mostly text comes out near a byte a pixel at
+    // the highest quality.
+    out = QByteArray(qMax<qsizetype>(qsizetype(65536), qsizetype(src.nWidth) * src.nHeight / 2),
+                     Qt::Uninitialized);
+    JpegErrorManager manager;
+    if (EncodeJpegData(&src, &out, &manager) != 0) {
+        out.clear();
+        SetError(pError, QString::fromLocal8Bit(manager.szMessage));
+        return false;
+    }
+    return true;
+}
+
 } // namespace
 
 CPictureCodec::LoadResult CPictureCodec::DecodeJpegWithoutEnd(const uchar* pData, qint64 nSize,
@@ -600,14 +783,13 @@ bool CPictureCodec::Save(const QImage& image, const QString& strPath, int nForma
         }
         if (!EncodeGif(image, bytes, pError))
             return false;
+    } else if (nFormat == PICTURE_JPEG) {
+        if (!EncodeJpeg(image, nQuality, bytes, pError))
+            return false;
     } else {
         QBuffer buffer(&bytes);
         buffer.open(QIODevice::WriteOnly);
-        QImageWriter writer(&buffer, nFormat == PICTURE_JPEG  ? "jpeg"
-                                     : nFormat == PICTURE_PNG ? "png"
-                                                              : "bmp");
-        if (nFormat == PICTURE_JPEG)
-            writer.setQuality(qBound(0, nQuality, 100));
+        QImageWriter writer(&buffer, nFormat == PICTURE_PNG ? "png" : "bmp");
         if (!writer.write(image)) {
             SetError(pError, writer.errorString());
             return false;

@@ -56,6 +56,13 @@ bool ReadWhole(const QByteArray& path, std::vector<char>& buffer, size_t& nSize)
 
 CTextMatcher::CTextMatcher(const QString& strPattern, bool bMatchCase)
     : m_strPattern(strPattern), m_bMatchCase(bMatchCase) {
+    // Folding only ever turns A-Z into a-z: a word without a Latin letter matches the folded
+    // text exactly where it matches the text itself, so files are searched as they are.
+    m_bFoldFiles =
+        !m_bMatchCase && std::any_of(m_strPattern.cbegin(), m_strPattern.cend(), [](QChar c) {
+            const char16_t u = c.unicode();
+            return (u >= u'A' && u <= u'Z') || (u >= u'a' && u <= u'z');
+        });
     if (!m_bMatchCase)
         FoldAsciiCase(reinterpret_cast<char16_t*>(m_strPattern.data()), m_strPattern.size());
     m_bCheckEdges = !m_strPattern.isEmpty() && (IsLow(m_strPattern.front().unicode()) ||
@@ -141,7 +148,7 @@ int CTextMatcher::TestContentFile(const QString& strFolder) const {
     const qsizetype nNul = text.indexOf(QChar(0));
     if (nNul >= 0)
         text.truncate(nNul);
-    if (!m_bMatchCase)
+    if (m_bFoldFiles)
         FoldAsciiCase(pUnits, text.size());
     return IndexIn(text, 0) >= 0 ? 1 : 0;
 }

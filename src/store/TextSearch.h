@@ -39,5 +39,6 @@ private:
 
     QString m_strPattern; // folded when case is ignored
     bool m_bMatchCase;
+    bool m_bFoldFiles;  // case is ignored and the pattern holds a Latin letter
     bool m_bCheckEdges; // the pattern starts with a low or ends with a high surrogate
 };

@@ -15,8 +15,8 @@
 #include <QMouseEvent>
 #include <QPainter>
 #include <QScrollBar>
+#include <QTimerEvent>
 #include <algorithm>
-#include <functional>
 
 // ---------------------------------------------------------------------------------------------
 // Items and their order
@@ -142,7 +142,7 @@ CFolderTreeCtrl::CFolderTreeCtrl(QWidget* pParent) : QTreeWidget(pParent) {
 
 CFolderTreeCtrl::~CFolderTreeCtrl() {
     if (IsDragging())
-        CancelDrag();
+        m_drag.Cancel();
     // Every record writes its Scrap.ini as it goes.
     m_bBulk = true;
     DiscardFolderInfo(m_pRootInfo);
@@ -150,14 +150,8 @@ CFolderTreeCtrl::~CFolderTreeCtrl() {
     for (int i = 0; i < topLevelItemCount(); ++i)
         static_cast<CFolderItem*>(topLevelItem(i))->m_pInfo = nullptr;
     // The items go while this object is whole: no signal reaches a half-destroyed tree.
-    std::function<void(QTreeWidgetItem*)> detach = [&detach](QTreeWidgetItem* p) {
-        for (int i = 0; i < p->childCount(); ++i) {
-            static_cast<CFolderItem*>(p->child(i))->m_pInfo = nullptr;
-            detach(p->child(i));
-        }
-    };
     for (int i = 0; i < topLevelItemCount(); ++i)
-        detach(topLevelItem(i));
+        DetachChildInfos(topLevelItem(i));
     clear();
     disconnect(this, nullptr, this, nullptr);
 }
@@ -204,13 +198,16 @@ QTreeWidgetItem* CFolderTreeCtrl::InsertNode(const QString& strPath, QTreeWidget
         addTopLevelItem(pItem);
         return pItem;
     }
-    int nIndex = pParent->childCount();
-    if (pos == INSERT_FIRST)
-        nIndex = 0;
-    else if (pos == INSERT_AFTER && pAfter && pAfter->parent() == pParent)
-        nIndex = pParent->indexOfChild(pAfter) + 1;
-    pParent->insertChild(nIndex, pItem);
+    pParent->insertChild(InsertIndex(pParent, pos, pAfter), pItem);
     return pItem;
+}
+
+int CFolderTreeCtrl::InsertIndex(QTreeWidgetItem* pParent, InsertPos pos, QTreeWidgetItem* pAfter) {
+    if (pos == INSERT_FIRST)
+        return 0;
+    if (pos == INSERT_AFTER && pAfter && pAfter->parent() == pParent)
+        return pParent->indexOfChild(pAfter) + 1;
+    return pParent->childCount();
 }
 
 void CFolderTreeCtrl::FillChildren(const QString& strPath, QTreeWidgetItem* pItem) {
@@ -321,7 +318,7 @@ void CFolderTreeCtrl::OnItemExpanded(QTreeWidgetItem* pItem) {
 
 void CFolderTreeCtrl::Rebuild(const QString& strSelectPath) {
     if (IsDragging())
-        CancelDrag();
+        m_drag.Cancel();
     SetRedraw(false);
     if (!strSelectPath.isEmpty())
         m_strPathToSelect = strSelectPath;
@@ -329,8 +326,9 @@ void CFolderTreeCtrl::Rebuild(const QString& strSelectPath) {
         m_strPathToSelect = GetItemPath(currentItem());
 
     m_bBulk = true;
-    m_marks.clear();
-    m_pLastItem = m_pUndoItem = m_pHotItem = m_pDropTarget = m_pInsertMark = nullptr;
+    m_marks.Reset();
+    m_drag.Reset();
+    m_pUndoItem = m_pHotItem = nullptr;
     DiscardFolderInfo(m_pRootInfo);
     m_pRootInfo = nullptr;
     for (int i = 0; i < topLevelItemCount(); ++i)
@@ -483,7 +481,7 @@ void CFolderTreeCtrl::OnCurrentItemChanged(QTreeWidgetItem* pCurrent, QTreeWidge
     if (m_bBulk)
         return;
     // The caret shows as selected, like the marks.
-    if (pPrevious && pPrevious != pCurrent && !m_marks.contains(pPrevious))
+    if (pPrevious && pPrevious != pCurrent && !m_marks.Contains(pPrevious))
         pPrevious->setSelected(false);
     if (!pCurrent)
         return;
@@ -540,8 +538,8 @@ void CFolderTreeCtrl::ToggleRoot() {
         m_nRootToggle = 1;
     }
     SetRedraw(true);
-    m_pLastItem = pRoot;
-    ClearMarks();
+    m_marks.SetLastItem(pRoot);
+    m_marks.Clear();
     setCurrentItem(pRoot);
     scrollToTop();
 }
@@ -559,20 +557,12 @@ bool CFolderTreeCtrl::IsOnExpandButton(QTreeWidgetItem* pItem, const QPoint& pt)
 void CFolderTreeCtrl::ForgetItem(QTreeWidgetItem* pItem) {
     for (int i = 0; i < pItem->childCount(); ++i)
         ForgetItem(pItem->child(i));
-    for (QTreeWidgetItem*& pMark : m_marks)
-        if (pMark == pItem)
-            pMark = nullptr;
-    m_marks.removeAll(nullptr);
-    if (m_pLastItem == pItem)
-        m_pLastItem = nullptr;
+    m_marks.Forget(pItem);
+    m_drag.Forget(pItem);
     if (m_pUndoItem == pItem)
         m_pUndoItem = nullptr;
     if (m_pHotItem == pItem)
         m_pHotItem = nullptr;
-    if (m_pDropTarget == pItem)
-        m_pDropTarget = nullptr;
-    if (m_pInsertMark == pItem)
-        m_pInsertMark = nullptr;
 }
 
 void CFolderTreeCtrl::RemoveChildItems(QTreeWidgetItem* pItem) {
@@ -615,14 +605,15 @@ void CFolderTreeCtrl::DeleteNodeItem(QTreeWidgetItem* pItem) {
     static_cast<CFolderItem*>(pItem)->m_pInfo = nullptr;
     DiscardFolderInfo(pInfo);
     // Child items' records went with their parent record.
-    std::function<void(QTreeWidgetItem*)> detach = [&detach](QTreeWidgetItem* p) {
-        for (int i = 0; i < p->childCount(); ++i) {
-            static_cast<CFolderItem*>(p->child(i))->m_pInfo = nullptr;
-            detach(p->child(i));
-        }
-    };
-    detach(pItem);
+    DetachChildInfos(pItem);
     std::unique_ptr<QTreeWidgetItem> owned(pParent->takeChild(pParent->indexOfChild(pItem)));
+}
+
+void CFolderTreeCtrl::DetachChildInfos(QTreeWidgetItem* pItem) {
+    for (int i = 0; i < pItem->childCount(); ++i) {
+        static_cast<CFolderItem*>(pItem->child(i))->m_pInfo = nullptr;
+        DetachChildInfos(pItem->child(i));
+    }
 }
 
 void CFolderTreeCtrl::RecomputePaths(QTreeWidgetItem* pItem) {
@@ -640,12 +631,7 @@ void CFolderTreeCtrl::ReinsertItem(QTreeWidgetItem* pItem, QTreeWidgetItem* pPar
         return;
     const bool bSelected = pItem->isSelected();
     pOldParent->takeChild(pOldParent->indexOfChild(pItem));
-    int nIndex = pParent->childCount();
-    if (pos == INSERT_FIRST)
-        nIndex = 0;
-    else if (pos == INSERT_AFTER && pAfter && pAfter->parent() == pParent)
-        nIndex = pParent->indexOfChild(pAfter) + 1;
-    pParent->insertChild(nIndex, pItem);
+    pParent->insertChild(InsertIndex(pParent, pos, pAfter), pItem);
     pItem->setSelected(bSelected);
     // Its children are read again from disk; their records carry the new paths when written.
     RecomputePaths(pItem);
@@ -657,19 +643,35 @@ void CFolderTreeCtrl::ReinsertItem(QTreeWidgetItem* pItem, QTreeWidgetItem* pPar
     }
 }
 
+bool CFolderTreeCtrl::event(QEvent* pEvent) {
+    // Esc must reach the drag even when a shortcut elsewhere would take it.
+    if (pEvent->type() == QEvent::ShortcutOverride && IsDragging()) {
+        pEvent->accept();
+        return true;
+    }
+    return QTreeWidget::event(pEvent);
+}
+
+void CFolderTreeCtrl::timerEvent(QTimerEvent* pEvent) {
+    if (m_drag.TimerTick(pEvent->timerId()))
+        return;
+    QTreeWidget::timerEvent(pEvent);
+}
+
 // ---------------------------------------------------------------------------------------------
 // Painting: the insertion line of a drag
 
 void CFolderTreeCtrl::paintEvent(QPaintEvent* pEvent) {
     QTreeWidget::paintEvent(pEvent);
-    if (!m_pInsertMark)
+    QTreeWidgetItem* pInsertMark = m_drag.GetInsertMark();
+    if (!pInsertMark)
         return;
-    const QRect rc = visualItemRect(m_pInsertMark);
+    const QRect rc = visualItemRect(pInsertMark);
     if (!rc.isValid())
         return;
     QPainter painter(viewport());
     painter.setPen(QPen(Qt::black, 2));
-    const int nY = m_bInsertAfter ? rc.bottom() : rc.top();
+    const int nY = m_drag.IsInsertMarkAfter() ? rc.bottom() : rc.top();
     painter.drawLine(rc.left(), nY, viewport()->width() - 2, nY);
 }
 

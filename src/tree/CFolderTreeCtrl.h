@@ -1,25 +1,23 @@
 #pragma once
 
+#include "CFolderTreeDrag.h"
+#include "CFolderTreeMarks.h"
+#include "CFolderTreeSearch.h"
 #include "controls/CCmdTarget.h"
 
-#include <QBasicTimer>
-#include <QCursor>
 #include <QIcon>
 #include <QList>
 #include <QPersistentModelIndex>
 #include <QPoint>
 #include <QTreeWidget>
-#include <functional>
-#include <memory>
 
 struct FOLDERINFO;
 class CFolderTreeDelegate;
-class QLabel;
 
 // The scrapbook as a tree: the root, folder nodes and scrap folders, filled lazily one level
 // ahead of what is expanded. Every item carries a FOLDERINFO record; discarding a record writes
-// its folder's Scrap.ini. Editing (marks, commands, keys) and drag and drop live in
-// CFolderTreeEdit.cpp and CFolderTreeDrag.cpp.
+// its folder's Scrap.ini. Mouse, keys and commands are in CFolderTreeEdit.cpp; the marks, drag
+// and drop and the full-text search are helpers of their own that the tree forwards to.
 class CFolderTreeCtrl : public QTreeWidget, public CCmdTarget {
     Q_OBJECT
 public:
@@ -28,7 +26,12 @@ public:
     // Where InsertNode puts the new item.
     enum InsertPos { INSERT_FIRST, INSERT_LAST, INSERT_AFTER };
     // The cursor shown during a drag.
-    enum DragCursor { CURSOR_NONE, CURSOR_ARROW, CURSOR_NODROP, CURSOR_MOVE, CURSOR_COPY };
+    using DragCursor = CFolderTreeDrag::DragCursor;
+    static constexpr DragCursor CURSOR_NONE = CFolderTreeDrag::CURSOR_NONE;
+    static constexpr DragCursor CURSOR_ARROW = CFolderTreeDrag::CURSOR_ARROW;
+    static constexpr DragCursor CURSOR_NODROP = CFolderTreeDrag::CURSOR_NODROP;
+    static constexpr DragCursor CURSOR_MOVE = CFolderTreeDrag::CURSOR_MOVE;
+    static constexpr DragCursor CURSOR_COPY = CFolderTreeDrag::CURSOR_COPY;
 
     explicit CFolderTreeCtrl(QWidget* pParent = nullptr);
     ~CFolderTreeCtrl() override;
@@ -70,10 +73,10 @@ public:
     QTreeWidgetItem* GetHotItem() const { return m_pHotItem; }
 
     // Marks: the program's own multiple selection.
-    const QList<QTreeWidgetItem*>& GetMarks() const { return m_marks; }
-    void ClearMarks();
-    bool ShareParent(QTreeWidgetItem* pItem) const;
-    void MarkAllListed();
+    const QList<QTreeWidgetItem*>& GetMarks() const { return m_marks.List(); }
+    void ClearMarks() { m_marks.Clear(); }
+    bool ShareParent(QTreeWidgetItem* pItem) const { return m_marks.ShareParent(pItem); }
+    void MarkAllListed() { m_marks.ShowAll(); }
     QTreeWidgetItem* GetUndoItem() const { return m_pUndoItem; }
     // A label edit box is open (renaming).
     bool IsEditingLabel() const { return state() == QAbstractItemView::EditingState; }
@@ -85,26 +88,23 @@ public:
     void ShowContextMenu(const QPoint& ptScreen);
 
     // Drag state, for the pane and tests.
-    bool IsDragging() const { return m_pDragImage != nullptr; }
-    DragCursor GetDragCursor() const { return m_nCurrentCursor; }
-    QTreeWidgetItem* GetDropTarget() const { return m_pDropTarget; }
+    bool IsDragging() const { return m_drag.IsDragging(); }
+    DragCursor GetDragCursor() const { return m_drag.GetCursor(); }
+    QTreeWidgetItem* GetDropTarget() const { return m_drag.GetDropTarget(); }
     // The row the insertion line stands before (none: no line).
-    QTreeWidgetItem* GetInsertMark() const { return m_pInsertMark; }
-    bool IsInsertMarkAfter() const { return m_bInsertAfter; }
-    const QPixmap& GetDragPixmap() const { return m_dragPixmap; }
+    QTreeWidgetItem* GetInsertMark() const { return m_drag.GetInsertMark(); }
+    bool IsInsertMarkAfter() const { return m_drag.IsInsertMarkAfter(); }
+    const QPixmap& GetDragPixmap() const { return m_drag.GetPixmap(); }
     // The drag timer (300 ms a tick): tests slow it down and deliver its ticks themselves.
-    int GetDragTimerId() const { return m_dragTimer.timerId(); }
-    void SetDragTimerInterval(int nMilliseconds) { m_nDragTimerInterval = nMilliseconds; }
+    int GetDragTimerId() const { return m_drag.GetTimerId(); }
+    void SetDragTimerInterval(int nMilliseconds) { m_drag.SetTimerInterval(nMilliseconds); }
 
-    // Full-text search (CFolderTreeSearch.cpp): from the selected item on, forward in
-    // pre-order or backward in exactly the reverse order, the first scrap whose Content.txt
-    // holds strText is selected and the hit handler selects the occurrence in its text.
-    // Returns 1 on a hit; otherwise shows the not-found message and returns 0.
-    int FindText(const QString& strText, bool bMatchCase, bool bDown);
-    // Called with the selected hit item's scrap open: (text, match case, down, wrap) -> the
-    // position of the occurrence selected in the text, or -1 to go on with the walk.
-    using FindHitHandler = std::function<int(const QString&, bool, bool, bool)>;
-    void SetFindHitHandler(FindHitHandler handler) { m_findHitHandler = std::move(handler); }
+    // Full-text search from the selected item on (see CFolderTreeSearch).
+    int FindText(const QString& strText, bool bMatchCase, bool bDown) {
+        return m_search.FindText(strText, bMatchCase, bDown);
+    }
+    using FindHitHandler = CFolderTreeSearch::HitHandler;
+    void SetFindHitHandler(FindHitHandler handler) { m_search.SetHitHandler(std::move(handler)); }
 
     // Disk operations report through CPrompt; tests read the texts there.
 signals:
@@ -138,6 +138,8 @@ protected:
 
 private:
     friend class CFolderTreeDelegate;
+    friend class CFolderTreeDrag;
+    friend class CFolderTreeSearch;
 
     // Population.
     QTreeWidgetItem* NewNodeItem(const QString& strPath, FOLDERINFO* pParentInfo);
@@ -160,17 +162,12 @@ private:
     void ReinsertItem(QTreeWidgetItem* pItem, QTreeWidgetItem* pParent, InsertPos pos,
                       QTreeWidgetItem* pAfter);
     void RecomputePaths(QTreeWidgetItem* pItem);
-
-    // Full-text search: the next and previous item in search order (expanding as it goes).
-    QTreeWidgetItem* NextSearchItem(QTreeWidgetItem* pItem);
-    QTreeWidgetItem* PrevSearchItem(QTreeWidgetItem* pItem);
+    // Where a child inserted at pos goes among pParent's children.
+    static int InsertIndex(QTreeWidgetItem* pParent, InsertPos pos, QTreeWidgetItem* pAfter);
+    // The items below pItem lose their records (discarded with their parent's).
+    static void DetachChildInfos(QTreeWidgetItem* pItem);
 
     // Editing.
-    void SetMark(QTreeWidgetItem* pItem, bool bOn);
-    void MarkOnly(QTreeWidgetItem* pItem);
-    void ToggleMark(QTreeWidgetItem* pItem);
-    void ExtendMarks(QTreeWidgetItem* pItem);
-    void ExtendMarksByKey(bool bDown);
     void OnSort(int nSortType);
     void OnNewFolder();
     void OnRename();
@@ -183,20 +180,6 @@ private:
     // Shift and Ctrl as they were when the command came (a key's own, else the keyboard's now).
     Qt::KeyboardModifiers CommandModifiers() const;
 
-    // Drag and drop.
-    bool BeginDrag(const QPoint& pt);
-    bool BuildDragImage();
-    void DragMoveTo(const QPoint& pt);
-    void EndDrag(const QPoint& pt, bool bCancel);
-    void CancelDrag() { EndDrag(QPoint(), true); }
-    void DragTimerTick();
-    void SetDropFeedback(QTreeWidgetItem* pOld, QTreeWidgetItem* pNew);
-    void ChooseDragCursor(QTreeWidgetItem* pTarget);
-    void SetDragCursor(DragCursor nCursor);
-    void DropIntoFolder(QTreeWidgetItem* pTarget);
-    void Reorder(QTreeWidgetItem* pTarget);
-    QTreeWidgetItem* FindChildByText(QTreeWidgetItem* pParent, const QString& strText) const;
-
     QString m_strRoot;
     FOLDERINFO* m_pRootInfo = nullptr;
     QString m_strPathToSelect;
@@ -208,32 +191,11 @@ private:
     // An item to bring into view once the tree is shown at its real size.
     QPersistentModelIndex m_pendingVisible;
 
-    QList<QTreeWidgetItem*> m_marks;
-    QTreeWidgetItem* m_pLastItem = nullptr;
-    int m_nPendingDrag = 0;
-    QPoint m_ptPress;
     QTreeWidgetItem* m_pUndoItem = nullptr;
     int m_nUndoSortType = 1;
     Qt::KeyboardModifiers m_commandModifiers = Qt::KeyboardModifiers(-1);
 
-    std::unique_ptr<QLabel> m_pDragImage;
-    QPixmap m_dragPixmap;
-    QPoint m_ptHotspot;
-    QTreeWidgetItem* m_pDropTarget = nullptr;
-    QTreeWidgetItem* m_pInsertMark = nullptr;
-    bool m_bInsertAfter = false;
-    int m_nHoverTicks = 0;
-    QBasicTimer m_dragTimer;
-    int m_nDragTimerInterval = 300;
-    DragCursor m_nCurrentCursor = CURSOR_NONE;
-    QCursor m_cursors[5];
-    bool m_bCursorsLoaded = false;
-    bool m_bOverrideCursor = false;
-    Qt::KeyboardModifiers m_dragModifiers;
-    QPoint m_ptLastDrag;
-
-    FindHitHandler m_findHitHandler;
-    QString m_strFindText;
-    bool m_bFindMatchCase = false;
-    bool m_bFindDown = true;
+    CFolderTreeMarks m_marks{*this};
+    CFolderTreeDrag m_drag{*this, m_marks};
+    CFolderTreeSearch m_search{*this};
 };

@@ -1,5 +1,5 @@
-// Dragging the marked items of the folder tree: into a folder (move, or copy with Ctrl) or to
-// another place among their siblings (the custom order).
+#include "CFolderTreeDrag.h"
+
 #include "CFolderItem.h"
 #include "CFolderTreeCtrl.h"
 #include "FOLDERINFO.h"
@@ -17,51 +17,70 @@
 #include <QScrollBar>
 #include <QTimerEvent>
 
-void CFolderTreeCtrl::mouseMoveEvent(QMouseEvent* pEvent) {
-    const QPoint pt = pEvent->position().toPoint();
+CFolderTreeDrag::CFolderTreeDrag(CFolderTreeCtrl& tree, CFolderTreeMarks& marks)
+    : m_tree(tree), m_marks(marks) {}
+
+CFolderTreeDrag::~CFolderTreeDrag() = default;
+
+void CFolderTreeDrag::Arm(const QPoint& ptPress) {
+    m_bPending = true;
+    m_ptPress = ptPress;
+}
+
+bool CFolderTreeDrag::MouseMove(const QPoint& pt, Qt::MouseButtons buttons,
+                                Qt::KeyboardModifiers mods) {
     if (IsDragging()) {
-        m_dragModifiers = pEvent->modifiers();
-        DragMoveTo(pt);
-        pEvent->accept();
-        return;
-    }
-    if (m_nPendingDrag && (pEvent->buttons() & Qt::LeftButton)) {
-        if ((pt - m_ptPress).manhattanLength() >= QApplication::startDragDistance()) {
-            m_dragModifiers = pEvent->modifiers();
-            BeginDrag(m_ptPress);
-            if (IsDragging())
-                DragMoveTo(pt);
-        }
-        pEvent->accept();
-        return;
-    }
-    SetHotItem(itemAt(pt));
-    pEvent->accept();
-}
-
-void CFolderTreeCtrl::leaveEvent(QEvent* pEvent) {
-    if (!IsDragging())
-        SetHotItem(nullptr);
-    QTreeWidget::leaveEvent(pEvent);
-}
-
-bool CFolderTreeCtrl::event(QEvent* pEvent) {
-    // Esc must reach the drag even when a shortcut elsewhere would take it.
-    if (pEvent->type() == QEvent::ShortcutOverride && IsDragging()) {
-        pEvent->accept();
+        m_modifiers = mods;
+        MoveTo(pt);
         return true;
     }
-    return QTreeWidget::event(pEvent);
+    if (!m_bPending || !(buttons & Qt::LeftButton))
+        return false;
+    if ((pt - m_ptPress).manhattanLength() >= QApplication::startDragDistance()) {
+        m_modifiers = mods;
+        Begin(m_ptPress);
+        if (IsDragging())
+            MoveTo(pt);
+    }
+    return true;
 }
 
-bool CFolderTreeCtrl::BuildDragImage() {
+void CFolderTreeDrag::Release(const QPoint& pt, Qt::KeyboardModifiers mods) {
+    m_modifiers = mods;
+    End(!m_tree.viewport()->rect().contains(pt));
+}
+
+void CFolderTreeDrag::SetModifiers(Qt::KeyboardModifiers mods) {
+    m_modifiers = mods;
+    ChooseCursor(m_pDropTarget);
+}
+
+bool CFolderTreeDrag::TimerTick(int nTimerId) {
+    if (nTimerId != m_timer.timerId())
+        return false;
+    Tick();
+    return true;
+}
+
+void CFolderTreeDrag::Forget(QTreeWidgetItem* pItem) {
+    if (m_pDropTarget == pItem)
+        m_pDropTarget = nullptr;
+    if (m_pInsertMark == pItem)
+        m_pInsertMark = nullptr;
+}
+
+void CFolderTreeDrag::Reset() {
+    m_pDropTarget = m_pInsertMark = nullptr;
+}
+
+bool CFolderTreeDrag::BuildImage() {
     QList<QTreeWidgetItem*> items;
-    for (QTreeWidgetItem* pItem : m_marks)
+    for (QTreeWidgetItem* pItem : m_marks.List())
         if (pItem)
             items.append(pItem);
     if (items.isEmpty())
         return false;
-    const QFontMetrics metrics(font());
+    const QFontMetrics metrics(m_tree.font());
     int nTextWidth = 0;
     for (QTreeWidgetItem* pItem : items)
         nTextWidth = qMax(nTextWidth, metrics.horizontalAdvance(pItem->text(0)));
@@ -74,13 +93,14 @@ bool CFolderTreeCtrl::BuildDragImage() {
         return false;
     pixmap.fill(Qt::white);
     QPainter painter(&pixmap);
-    painter.setFont(font());
+    painter.setFont(m_tree.font());
     for (int i = 0; i < nK; ++i) {
         const int nTop = 1 + i * (nH + 2);
         painter.setPen(Qt::black);
         painter.drawLine(1, nTop, 1, nTop + (i == nK - 1 ? 8 : 18));
         painter.drawLine(1, nTop + 8, 6, nTop + 8);
-        const QIcon icon = TreeImages().value(GetItemImage(items[i]));
+        const QIcon icon =
+            CFolderTreeCtrl::TreeImages().value(CFolderTreeCtrl::GetItemImage(items[i]));
         painter.drawPixmap(4, nTop, icon.pixmap(16, 16));
         const QRect rcLabel(20, nTop, nW - 20, nH);
         painter.fillRect(rcLabel, Qt::white);
@@ -93,7 +113,7 @@ bool CFolderTreeCtrl::BuildDragImage() {
     return true;
 }
 
-void CFolderTreeCtrl::SetDragCursor(DragCursor nCursor) {
+void CFolderTreeDrag::SetCursor(DragCursor nCursor) {
     if (nCursor == m_nCurrentCursor)
         return;
     m_nCurrentCursor = nCursor;
@@ -108,33 +128,32 @@ void CFolderTreeCtrl::SetDragCursor(DragCursor nCursor) {
     }
 }
 
-void CFolderTreeCtrl::ChooseDragCursor(QTreeWidgetItem* pTarget) {
+void CFolderTreeDrag::ChooseCursor(QTreeWidgetItem* pTarget) {
     if (!pTarget)
         return;
-    if (IsScrapItem(pTarget))
-        SetDragCursor(ShareParent(pTarget) ? CURSOR_MOVE : CURSOR_NODROP);
+    if (CFolderTreeCtrl::IsScrapItem(pTarget))
+        SetCursor(m_marks.ShareParent(pTarget) ? CURSOR_MOVE : CURSOR_NODROP);
     else
-        SetDragCursor((m_dragModifiers & Qt::ControlModifier) ? CURSOR_COPY : CURSOR_MOVE);
+        SetCursor((m_modifiers & Qt::ControlModifier) ? CURSOR_COPY : CURSOR_MOVE);
 }
 
-bool CFolderTreeCtrl::BeginDrag(const QPoint& pt) {
-    if (m_marks.isEmpty())
+bool CFolderTreeDrag::Begin(const QPoint& pt) {
+    if (m_marks.IsEmpty())
         return false;
-    QTreeWidgetItem* pHit = itemAt(pt);
-    if (!pHit || !BuildDragImage()) {
-        m_nPendingDrag = 0;
+    QTreeWidgetItem* pHit = m_tree.itemAt(pt);
+    if (!pHit || !BuildImage()) {
+        m_bPending = false;
         return false;
     }
     m_pDropTarget = nullptr;
     int nDepth = 1;
     for (QTreeWidgetItem* p = pHit->parent(); p; p = p->parent())
         ++nDepth;
-    const QRect rcRow = visualItemRect(pHit);
-    m_ptHotspot =
-        rcRow.isValid()
-            ? QPoint(horizontalScrollBar()->value() + pt.x() - (nDepth - 1) * indentation(),
-                     pt.y() - rcRow.top())
-            : QPoint(8, 8);
+    const QRect rcRow = m_tree.visualItemRect(pHit);
+    m_ptHotspot = rcRow.isValid() ? QPoint(m_tree.horizontalScrollBar()->value() + pt.x() -
+                                               (nDepth - 1) * m_tree.indentation(),
+                                           pt.y() - rcRow.top())
+                                  : QPoint(8, 8);
     if (!m_bCursorsLoaded) {
         m_cursors[CURSOR_ARROW] = QCursor(Qt::ArrowCursor);
         const QPixmap nodrop(QStringLiteral(":/tree/cursor_nodrop.png"));
@@ -147,7 +166,7 @@ bool CFolderTreeCtrl::BeginDrag(const QPoint& pt) {
         m_bCursorsLoaded = true;
     }
     m_nCurrentCursor = CURSOR_NONE;
-    ChooseDragCursor(pHit);
+    ChooseCursor(pHit);
 
     // The picture follows the mouse over the whole screen, above every window.
     m_pDragImage = std::make_unique<QLabel>(nullptr, Qt::ToolTip | Qt::FramelessWindowHint |
@@ -157,38 +176,38 @@ bool CFolderTreeCtrl::BeginDrag(const QPoint& pt) {
     m_pDragImage->setPixmap(m_dragPixmap);
     m_pDragImage->setMask(m_dragPixmap.createMaskFromColor(Qt::white));
     m_pDragImage->resize(m_dragPixmap.size());
-    m_pDragImage->move(viewport()->mapToGlobal(pt) - m_ptHotspot);
+    m_pDragImage->move(m_tree.viewport()->mapToGlobal(pt) - m_ptHotspot);
     m_pDragImage->show();
-    m_ptLastDrag = pt;
-    viewport()->grabMouse();
-    m_dragTimer.start(m_nDragTimerInterval, this);
+    m_ptLast = pt;
+    m_tree.viewport()->grabMouse();
+    m_timer.start(m_nTimerInterval, &m_tree);
     m_nHoverTicks = 0;
     return true;
 }
 
-void CFolderTreeCtrl::DragMoveTo(const QPoint& pt) {
-    m_ptLastDrag = pt;
+void CFolderTreeDrag::MoveTo(const QPoint& pt) {
+    m_ptLast = pt;
     if (m_pDragImage)
-        m_pDragImage->move(viewport()->mapToGlobal(pt) - m_ptHotspot);
-    if (!viewport()->rect().contains(pt))
+        m_pDragImage->move(m_tree.viewport()->mapToGlobal(pt) - m_ptHotspot);
+    if (!m_tree.viewport()->rect().contains(pt))
         return;
-    QTreeWidgetItem* pTarget = itemAt(pt);
+    QTreeWidgetItem* pTarget = m_tree.itemAt(pt);
     SetDropFeedback(m_pDropTarget, pTarget);
-    ChooseDragCursor(pTarget);
+    ChooseCursor(pTarget);
     m_pDropTarget = pTarget;
 }
 
-void CFolderTreeCtrl::SetDropFeedback(QTreeWidgetItem* pOld, QTreeWidgetItem* pNew) {
-    if (pOld && !m_marks.contains(pOld))
-        SetMark(pOld, false);
+void CFolderTreeDrag::SetDropFeedback(QTreeWidgetItem* pOld, QTreeWidgetItem* pNew) {
+    if (pOld && !m_marks.Contains(pOld))
+        m_marks.Show(pOld, false);
     m_pInsertMark = nullptr;
-    viewport()->update();
+    m_tree.viewport()->update();
     if (!pNew)
         return;
-    QTreeWidgetItem* pFirst = m_marks.isEmpty() ? nullptr : m_marks.first();
+    QTreeWidgetItem* pFirst = m_marks.First();
     if (pFirst && pNew == pFirst->parent()) {
         // Dropped on their own folder: they go first, so the line stands below the folder.
-        m_pInsertMark = itemBelow(pNew);
+        m_pInsertMark = m_tree.itemBelow(pNew);
         m_bInsertAfter = false;
         if (!m_pInsertMark) {
             m_pInsertMark = pNew;
@@ -196,46 +215,38 @@ void CFolderTreeCtrl::SetDropFeedback(QTreeWidgetItem* pOld, QTreeWidgetItem* pN
         }
         return;
     }
-    if (!IsScrapItem(pNew)) {
+    if (!CFolderTreeCtrl::IsScrapItem(pNew)) {
         pNew->setSelected(true);
         return;
     }
-    if (ShareParent(pNew)) {
+    if (m_marks.ShareParent(pNew)) {
         m_pInsertMark = pNew;
         m_bInsertAfter = true;
     }
 }
 
-void CFolderTreeCtrl::timerEvent(QTimerEvent* pEvent) {
-    if (pEvent->timerId() == m_dragTimer.timerId()) {
-        DragTimerTick();
-        return;
-    }
-    QTreeWidget::timerEvent(pEvent);
-}
-
-void CFolderTreeCtrl::DragTimerTick() {
+void CFolderTreeDrag::Tick() {
     if (!IsDragging())
         return;
-    const QPoint pt = m_ptLastDrag;
+    const QPoint pt = m_ptLast;
     if (m_pDragImage)
-        m_pDragImage->move(viewport()->mapToGlobal(pt) - m_ptHotspot);
-    QTreeWidgetItem* pFirstVisible = itemAt(QPoint(1, 1));
-    const int nH = pFirstVisible ? visualItemRect(pFirstVisible).height() : 0;
-    const int nBottom = viewport()->height();
+        m_pDragImage->move(m_tree.viewport()->mapToGlobal(pt) - m_ptHotspot);
+    QTreeWidgetItem* pFirstVisible = m_tree.itemAt(QPoint(1, 1));
+    const int nH = pFirstVisible ? m_tree.visualItemRect(pFirstVisible).height() : 0;
+    const int nBottom = m_tree.viewport()->height();
     if (pFirstVisible && nH > 0 && pt.y() > 0 && pt.y() < nH) {
-        verticalScrollBar()->setValue(verticalScrollBar()->value() - 1);
-        EnsureVisibleKeepScroll(pFirstVisible);
+        m_tree.verticalScrollBar()->setValue(m_tree.verticalScrollBar()->value() - 1);
+        m_tree.EnsureVisibleKeepScroll(pFirstVisible);
         SetDropFeedback(m_pDropTarget, pFirstVisible);
         m_pDropTarget = pFirstVisible;
     } else if (pFirstVisible && nH > 0 && pt.y() > nBottom - nH && pt.y() < nBottom) {
-        verticalScrollBar()->setValue(verticalScrollBar()->value() + 1);
+        m_tree.verticalScrollBar()->setValue(m_tree.verticalScrollBar()->value() + 1);
         const int nVisible = qMax(1, nBottom / nH);
         QTreeWidgetItem* pItem = pFirstVisible;
-        for (int i = 0; i < nVisible - 1 && pItem && itemBelow(pItem); ++i)
-            pItem = itemBelow(pItem);
+        for (int i = 0; i < nVisible - 1 && pItem && m_tree.itemBelow(pItem); ++i)
+            pItem = m_tree.itemBelow(pItem);
         SetDropFeedback(m_pDropTarget, pItem);
-        EnsureVisibleKeepScroll(pItem);
+        m_tree.EnsureVisibleKeepScroll(pItem);
         m_pDropTarget = pItem;
     }
     if (m_nHoverTicks == 3) {
@@ -247,12 +258,11 @@ void CFolderTreeCtrl::DragTimerTick() {
         ++m_nHoverTicks;
 }
 
-void CFolderTreeCtrl::EndDrag(const QPoint& pt, bool bCancel) {
-    (void)pt;
-    m_dragTimer.stop();
-    viewport()->releaseMouse();
+void CFolderTreeDrag::End(bool bCancel) {
+    m_timer.stop();
+    m_tree.viewport()->releaseMouse();
     m_pDragImage.reset();
-    m_nPendingDrag = 0;
+    m_bPending = false;
     QTreeWidgetItem* pTarget = m_pDropTarget;
     SetDropFeedback(m_pDropTarget, nullptr);
     m_pDropTarget = nullptr;
@@ -261,17 +271,17 @@ void CFolderTreeCtrl::EndDrag(const QPoint& pt, bool bCancel) {
         m_bOverrideCursor = false;
     }
     m_nCurrentCursor = CURSOR_ARROW;
-    MarkAllListed();
-    if (bCancel || !pTarget || m_marks.isEmpty())
+    m_marks.ShowAll();
+    if (bCancel || !pTarget || m_marks.IsEmpty())
         return;
-    QTreeWidgetItem* pFirst = m_marks.first();
-    if ((!pFirst || pTarget != pFirst->parent()) && !IsScrapItem(pTarget))
+    QTreeWidgetItem* pFirst = m_marks.First();
+    if ((!pFirst || pTarget != pFirst->parent()) && !CFolderTreeCtrl::IsScrapItem(pTarget))
         DropIntoFolder(pTarget);
     else
         Reorder(pTarget);
 }
 
-QTreeWidgetItem* CFolderTreeCtrl::FindChildByText(QTreeWidgetItem* pParent,
+QTreeWidgetItem* CFolderTreeDrag::FindChildByText(QTreeWidgetItem* pParent,
                                                   const QString& strText) const {
     // Names differing only in case are different folders here.
     for (int i = 0; i < pParent->childCount(); ++i)
@@ -280,29 +290,29 @@ QTreeWidgetItem* CFolderTreeCtrl::FindChildByText(QTreeWidgetItem* pParent,
     return nullptr;
 }
 
-void CFolderTreeCtrl::DropIntoFolder(QTreeWidgetItem* pTarget) {
-    FOLDERINFO* pTargetInfo = GetItemInfo(pTarget);
+void CFolderTreeDrag::DropIntoFolder(QTreeWidgetItem* pTarget) {
+    FOLDERINFO* pTargetInfo = CFolderTreeCtrl::GetItemInfo(pTarget);
     if (!pTargetInfo)
         return;
-    QTreeWidgetItem* pSelected = currentItem();
-    QString strSelect = GetItemPath(pSelected);
+    QTreeWidgetItem* pSelected = m_tree.currentItem();
+    QString strSelect = m_tree.GetItemPath(pSelected);
     const QString strTarget = pTargetInfo->strPath;
-    const bool bCopy = m_dragModifiers & Qt::ControlModifier;
-    SetRedraw(false);
-    setCurrentItem(nullptr);
+    const bool bCopy = m_modifiers & Qt::ControlModifier;
+    m_tree.SetRedraw(false);
+    m_tree.setCurrentItem(nullptr);
     QStringList messages;
-    const QList<QTreeWidgetItem*> marks = m_marks;
+    const QList<QTreeWidgetItem*> marks = m_marks.List();
     for (QTreeWidgetItem* pItem : marks) {
         // An item that went with an earlier one (it lay below it) is gone.
-        const int nIndex = m_marks.indexOf(pItem);
+        const int nIndex = m_marks.List().indexOf(pItem);
         if (!pItem || nIndex < 0 || pItem == pTarget || !pItem->parent())
             continue;
-        SetMark(pItem, false);
+        m_marks.Show(pItem, false);
         const QString strName = pItem->text(0);
         QString strNewPath;
         const FolderOpResult result =
-            bCopy ? CopyFolderInto(GetItemPath(pItem), strTarget, &strNewPath)
-                  : MoveFolderInto(GetItemPath(pItem), strTarget, &strNewPath);
+            bCopy ? CopyFolderInto(m_tree.GetItemPath(pItem), strTarget, &strNewPath)
+                  : MoveFolderInto(m_tree.GetItemPath(pItem), strTarget, &strNewPath);
         if (result != FolderOpResult::Ok) {
             // Refused or failed: the item stays where it is, marked as before.
             messages.append(FolderOpMessage(FolderOpKind::Drop, result, strName));
@@ -311,77 +321,73 @@ void CFolderTreeCtrl::DropIntoFolder(QTreeWidgetItem* pTarget) {
         QTreeWidgetItem* pNew = nullptr;
         QTreeWidgetItem* pExisting = FindChildByText(pTarget, strName);
         if (!bCopy) {
-            emit folderMoved(GetItemPath(pItem), strNewPath);
-            FOLDERINFO* pInfo = GetItemInfo(pItem);
+            emit m_tree.folderMoved(m_tree.GetItemPath(pItem), strNewPath);
+            FOLDERINFO* pInfo = CFolderTreeCtrl::GetItemInfo(pItem);
             pInfo->strPath = strNewPath;
             UnlinkFolderInfo(pInfo);
             LinkFolderInfo(pTargetInfo, pInfo);
             if (!pExisting) {
-                ReinsertItem(pItem, pTarget, INSERT_LAST, nullptr);
+                m_tree.ReinsertItem(pItem, pTarget, CFolderTreeCtrl::INSERT_LAST, nullptr);
                 pNew = pItem;
             } else {
-                DeleteNodeItem(pItem);
+                m_tree.DeleteNodeItem(pItem);
                 pNew = pExisting;
             }
         } else if (!pExisting) {
-            pNew = InsertNode(strNewPath, pTarget, INSERT_LAST);
-            FillChildren(strNewPath, pNew);
+            pNew = m_tree.InsertNode(strNewPath, pTarget, CFolderTreeCtrl::INSERT_LAST);
+            m_tree.FillChildren(strNewPath, pNew);
         } else {
             pNew = pExisting;
         }
-        const int nNow = m_marks.indexOf(pItem);
-        if (nNow >= 0)
-            m_marks[nNow] = pNew;
-        else if (pNew && !m_marks.contains(pNew))
-            m_marks.insert(qMin(nIndex, m_marks.size()), pNew);
+        m_marks.Replace(pItem, pNew, nIndex);
         if (pItem == pSelected)
-            strSelect = GetItemPath(pNew);
+            strSelect = m_tree.GetItemPath(pNew);
         pTargetInfo->nSortType = 3;
     }
-    RenumberChildren(pTarget);
-    SetRedraw(true);
-    SelectPath(strSelect);
-    MarkAllListed();
+    m_tree.RenumberChildren(pTarget);
+    m_tree.SetRedraw(true);
+    m_tree.SelectPath(strSelect);
+    m_marks.ShowAll();
     for (const QString& strMessage : messages)
-        CPrompt::Error(this, strMessage);
+        CPrompt::Error(&m_tree, strMessage);
 }
 
-void CFolderTreeCtrl::Reorder(QTreeWidgetItem* pTarget) {
-    QTreeWidgetItem* pFirst = m_marks.isEmpty() ? nullptr : m_marks.first();
+void CFolderTreeDrag::Reorder(QTreeWidgetItem* pTarget) {
+    QTreeWidgetItem* pFirst = m_marks.First();
     QTreeWidgetItem* pFolder = nullptr;
     QTreeWidgetItem* pAfter = nullptr;
-    InsertPos pos = INSERT_FIRST;
+    CFolderTreeCtrl::InsertPos pos = CFolderTreeCtrl::INSERT_FIRST;
     if (pFirst && pTarget == pFirst->parent()) {
         pFolder = pTarget;
-    } else if (ShareParent(pTarget)) {
+    } else if (m_marks.ShareParent(pTarget)) {
         pFolder = pTarget->parent();
-        pos = INSERT_AFTER;
+        pos = CFolderTreeCtrl::INSERT_AFTER;
         pAfter = pTarget;
     }
     if (!pFolder)
         return;
-    for (QTreeWidgetItem* pItem : m_marks)
+    for (QTreeWidgetItem* pItem : m_marks.List())
         if (pItem && pItem->parent() != pFolder)
             return;
-    const QString strSelect = GetItemPath(currentItem());
-    SetRedraw(false);
-    const int nX = horizontalScrollBar()->value();
-    setCurrentItem(nullptr);
-    FOLDERINFO* pFolderInfo = GetItemInfo(pFolder);
-    const QList<QTreeWidgetItem*> marks = m_marks;
+    const QString strSelect = m_tree.GetItemPath(m_tree.currentItem());
+    m_tree.SetRedraw(false);
+    const int nX = m_tree.horizontalScrollBar()->value();
+    m_tree.setCurrentItem(nullptr);
+    FOLDERINFO* pFolderInfo = CFolderTreeCtrl::GetItemInfo(pFolder);
+    const QList<QTreeWidgetItem*> marks = m_marks.List();
     for (QTreeWidgetItem* pItem : marks) {
-        if (!pItem || !m_marks.contains(pItem))
+        if (!pItem || !m_marks.Contains(pItem))
             continue;
         if (pItem != pAfter)
-            ReinsertItem(pItem, pFolder, pos, pAfter);
-        pos = INSERT_AFTER;
+            m_tree.ReinsertItem(pItem, pFolder, pos, pAfter);
+        pos = CFolderTreeCtrl::INSERT_AFTER;
         pAfter = pItem;
         if (pFolderInfo)
             pFolderInfo->nSortType = 3;
     }
-    RenumberChildren(pFolder);
-    SetRedraw(true);
-    SelectPath(strSelect);
-    MarkAllListed();
-    horizontalScrollBar()->setValue(nX);
+    m_tree.RenumberChildren(pFolder);
+    m_tree.SetRedraw(true);
+    m_tree.SelectPath(strSelect);
+    m_marks.ShowAll();
+    m_tree.horizontalScrollBar()->setValue(nX);
 }

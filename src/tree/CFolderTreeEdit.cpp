@@ -1,5 +1,5 @@
-// Editing the scrapbook from the folder tree: marks, mouse and keys, the context menu and the
-// commands new folder, rename, delete, move up and down, and undo of an order change.
+// Editing the scrapbook from the folder tree: mouse and keys, the context menu and the commands
+// new folder, rename, delete, move up and down, and undo of an order change.
 #include "CFolderItem.h"
 #include "CFolderTreeCtrl.h"
 #include "FOLDERINFO.h"
@@ -19,101 +19,18 @@
 #include <utility>
 
 // ---------------------------------------------------------------------------------------------
-// Marks
-
-void CFolderTreeCtrl::SetMark(QTreeWidgetItem* pItem, bool bOn) {
-    if (!pItem)
-        return;
-    // The caret keeps its highlight: it is the control's own selected item.
-    pItem->setSelected(bOn || pItem == currentItem());
-}
-
-void CFolderTreeCtrl::ClearMarks() {
-    const QList<QTreeWidgetItem*> marks = m_marks;
-    m_marks.clear();
-    for (QTreeWidgetItem* pItem : marks)
-        SetMark(pItem, false);
-}
-
-void CFolderTreeCtrl::MarkOnly(QTreeWidgetItem* pItem) {
-    SetMark(pItem, true);
-    m_marks = {pItem};
-}
-
-bool CFolderTreeCtrl::ShareParent(QTreeWidgetItem* pItem) const {
-    if (!pItem)
-        return false;
-    for (QTreeWidgetItem* pMark : m_marks)
-        if (pMark && pMark->parent() != pItem->parent())
-            return false;
-    return true;
-}
-
-void CFolderTreeCtrl::MarkAllListed() {
-    for (QTreeWidgetItem* pItem : m_marks)
-        SetMark(pItem, true);
-}
-
-void CFolderTreeCtrl::ToggleMark(QTreeWidgetItem* pItem) {
-    if (!pItem || !ShareParent(pItem))
-        return;
-    const int nIndex = m_marks.indexOf(pItem);
-    if (nIndex >= 0) {
-        m_marks.removeAt(nIndex);
-        SetMark(pItem, false);
-    } else {
-        SetMark(pItem, true);
-        m_marks.append(pItem);
-    }
-}
-
-void CFolderTreeCtrl::ExtendMarks(QTreeWidgetItem* pItem) {
-    QTreeWidgetItem* pSelected = currentItem();
-    if (!pItem || !ShareParent(pItem) || !pSelected)
-        return;
-    SetMark(pItem, true);
-    QTreeWidgetItem* pUpper = pSelected;
-    QTreeWidgetItem* pLower = pItem;
-    if (visualItemRect(pLower).top() < visualItemRect(pUpper).top())
-        std::swap(pUpper, pLower);
-    ClearMarks();
-    // Every visible row in between, children of expanded folders included.
-    for (QTreeWidgetItem* p = pUpper; p; p = itemBelow(p)) {
-        SetMark(p, true);
-        m_marks.append(p);
-        if (p == pLower)
-            break;
-    }
-}
-
-void CFolderTreeCtrl::ExtendMarksByKey(bool bDown) {
-    if (!m_pLastItem)
-        m_pLastItem = currentItem();
-    if (!m_pLastItem)
-        return;
-    QTreeWidgetItem* pNext = bDown ? itemBelow(m_pLastItem) : itemAbove(m_pLastItem);
-    if (!pNext)
-        return;
-    const QList<QTreeWidgetItem*> before = m_marks;
-    ExtendMarks(pNext);
-    if (m_marks != before || m_marks.contains(pNext))
-        m_pLastItem = pNext;
-}
-
-// ---------------------------------------------------------------------------------------------
 // Mouse
 
 void CFolderTreeCtrl::mousePressEvent(QMouseEvent* pEvent) {
     const QPoint pt = pEvent->position().toPoint();
     if (pEvent->button() == Qt::RightButton) {
         if (IsDragging())
-            CancelDrag();
+            m_drag.Cancel();
         QTreeWidgetItem* pHit = itemAt(pt);
-        ClearMarks();
+        m_marks.Clear();
         setCurrentItem(pHit);
-        MarkOnly(pHit);
-        if (!pHit)
-            m_marks.clear();
+        m_marks.Only(pHit);
+        m_marks.RemoveNulls();
         ShowContextMenu(viewport()->mapToGlobal(pt));
         pEvent->accept();
         return;
@@ -132,34 +49,33 @@ void CFolderTreeCtrl::mousePressEvent(QMouseEvent* pEvent) {
     if (pHit && IsOnExpandButton(pHit, pt)) {
         if (pHit->childCount() > 0) {
             pHit->setExpanded(!pHit->isExpanded());
-            ClearMarks(); // the control's click notification
+            m_marks.Clear(); // the control's click notification
         }
         pEvent->accept();
         return;
     }
-    m_nPendingDrag = 1;
-    m_ptPress = pt;
+    m_drag.Arm(pt);
     const Qt::KeyboardModifiers mods = pEvent->modifiers();
-    if (!m_marks.isEmpty()) {
+    if (!m_marks.IsEmpty()) {
         if (mods & Qt::ControlModifier) {
-            ToggleMark(pHit);
+            m_marks.Toggle(pHit);
         } else if (mods & Qt::ShiftModifier) {
-            ExtendMarks(pHit);
+            m_marks.Extend(pHit);
         } else {
-            m_pLastItem = pHit;
+            m_marks.SetLastItem(pHit);
             // Several marks stay until the release, so that they can be dragged together.
-            if (m_marks.size() == 1) {
-                ClearMarks();
+            if (m_marks.List().size() == 1) {
+                m_marks.Clear();
                 setCurrentItem(pHit);
-                MarkOnly(pHit);
+                m_marks.Only(pHit);
             }
         }
     } else {
-        m_pLastItem = pHit;
+        m_marks.SetLastItem(pHit);
         setCurrentItem(pHit);
-        MarkOnly(pHit);
+        m_marks.Only(pHit);
     }
-    m_marks.removeAll(nullptr);
+    m_marks.RemoveNulls();
     pEvent->accept();
 }
 
@@ -171,18 +87,29 @@ void CFolderTreeCtrl::mouseReleaseEvent(QMouseEvent* pEvent) {
     }
     const Qt::KeyboardModifiers mods = pEvent->modifiers();
     if (!(mods & (Qt::ControlModifier | Qt::ShiftModifier)) && !IsDragging() &&
-        !m_marks.isEmpty()) {
-        ClearMarks();
-        setCurrentItem(m_pLastItem);
-        MarkOnly(m_pLastItem);
-        m_marks.removeAll(nullptr);
+        !m_marks.IsEmpty()) {
+        m_marks.Clear();
+        setCurrentItem(m_marks.LastItem());
+        m_marks.Only(m_marks.LastItem());
+        m_marks.RemoveNulls();
     }
-    if (IsDragging()) {
-        m_dragModifiers = mods;
-        EndDrag(pt, !viewport()->rect().contains(pt));
-    }
-    m_nPendingDrag = 0;
+    if (IsDragging())
+        m_drag.Release(pt, mods);
+    m_drag.Disarm();
     pEvent->accept();
+}
+
+void CFolderTreeCtrl::mouseMoveEvent(QMouseEvent* pEvent) {
+    const QPoint pt = pEvent->position().toPoint();
+    if (!m_drag.MouseMove(pt, pEvent->buttons(), pEvent->modifiers()))
+        SetHotItem(itemAt(pt));
+    pEvent->accept();
+}
+
+void CFolderTreeCtrl::leaveEvent(QEvent* pEvent) {
+    if (!IsDragging())
+        SetHotItem(nullptr);
+    QTreeWidget::leaveEvent(pEvent);
 }
 
 void CFolderTreeCtrl::mouseDoubleClickEvent(QMouseEvent* pEvent) {
@@ -285,12 +212,11 @@ void CFolderTreeCtrl::keyPressEvent(QKeyEvent* pEvent) {
         return swallow();
     }
     if (nKey == Qt::Key_Control && IsDragging()) {
-        m_dragModifiers = mods | Qt::ControlModifier;
-        ChooseDragCursor(m_pDropTarget);
+        m_drag.SetModifiers(mods | Qt::ControlModifier);
         return swallow();
     }
     if (nKey == Qt::Key_Escape && IsDragging()) {
-        CancelDrag();
+        m_drag.Cancel();
         return swallow();
     }
     if (nKey == Qt::Key_Left && bRootSelected)
@@ -306,7 +232,7 @@ void CFolderTreeCtrl::keyPressEvent(QKeyEvent* pEvent) {
         }
     }
     if ((nKey == Qt::Key_Up || nKey == Qt::Key_Down) && (mods & Qt::ShiftModifier)) {
-        ExtendMarksByKey(nKey == Qt::Key_Down);
+        m_marks.ExtendByKey(nKey == Qt::Key_Down);
         return swallow();
     }
     if (nKey == Qt::Key_Delete) {
@@ -338,8 +264,8 @@ void CFolderTreeCtrl::keyPressEvent(QKeyEvent* pEvent) {
     case Qt::Key_Escape:
         break;
     default:
-        m_pLastItem = nullptr;
-        ClearMarks();
+        m_marks.SetLastItem(nullptr);
+        m_marks.Clear();
         break;
     }
     QTreeWidget::keyPressEvent(pEvent);
@@ -347,8 +273,7 @@ void CFolderTreeCtrl::keyPressEvent(QKeyEvent* pEvent) {
 
 void CFolderTreeCtrl::keyReleaseEvent(QKeyEvent* pEvent) {
     if (pEvent->key() == Qt::Key_Control && IsDragging()) {
-        m_dragModifiers = pEvent->modifiers() & ~Qt::ControlModifier;
-        ChooseDragCursor(m_pDropTarget);
+        m_drag.SetModifiers(pEvent->modifiers() & ~Qt::ControlModifier);
         pEvent->accept();
         return;
     }
@@ -486,10 +411,10 @@ void CFolderTreeCtrl::OnNewFolder() {
     QDir().mkdir(strPath);
     QTreeWidgetItem* pNew = InsertNode(strPath, pItem, INSERT_LAST);
     // The new folder is what a following Delete or drag should take, not older marks.
-    ClearMarks();
+    m_marks.Clear();
     setCurrentItem(pNew);
-    MarkOnly(pNew);
-    m_pLastItem = pNew;
+    m_marks.Only(pNew);
+    m_marks.SetLastItem(pNew);
     EnsureVisibleKeepScroll(pNew);
     OnRename();
 }
@@ -538,8 +463,9 @@ void CFolderTreeCtrl::OnDelete() {
     QList<QTreeWidgetItem*> items;
     QStringList paths;
     // Keys that move the caret clear the marks: then the caret's item is the one meant.
-    const QList<QTreeWidgetItem*> marks =
-        m_marks.isEmpty() && currentItem() ? QList<QTreeWidgetItem*>{currentItem()} : m_marks;
+    const QList<QTreeWidgetItem*> marks = m_marks.IsEmpty() && currentItem()
+                                              ? QList<QTreeWidgetItem*>{currentItem()}
+                                              : m_marks.List();
     for (QTreeWidgetItem* pItem : marks) {
         if (!pItem || !pItem->parent() || IsRootPath(GetItemPath(pItem)))
             continue;
@@ -547,7 +473,7 @@ void CFolderTreeCtrl::OnDelete() {
         paths.append(GetItemPath(pItem));
     }
     if (items.isEmpty()) {
-        ClearMarks();
+        m_marks.Clear();
         return;
     }
     const bool bForGood = CommandModifiers() & Qt::ShiftModifier;
@@ -563,7 +489,7 @@ void CFolderTreeCtrl::OnDelete() {
                 ? QStringLiteral("これらの %1 個の項目を完全に削除しますか?").arg(items.size())
                 : QStringLiteral("これらの %1 個の項目をごみ箱に移動しますか?").arg(items.size());
     if (!CPrompt::AskYesNo(this, strAsk)) {
-        ClearMarks();
+        m_marks.Clear();
         return;
     }
     emit deletingItems(paths);
@@ -577,7 +503,7 @@ void CFolderTreeCtrl::OnDelete() {
         else
             failed.append(items[i]->text(0));
     }
-    ClearMarks();
+    m_marks.Clear();
     // An item below another deleted one goes with it: keep only the uppermost of each subtree.
     const QSet<QTreeWidgetItem*> goneSet(gone.begin(), gone.end());
     QList<QTreeWidgetItem*> uppermost;

@@ -1,4 +1,6 @@
 // The full-text search: a find-next over the Content.txt of every item of the tree.
+#include "CFolderTreeSearch.h"
+
 #include "CFolderTreeCtrl.h"
 
 #include "controls/CPrompt.h"
@@ -6,7 +8,7 @@
 #include "store/TextSearch.h"
 
 #include <QHash>
-#include <functional>
+#include <QHeaderView>
 #include <optional>
 
 namespace {
@@ -30,49 +32,70 @@ void CollectPreOrder(QTreeWidgetItem* pItem, QList<QTreeWidgetItem*>& items) {
         CollectPreOrder(pItem->child(i), items);
 }
 
+// Keeps the column from measuring itself while the walk opens folders (each opening would
+// measure every row again) and measures it once when the walk is over.
+class ColumnMeasurePause {
+public:
+    explicit ColumnMeasurePause(QHeaderView* pHeader)
+        : m_pHeader(pHeader), m_mode(pHeader->sectionResizeMode(0)) {
+        if (m_mode == QHeaderView::ResizeToContents)
+            m_pHeader->setSectionResizeMode(0, QHeaderView::Interactive);
+    }
+    ~ColumnMeasurePause() { Resume(); }
+    // The column fits its rows again (measured when the event loop next runs).
+    void Resume() {
+        if (m_mode == QHeaderView::ResizeToContents)
+            m_pHeader->setSectionResizeMode(0, m_mode);
+        m_mode = QHeaderView::Custom;
+    }
+    ColumnMeasurePause(const ColumnMeasurePause&) = delete;
+    ColumnMeasurePause& operator=(const ColumnMeasurePause&) = delete;
+
+private:
+    QHeaderView* m_pHeader;
+    QHeaderView::ResizeMode m_mode;
+};
+
 } // namespace
 
-QTreeWidgetItem* CFolderTreeCtrl::NextSearchItem(QTreeWidgetItem* pItem) {
+QTreeWidgetItem* CFolderTreeSearch::NextItem(QTreeWidgetItem* pItem) {
     // An item with children is opened (filling the level below its children) and its first
     // child comes next: every item is visited in pre-order and every folder passed stays open.
     if (pItem->childCount() > 0) {
         if (!pItem->isExpanded())
             pItem->setExpanded(true);
-        FillNextLevel(pItem);
+        m_tree.FillNextLevel(pItem);
         return pItem->child(0);
     }
     for (QTreeWidgetItem* p = pItem; p; p = p->parent()) {
-        if (QTreeWidgetItem* pNext = SiblingAt(this, p->parent(), IndexInParent(this, p) + 1))
+        if (QTreeWidgetItem* pNext = SiblingAt(&m_tree, p->parent(), IndexInParent(&m_tree, p) + 1))
             return pNext;
     }
     return nullptr;
 }
 
-QTreeWidgetItem* CFolderTreeCtrl::PrevSearchItem(QTreeWidgetItem* pItem) {
+QTreeWidgetItem* CFolderTreeSearch::PrevItem(QTreeWidgetItem* pItem) {
     // The item above: the parent, or the last item of the previous sibling's branch, opening
     // the branch on the way down. This is the forward order exactly reversed.
-    const int nIndex = IndexInParent(this, pItem);
+    const int nIndex = IndexInParent(&m_tree, pItem);
     if (nIndex <= 0)
         return pItem->parent();
-    QTreeWidgetItem* pPrev = SiblingAt(this, pItem->parent(), nIndex - 1);
+    QTreeWidgetItem* pPrev = SiblingAt(&m_tree, pItem->parent(), nIndex - 1);
     while (pPrev && pPrev->childCount() > 0) {
         if (!pPrev->isExpanded())
             pPrev->setExpanded(true);
-        FillNextLevel(pPrev);
+        m_tree.FillNextLevel(pPrev);
         pPrev = pPrev->child(pPrev->childCount() - 1);
     }
     return pPrev;
 }
 
-int CFolderTreeCtrl::FindText(const QString& strText, bool bMatchCase, bool bDown) {
+int CFolderTreeSearch::FindText(const QString& strText, bool bMatchCase, bool bDown) {
     if (strText.isEmpty())
         return 0;
-    m_strFindText = strText;
-    m_bFindMatchCase = bMatchCase;
-    m_bFindDown = bDown;
-    QTreeWidgetItem* pItem = currentItem();
+    QTreeWidgetItem* pItem = m_tree.currentItem();
     if (!pItem)
-        pItem = GetRootItem();
+        pItem = m_tree.GetRootItem();
     if (!pItem)
         return 0;
 
@@ -83,8 +106,8 @@ int CFolderTreeCtrl::FindText(const QString& strText, bool bMatchCase, bool bDow
     QHash<QTreeWidgetItem*, int> aheadIndex;
     {
         QList<QTreeWidgetItem*> order;
-        for (int i = 0; i < topLevelItemCount(); ++i)
-            CollectPreOrder(topLevelItem(i), order);
+        for (int i = 0; i < m_tree.topLevelItemCount(); ++i)
+            CollectPreOrder(m_tree.topLevelItem(i), order);
         const qsizetype nStart = order.indexOf(pItem);
         QStringList folders;
         if (nStart >= 0) {
@@ -94,51 +117,54 @@ int CFolderTreeCtrl::FindText(const QString& strText, bool bMatchCase, bool bDow
             for (qsizetype i = 0; i < nCount; ++i) {
                 QTreeWidgetItem* p = order.at(bDown ? nStart + i : nStart - i);
                 aheadIndex.insert(p, static_cast<int>(i));
-                folders.append(GetItemPath(p));
+                folders.append(m_tree.GetItemPath(p));
             }
         }
         readAhead.emplace(matcher, folders, CContentReadAhead::DefaultThreads());
     }
 
-    SetRedraw(false);
+    m_tree.SetRedraw(false);
+    ColumnMeasurePause pause(m_tree.header());
     QTreeWidgetItem* pStepped = nullptr; // the last item the walk moved to
     while (pItem) {
         const auto it = aheadIndex.constFind(pItem);
         const int nTest = readAhead && it != aheadIndex.constEnd()
                               ? readAhead->Result(it.value())
-                              : matcher.TestContentFile(GetItemPath(pItem));
+                              : matcher.TestContentFile(m_tree.GetItemPath(pItem));
         if (nTest == 1) {
-            QTreeWidgetItem* pBefore = currentItem();
+            QTreeWidgetItem* pBefore = m_tree.currentItem();
             // Opening a scrap is the end of the walk nearly always: the disk is left to it.
             if (pItem != pBefore)
                 readAhead.reset();
-            setCurrentItem(pItem); // opens the scrap when it was not open
-            if (currentItem() != pItem) {
+            m_tree.setCurrentItem(pItem); // opens the scrap when it was not open
+            if (m_tree.currentItem() != pItem) {
                 // The open scrap could not be left (its changes were not saved): the user
                 // stays there, and so does the search.
-                SetRedraw(true);
+                m_tree.SetRedraw(true);
+                pause.Resume();
                 return 0;
             }
             // A scrap entered from below is searched from the end of its text.
             const bool bWrap = pBefore != pItem && !bDown;
-            const int nPos =
-                m_findHitHandler ? m_findHitHandler(strText, bMatchCase, bDown, bWrap) : -1;
+            const int nPos = m_hitHandler ? m_hitHandler(strText, bMatchCase, bDown, bWrap) : -1;
             if (nPos >= 0) {
-                SetRedraw(true);
-                EnsureVisibleKeepScroll(pItem);
+                m_tree.SetRedraw(true);
+                pause.Resume();
+                m_tree.EnsureVisibleKeepScroll(pItem);
                 return 1;
             }
         }
-        QTreeWidgetItem* pNext = bDown ? NextSearchItem(pItem) : PrevSearchItem(pItem);
+        QTreeWidgetItem* pNext = bDown ? NextItem(pItem) : PrevItem(pItem);
         if (!pNext)
             break;
         pItem = pStepped = pNext;
     }
     readAhead.reset();
-    SetRedraw(true);
+    m_tree.SetRedraw(true);
+    pause.Resume();
     if (pStepped)
-        EnsureVisibleKeepScroll(pStepped);
-    CPrompt::Show(this,
+        m_tree.EnsureVisibleKeepScroll(pStepped);
+    CPrompt::Show(&m_tree,
                   QStringLiteral("'%1'").arg(strText) + QStringLiteral(" が見つかりません。"));
     return 0;
 }

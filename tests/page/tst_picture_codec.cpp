@@ -2,7 +2,9 @@
 #include "page/CPictureCodec.h"
 #include "page/PageTypes.h"
 
+#include <QBuffer>
 #include <QFile>
+#include <QImageWriter>
 #include <QTemporaryDir>
 #include <QtTest>
 
@@ -82,6 +84,8 @@ private slots:
     void bmpCompletenessWithExtremeSizes_data();
     void bmpCompletenessWithExtremeSizes();
     void fileShrinkingWhileDecodedIsNotLoaded();
+    void jpegIsWrittenAsBefore_data();
+    void jpegIsWrittenAsBefore();
     void saveThatCannotBeWrittenSaysWhy_data();
     void saveThatCannotBeWrittenSaysWhy();
     void gifTooLargeIsRefused_data();
@@ -185,6 +189,67 @@ void TestPictureCodec::fileShrinkingWhileDecodedIsNotLoaded() {
     loader.join();
     QCOMPARE(nLoaded + nRefused, kLoads);
     QCOMPARE(nOther.load(), 0);
+}
+
+namespace {
+
+// Colour gradients with noise and sharp edges: chroma sampling and quantisation both show.
+QImage TestPicture(QImage::Format format) {
+    QImage picture(157, 93, QImage::Format_RGB32); // odd sizes: partial blocks at the edges
+    quint32 nSeed = 99;
+    for (int y = 0; y < picture.height(); ++y)
+        for (int x = 0; x < picture.width(); ++x) {
+            nSeed = nSeed * 1664525u + 1013904223u;
+            const int n = int(nSeed >> 28);
+            picture.setPixel(x, y,
+                             (x / 8 + y / 8) % 2 ? qRgb(x + n, 255 - y - n, (x * y) % 256)
+                                                 : qRgb(250, 10, 40));
+        }
+    if (format == QImage::Format_Indexed8)
+        return picture.convertToFormat(format, Qt::ThresholdDither);
+    if (format == QImage::Format_Grayscale8)
+        return picture.convertToFormat(format).convertToFormat(QImage::Format_Indexed8);
+    return picture.convertToFormat(format);
+}
+
+} // namespace
+
+// The JPEG encoder reads the pixels directly; the files come out as the general image writer
+// made them before: same quality, chroma sampling, colour conversion and resolution.
+void TestPictureCodec::jpegIsWrittenAsBefore_data() {
+    QTest::addColumn<QImage>("picture");
+    QTest::addColumn<int>("quality");
+    QTest::newRow("32-bit, highest quality") << TestPicture(QImage::Format_RGB32) << 255;
+    QTest::newRow("32-bit, quality 75") << TestPicture(QImage::Format_RGB32) << 75;
+    QTest::newRow("premultiplied") << TestPicture(QImage::Format_ARGB32_Premultiplied) << 100;
+    QTest::newRow("24-bit") << TestPicture(QImage::Format_RGB888) << 100;
+    QTest::newRow("palette of colours") << TestPicture(QImage::Format_Indexed8) << 100;
+    QTest::newRow("palette of greys") << TestPicture(QImage::Format_Grayscale8) << 100;
+    QImage dpi = TestPicture(QImage::Format_RGB32);
+    dpi.setDotsPerMeterX(5906); // 150 dpi
+    dpi.setDotsPerMeterY(11811);
+    QTest::newRow("resolution in inches") << dpi << 90;
+    dpi.setDotsPerMeterX(5000); // 50 per cm
+    dpi.setDotsPerMeterY(3000);
+    QTest::newRow("resolution in centimetres") << dpi << 90;
+}
+
+void TestPictureCodec::jpegIsWrittenAsBefore() {
+    QFETCH(QImage, picture);
+    QFETCH(int, quality);
+    QTemporaryDir tmp;
+    const QString path = tmp.path() + "/Main.jpg";
+    QString error;
+    QVERIFY2(CPictureCodec::Save(picture, path, PICTURE_JPEG, quality, &error), qPrintable(error));
+    QByteArray reference;
+    {
+        QBuffer buffer(&reference);
+        buffer.open(QIODevice::WriteOnly);
+        QImageWriter writer(&buffer, "jpeg");
+        writer.setQuality(qMin(quality, 100));
+        QVERIFY(writer.write(picture));
+    }
+    QCOMPARE(ReadBytes(path), reference);
 }
 
 void TestPictureCodec::saveThatCannotBeWrittenSaysWhy_data() {

@@ -51,6 +51,9 @@ private slots:
                                                          << "é" << false << -1;
         QTest::newRow("Japanese word") << "今日は日本語の検索"
                                        << "日本語" << true << 3;
+        // Files are not folded for such a word; capitals around it change nothing.
+        QTest::newRow("no Latin letter, case ignored") << "ABC日本語1-2XYZ"
+                                                       << "語1-2" << false << 5;
         // In the ANSI code page the two characters' middle bytes spell ＜.
         QTest::newRow("across two double-byte characters") << "メア"
                                                            << "＜" << false << -1;

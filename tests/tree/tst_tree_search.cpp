@@ -5,6 +5,7 @@
 #include "tree_fixture.h"
 
 #include <QDir>
+#include <QHeaderView>
 #include <QStandardPaths>
 #include <QTest>
 #include <QTreeWidgetItem>
@@ -107,6 +108,11 @@ private slots:
              {QString(), QStringLiteral("a"), QStringLiteral("a/b"), QStringLiteral("a/b/c")})
             QVERIFY2(fx.Item(strFolder)->isExpanded(), qPrintable(strFolder));
         QVERIFY(pTree->updatesEnabled());
+        // The walk does not measure the column at every folder, but it fits the opened
+        // (deeper, so wider) rows afterwards.
+        QCOMPARE(pTree->header()->sectionResizeMode(0), QHeaderView::ResizeToContents);
+        QTRY_COMPARE(pTree->columnWidth(0),
+                     static_cast<QAbstractItemView*>(pTree)->sizeHintForColumn(0));
     }
 
     void backwardIsTheExactReverse() {
