@@ -5,9 +5,9 @@
 #include "doc/CMovrelDoc.h"
 #include "doc/CMovrelView.h"
 #include "doc/CSBTabCtrl.h"
-#include "page/CAllView.h"
 #include "page/CSBImage.h"
 #include "page/CStroke.h"
+#include "pageview/CAllView.h"
 #include "store/ScrapStore.h"
 #include "tabs/CImagesView.h"
 #include "tabs/CTextView.h"
@@ -235,7 +235,7 @@ private slots:
         QVERIFY(pImage && pOther && pImage != pOther);
         QVERIFY(!h.Enabled(ID_SHAPE_UNDO));
         QVERIFY(!h.Enabled(ID_SHAPE_REDO));
-        CStroke* pStroke = pImage->NewStroke();
+        CStroke* pStroke = pImage->NewStroke(GetCurrentPenKind());
         pStroke->AddPoint(5, 5);
         pStroke->AddPoint(60, 5);
         pStroke->Finish();
