@@ -1,8 +1,8 @@
 #include "page/CPageRenderer.h"
 
 #include "page/CDisplayLevels.h"
-#include "picture/CPictureCodec.h"
 #include "page/CSBImage.h"
+#include "picture/CPictureCodec.h"
 
 #include <QPainter>
 #include <cstring>

@@ -350,9 +350,12 @@ void CSBImage::DiscardShape(CShape* pShape) {
         return;
     const QRect rc = pShape->PaintBounds();
     m_drafts.erase(it);
+    // A shape already reported may have marked the page: it is back as it was.
+    const bool bReported = !m_bPlacing;
     m_bPlacing = false;
     Changed(rc);
-    emit modified(); // the first report may have marked the page; it is back as it was
+    if (bReported)
+        emit modified();
 }
 
 void CSBImage::ShapeMoved(CShape* pShape, const QRect& rcOld, int nOldDirection) {

@@ -211,7 +211,9 @@ private slots:
         QVERIFY(h.Open(Scrap("XT")));
         QVERIFY(h.m_pDoc->GetCurImage());
         QVERIFY(!h.m_pDoc->IsLoaded());
+        // The whole-page tab current and its view shown, as after a picture that failed to load.
         h.m_pDoc->m_nCurTab = 0;
+        h.m_pWholeView->show();
         QVERIFY(h.Enabled(ID_PEN_BLACK_THIN));
         QVERIFY(!h.Enabled(ID_TOOL_PEN));
         QVERIFY(!h.Enabled(ID_FILE_SAVE));

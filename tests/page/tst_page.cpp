@@ -1,6 +1,6 @@
 #include "controls/CPrompt.h"
-#include "picture/CPictureCodec.h"
 #include "page_fixture.h"
+#include "picture/CPictureCodec.h"
 
 #include <Magick++.h>
 #include <QBuffer>
