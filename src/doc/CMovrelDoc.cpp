@@ -117,6 +117,10 @@ bool CMovrelDoc::IsImageReady(const CSBImage* pImage) {
     return pImage && pImage->m_bReady;
 }
 
+bool CMovrelDoc::IsImageShown(const CSBImage* pImage) {
+    return pImage && pImage->m_bReady && pImage->m_pDisplay;
+}
+
 bool CMovrelDoc::IsImageLoaded(const CSBImage* pImage) {
     return pImage && pImage->m_bReady && pImage->m_pPicture;
 }
@@ -166,6 +170,18 @@ void CMovrelDoc::CreateImages() {
     connect(pCopy.get(), &CSBImage::modified, this, [this, pImage = pCopy.get()] {
         SetPartModified(DIRTY_COPY, !pImage->IsAtSavedState());
     });
+    for (CSBImage* pImage : {pWhole.get(), pCopy.get()}) {
+        pImage->SetCache(&m_pageCache);
+        // A page whose rows have all arrived can be drawn on, saved and printed now; one that
+        // turned out bad has no tab any more.
+        connect(pImage, &CSBImage::loadFinished, this, [this](bool bOk) {
+            if (!bOk && m_pTabStrip) {
+                m_pTabStrip->LayoutButtons();
+                m_pTabStrip->SelectTab();
+            }
+            RequestIdleUpdate();
+        });
+    }
     if (m_pWholeView)
         m_pWholeView->SetImage(pWhole.get());
     if (m_pCopyView)
@@ -197,10 +213,11 @@ bool CMovrelDoc::OnOpenDocument(const QString& strPath) {
     if (!m_pWholeView)
         return true; // start-up, before the scrap views exist: only the names are known
 
-    m_pWholeImage->LoadPicture();
+    // The first screen comes at once; the rest of the rows arrive in the background.
+    m_pWholeImage->BeginLoad();
     m_pWholeImage->ResetAnnotations();
     if (m_bHasCopy) {
-        m_pCopyImage->LoadPicture();
+        m_pCopyImage->BeginLoad();
         m_pCopyImage->ResetAnnotations();
     }
 
@@ -466,11 +483,14 @@ bool CMovrelDoc::OnUpdate(int nID, CCmdUI& cmdUI) {
     case ID_FILE_PDF_SETTINGS:
         cmdUI.Enable(true);
         return true;
-    case IDC_ZOOM_BOX:
-        cmdUI.Enable(bTab01 && bLoaded);
-        if (bTab01 && bLoaded)
+    case IDC_ZOOM_BOX: {
+        // Zooming works with the final size while the rows are still arriving.
+        const bool bShown = IsImageShown(m_pCurImage);
+        cmdUI.Enable(bTab01 && bShown);
+        if (bTab01 && bShown)
             ApplyZoomBox();
         return true;
+    }
     case ID_RANGE_COPY:
         // On a picture tab its view takes the command first.
         cmdUI.Enable(m_nCurTab == 2 && m_pTextView && !m_pTextView->GetSelectedText().isEmpty());

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "controls/CCmdTarget.h"
+#include "page/CPageCache.h"
 #include "print/PrintSettings.h"
 #include "tabs/ImageViewSettings.h"
 
@@ -79,6 +80,8 @@ public:
     bool IsLoaded() const; // the current picture exists, is ready and holds a picture
     static bool IsImageLoaded(const CSBImage* pImage);
     static bool IsImageReady(const CSBImage* pImage);
+    // The picture is on the screen, whole or with rows still arriving.
+    static bool IsImageShown(const CSBImage* pImage);
 
     bool m_bSaveAll = false;
     bool m_bHasCopy = false;
@@ -120,6 +123,9 @@ private:
     QString m_strPath;
     bool m_bModified = false;
     int m_nDirty = 0;
+    // Pictures of scraps shown lately; before the pictures, which leave theirs in it when they
+    // go.
+    CPageCache m_pageCache;
     std::unique_ptr<CSBImage> m_pWholeImage;
     std::unique_ptr<CSBImage> m_pCopyImage;
     CSBImage* m_pCurImage = nullptr;

@@ -10,16 +10,43 @@
 namespace {
 
 const QColor kGreyField(128, 128, 128);
+// Where the rows of a page still arriving will be.
+const QColor kPlaceholder(236, 236, 236);
 
 // The state's picture part onto the client area: only the visible part is scaled. Shrinking
 // averages the area under every screen pixel (from the pre-shrunk levels when there are some), so
 // one-pixel rules and small text do not drop out; enlarging repeats pixels.
+// nRowsReady: display rows from the top that may be read (the rest is still arriving and is
+// shown as a plain placeholder).
 void DrawViewState(QPainter& dc, const QImage& display, const VIEWSTATE& state,
-                   const QRect& rcClient, const QRect& rcVisible, const CDisplayLevels* pLevels) {
-    const QRect rcView = CSBImage::StateViewRect(state);
+                   const QRect& rcClient, const QRect& rcVisible, const CDisplayLevels* pLevels,
+                   int nRowsReady) {
+    QRect rcView = CSBImage::StateViewRect(state);
     const QRect& rcSource = state.rcSource;
     if (rcView.isEmpty() || rcSource.isEmpty() || state.nZoom <= 0)
         return;
+    if (nRowsReady < RectBottom(rcSource)) {
+        // View rows whose every source row is there: row y reads up to rcSource.top +
+        // (y + 1) * 100 / zoom.
+        const qint64 nReady = qMax<qint64>(0, qint64(nRowsReady) - rcSource.top());
+        const int nViewRows =
+            int(qMin<qint64>(nReady * state.nZoom / 100, qint64(rcView.height())));
+        const QRect rcWaiting = RectFromEdges(rcView.left(), rcView.top() + nViewRows,
+                                              RectRight(rcView), RectBottom(rcView));
+        if (rcClient.isEmpty())
+            dc.fillRect(rcWaiting, kPlaceholder);
+        else
+            dc.fillRect(rcWaiting.translated(-rcVisible.topLeft()) & rcClient, kPlaceholder);
+        rcView.setHeight(nViewRows);
+        if (rcView.isEmpty())
+            return;
+        if (rcClient.isEmpty()) {
+            const QRect rcFrom(rcSource.left(), rcSource.top(), rcSource.width(),
+                               int(qMin<qint64>(nReady, rcSource.height())));
+            dc.drawImage(QRectF(rcView), display, QRectF(rcFrom));
+            return;
+        }
+    }
     if (rcClient.isEmpty()) {
         dc.drawImage(QRectF(rcView), display, QRectF(rcSource));
         return;
@@ -113,7 +140,7 @@ void CPageRenderer::PaintView(QPainter& dc, const CSBImage& image, const QSize& 
     dc.fillRect(rcClient, kGreyField);
     if (image.m_pDisplay)
         DrawViewState(dc, *image.m_pDisplay, image.CurrentState(), rcClient,
-                      rcClient.translated(ptOrigin), pLevels);
+                      rcClient.translated(ptOrigin), pLevels, image.RowsReady());
     if (image.m_nTool == TOOL_RANGE)
         DrawSelection(dc, image, -ptOrigin, true);
     if (!image.m_pDisplay)

@@ -1,5 +1,6 @@
 #include "page/CSBImage.h"
 
+#include "page/CPageLoader.h"
 #include "page/CPageRenderer.h"
 #include "page/HistoryItems.h"
 #include "picture/CPictureCodec.h"
@@ -12,6 +13,7 @@
 namespace {
 
 const char* const kTooLarge = "画像が大き過ぎるため作成に失敗しました。";
+const char* const kCannotRead = "画像を読み込むことができません。\n%1\n%2";
 
 // The text after the last '.', lower-cased; null when there is no dot.
 QString ExtensionAfterDot(const QString& strPath) {
@@ -24,7 +26,10 @@ QString ExtensionAfterDot(const QString& strPath) {
 CSBImage::CSBImage(QObject* pParent) : QObject(pParent) {}
 
 CSBImage::~CSBImage() {
+    // Nothing may still be writing the pixels when they go.
+    StopLoad();
     emit displayReleasing();
+    LeavePictureToCache();
     ClearShapes();
 }
 
@@ -55,12 +60,23 @@ void CSBImage::ResetState() {
 }
 
 bool CSBImage::LoadPicture() {
+    m_bQuietFailure = true;
+    const bool bBegun = BeginLoad();
+    WaitForLoad();
+    m_bQuietFailure = false;
+    return bBegun && (m_strPath.isEmpty() || m_pPicture);
+}
+
+bool CSBImage::BeginLoad() {
     if (m_strPath.isEmpty()) {
         m_bSaved = 1;
         m_nZoom = (m_pPicture && m_pPicture->width() != 0 && m_pPicture->height() != 0) ? 100 : 0;
         emit extentTaken();
         return true;
     }
+    StopLoad();
+    emit displayReleasing();
+    LeavePictureToCache();
     ResetState();
 
     const int nDot = m_strPath.lastIndexOf(QLatin1Char('.'));
@@ -75,29 +91,137 @@ bool CSBImage::LoadPicture() {
 
     m_pPicture.reset();
     m_bReady = 0;
+    m_bLoaded = 0;
+    m_bPristine = false;
     QImage picture;
-    const CPictureCodec::LoadResult result = CPictureCodec::Load(m_strPath, nFormat, picture);
-    if (result == CPictureCodec::LOAD_TOO_LARGE) {
-        // Refused from the header alone, before the pixels would take the memory.
-        emit errorOccurred(QString::fromUtf8(kTooLarge));
+    std::unique_ptr<CPageLoader> pLoader;
+    if (!m_pCache || !m_pCache->Take(m_strPath, picture, m_stamp)) {
+        if (!m_pCache)
+            m_stamp = CPageCache::StampOf(m_strPath);
+        pLoader = std::make_unique<CPageLoader>();
+        const CPictureCodec::LoadResult result = pLoader->Open(m_strPath, nFormat, picture);
+        if (result == CPictureCodec::LOAD_TOO_LARGE) {
+            // Refused from the header alone, before the pixels would take the memory.
+            emit errorOccurred(QString::fromUtf8(kTooLarge));
+        }
+        if (result != CPictureCodec::LOAD_OK) {
+            Changed();
+            return false;
+        }
+        if (!pLoader->IsBanded())
+            pLoader.reset(); // decoded whole already
     }
-    if (result != CPictureCodec::LOAD_OK) {
-        Changed();
-        return false;
-    }
-    m_pPicture = std::make_unique<QImage>(std::move(picture));
+    auto pPicture = std::make_unique<QImage>(std::move(picture));
+    if (pLoader)
+        m_pArriving = std::move(pPicture);
+    else
+        m_pPicture = std::move(pPicture);
 
     m_bReady = PrepareDisplay() ? 1 : 0;
     if (!m_bReady) {
+        m_pArriving.reset();
         Changed();
         return false;
     }
     m_bLoaded = 1;
-    m_bSaved = 1;
     m_nZoom = 100;
-    MarkSaved();
+    if (!pLoader) {
+        m_bSaved = 1;
+        MarkSaved();
+        m_bPristine = true;
+        m_nPristineGeneration = m_nDisplayGeneration;
+        emit extentTaken();
+        emit loadFinished(true);
+        return true;
+    }
+    m_pLoader = std::move(pLoader);
+    m_nRowsShown = 0;
+    connect(m_pLoader.get(), &CPageLoader::rowsArrived, this, [this](int nRows) {
+        if (nRows <= m_nRowsShown)
+            return;
+        const int nFrom = m_nRowsShown;
+        m_nRowsShown = nRows;
+        emit rowsArrived(nFrom, nRows);
+    });
+    connect(m_pLoader.get(), &CPageLoader::finished, this, &CSBImage::FinishLoad);
     emit extentTaken();
+    emit loadStarted();
+    m_pLoader->Start(*m_pArriving);
     return true;
+}
+
+void CSBImage::WaitForLoad() {
+    if (m_pLoader && m_pLoader->IsRunning())
+        m_pLoader->WaitForFinished();
+}
+
+int CSBImage::RowsReady() const {
+    if (!m_pDisplay)
+        return 0;
+    if (IsLoading())
+        return m_pLoader ? qMin(m_pLoader->RowsReady(), m_pDisplay->height()) : 0;
+    return m_pDisplay->height();
+}
+
+void CSBImage::FinishLoad(bool bOk, const QString& strError) {
+    if (!m_pArriving)
+        return;
+    // The loader's work is done; it goes once its own report is over.
+    if (m_pLoader)
+        m_pLoader.release()->deleteLater();
+    if (bOk) {
+        // The same pixels, now the loaded picture: the display stays where it is.
+        m_pPicture = std::move(m_pArriving);
+        m_bSaved = 1;
+        MarkSaved();
+        m_bPristine = true;
+        m_nPristineGeneration = m_nDisplayGeneration;
+        if (m_nRowsShown < m_pPicture->height()) {
+            const int nFrom = m_nRowsShown;
+            m_nRowsShown = m_pPicture->height();
+            emit rowsArrived(nFrom, m_nRowsShown);
+        }
+        emit loadFinished(true);
+        return;
+    }
+    // Bad further down than the top that may be on the screen already: the page is refused
+    // as a bad picture is, and the user is told why the top went again.
+    const QString strPath = m_strPath;
+    ResetState();
+    m_pArriving.reset();
+    m_bReady = 0;
+    m_bLoaded = 0;
+    Changed();
+    if (!m_bQuietFailure)
+        emit errorOccurred(
+            QString::fromUtf8(kCannotRead).arg(QDir::toNativeSeparators(strPath), strError));
+    emit loadFinished(false);
+}
+
+void CSBImage::StopLoad() {
+    if (!m_pLoader)
+        return;
+    m_pLoader->Stop();
+    m_pLoader.reset();
+    if (m_pArriving) {
+        emit displayReleasing();
+        if (m_pDisplay == m_pArriving.get())
+            m_pDisplay = nullptr;
+        m_pArriving.reset();
+        ++m_nDisplayGeneration;
+    }
+}
+
+void CSBImage::LeavePictureToCache() {
+    if (!m_pCache || !m_pPicture || !m_bPristine || m_nDisplayGeneration != m_nPristineGeneration ||
+        !m_pPicture->isDetached())
+        return;
+    m_bPristine = false;
+    if (m_pDisplay == m_pPicture.get())
+        m_pDisplay = nullptr;
+    ++m_nDisplayGeneration;
+    m_pCache->Put(m_strPath, m_stamp, std::move(*m_pPicture));
+    m_pPicture.reset();
 }
 
 bool CSBImage::PrepareDisplay() {
@@ -107,6 +231,17 @@ bool CSBImage::PrepareDisplay() {
     m_nViewState = 0;
     m_pDisplay = nullptr;
 
+    if (m_pArriving) {
+        // Its rows are still coming: already 32 bits, shown as they arrive.
+        if (m_pArriving->isNull() || m_pArriving->format() != QImage::Format_RGB32)
+            return false;
+        m_pDisplay = m_pArriving.get();
+        ++m_nDisplayGeneration;
+        state0.rcSource = state0.rcView = state0.rcCut = m_pDisplay->rect();
+        state0.nZoom = 100;
+        emit displayPrepared(m_pDisplay->size());
+        return true;
+    }
     if (!m_pPicture)
         return false;
     const int nWidth = m_pPicture->width(), nHeight = m_pPicture->height();

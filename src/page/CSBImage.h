@@ -1,6 +1,7 @@
 #pragma once
 
 #include "page/CArrow.h"
+#include "page/CPageCache.h"
 #include "page/CSelectionRect.h"
 #include "page/CStroke.h"
 #include "page/CTextBox.h"
@@ -15,6 +16,7 @@
 #include <vector>
 
 class CEraseItem;
+class CPageLoader;
 
 // One whole-page picture of the open scrap ("Main.jpg" or "Main_copy.jpg") with everything put
 // on it: the loaded picture, the display picture (range edits), the stack of cut-out/zoom states,
@@ -35,8 +37,24 @@ public:
     ~CSBImage() override;
 
     // Loads m_strPath (".jpg" or ".bmp", extension compared in lower case) and prepares the
-    // display picture. An empty path succeeds with no picture shown.
+    // display picture; returns when the picture is whole (or refused). An empty path succeeds
+    // with no picture shown.
     bool LoadPicture();
+    // Opens m_strPath as LoadPicture does but returns once the size is known and the display
+    // is prepared: a JPEG's rows arrive in the background, top first (rowsArrived), and
+    // loadFinished tells how it ended. Until then the page is shown but not loaded: m_pPicture
+    // stays null, so nothing may draw on it, save or print it. False when the file is refused
+    // at once (as LoadPicture).
+    bool BeginLoad();
+    // A load under way: its rows are still arriving.
+    bool IsLoading() const { return m_pArriving != nullptr; }
+    // Waits for a load under way to end (loadFinished comes before this returns).
+    void WaitForLoad();
+    // Rows of the display from the top that may be read: all of them unless a load is under way.
+    int RowsReady() const;
+    // Recently shown pictures to take a page from instead of decoding it, and to leave the
+    // picture in when the page goes unchanged (null: none). Its owner outlives the page.
+    void SetCache(CPageCache* pCache) { m_pCache = pCache; }
     // Text box count 0, selection empty, ClearShapes.
     void ResetAnnotations();
     // Destroys every shape and history entry and nulls both history positions.
@@ -231,6 +249,13 @@ signals:
     // The tool or the mode changed.
     void toolChanged(int nTool);
     void annotateChanged(int bAnnotate);
+    // A load began: the display has its final size, its rows are still to come.
+    void loadStarted();
+    // Display rows nFrom up to nTo (exclusive) arrived.
+    void rowsArrived(int nFrom, int nTo);
+    // The load ended: the picture is whole and loaded, or (bOk false) it turned out bad and
+    // the page is empty again.
+    void loadFinished(bool bOk);
     // Something the user asked for failed; the text says why (Japanese, for the user). The
     // page shows no message itself: whoever shows the page does.
     void errorOccurred(const QString& strMessage);
@@ -250,6 +275,25 @@ private:
     // The saved state is the current one now (after a load or a save).
     void MarkSaved();
     bool PrepareDisplay();
+    // The end of a load in bands.
+    void FinishLoad(bool bOk, const QString& strError);
+    // A load under way stops (nothing more is written) and its picture goes.
+    void StopLoad();
+    // Leaves the picture to the cache when it is still exactly what the file holds.
+    void LeavePictureToCache();
+
+    // The picture whose rows are arriving (the display meanwhile); it becomes m_pPicture when
+    // whole.
+    std::unique_ptr<QImage> m_pArriving;
+    std::unique_ptr<CPageLoader> m_pLoader;
+    int m_nRowsShown = 0; // rows reported by rowsArrived so far
+    // Whether failures of a load are the caller's to tell (LoadPicture returns them).
+    bool m_bQuietFailure = false;
+    CPageCache* m_pCache = nullptr;
+    // The file as it was read, and the display generation while the picture is still that.
+    CPageCache::Stamp m_stamp;
+    quint64 m_nPristineGeneration = 0;
+    bool m_bPristine = false;
 
     quint64 m_nDisplayGeneration = 0;
 };

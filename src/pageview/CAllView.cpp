@@ -109,6 +109,13 @@ CAllView::CAllView(QWidget* pParent)
     SetTool(TOOL_TEXTBOX, std::make_unique<CTextBoxTool>(*this));
     SetTool(TOOL_RANGE, std::make_unique<CRangeTool>(*this));
     SetTool(TOOL_SLOT_CUTOUT, std::make_unique<CCutoutTool>(*this));
+    // The progress hint of a long load appears even when no rows reach the screen.
+    m_hintTimer.setSingleShot(true);
+    m_hintTimer.setInterval(LOAD_HINT_DELAY_MS);
+    connect(&m_hintTimer, &QTimer::timeout, this, [this] {
+        if (IsLoadHintShown())
+            viewport()->update(LoadHintRect());
+    });
     // A shrunk view drawn from the sampled display until then looks right once they are there.
     connect(&m_levels, &CDisplayLevels::built, this, [this] {
         if (m_pImage && CurrentState().nZoom < 100)
@@ -177,7 +184,64 @@ void CAllView::SetImage(CSBImage* pImage) {
     connect(pImage, &CSBImage::extentTaken, this, &CAllView::TakePictureExtent);
     connect(pImage, &CSBImage::extentChanged, this, &CAllView::UpdateExtent);
     connect(pImage, &CSBImage::shapesCleared, this, &CAllView::CancelDrag);
+    // A page arriving in bands: its rows are painted as they come, and a long load says how
+    // far it is.
+    connect(pImage, &CSBImage::loadStarted, this, [this] {
+        m_loadClock.start();
+        m_hintTimer.start();
+    });
+    connect(pImage, &CSBImage::rowsArrived, this, &CAllView::OnRowsArrived);
+    connect(pImage, &CSBImage::loadFinished, this, [this] {
+        m_hintTimer.stop();
+        viewport()->update();
+    });
+    if (pImage->IsLoading()) {
+        m_loadClock.start();
+        m_hintTimer.start();
+    }
     viewport()->update();
+}
+
+void CAllView::OnRowsArrived(int nFrom, int nTo) {
+    if (!m_pImage || !m_pImage->m_pDisplay)
+        return;
+    RepaintPicture(QRect(0, nFrom, m_pImage->m_pDisplay->width(), nTo - nFrom));
+    if (IsLoadHintShown())
+        viewport()->update(LoadHintRect());
+}
+
+bool CAllView::IsLoadHintShown() const {
+    return m_pImage && m_pImage->IsLoading() && m_loadClock.isValid() &&
+           m_loadClock.elapsed() >= LOAD_HINT_DELAY_MS;
+}
+
+QString CAllView::LoadHintText() const {
+    const int nHeight = m_pImage && m_pImage->m_pDisplay ? m_pImage->m_pDisplay->height() : 0;
+    const int nPercent = nHeight > 0 ? int(qint64(m_pImage->RowsReady()) * 100 / nHeight) : 0;
+    return QStringLiteral("読み込み中… %1%").arg(nPercent);
+}
+
+QRect CAllView::LoadHintRect() const {
+    // Sized for the widest text, so the box does not change as the figure grows.
+    const QFontMetrics metrics(font());
+    const QSize size =
+        metrics.size(Qt::TextSingleLine, QStringLiteral("読み込み中… 100%")) + QSize(16, 8);
+    const QRect rcClient = viewport()->rect();
+    return QRect(rcClient.right() - size.width() - 8, rcClient.bottom() - size.height() - 8,
+                 size.width(), size.height());
+}
+
+void CAllView::PaintLoadHint(QPainter& dc) const {
+    const QRect rc = LoadHintRect();
+    dc.save();
+    dc.setClipping(false);
+    dc.fillRect(rc, QColor(255, 255, 225));
+    dc.setPen(QColor(96, 96, 96));
+    dc.drawRect(rc.adjusted(0, 0, -1, -1));
+    dc.setPen(Qt::black);
+    dc.setFont(font());
+    dc.drawText(rc, Qt::AlignCenter, LoadHintText());
+    dc.restore();
 }
 
 void CAllView::ReportError(const QString& strMessage) {
@@ -355,8 +419,8 @@ void CAllView::ResetView() {
 }
 
 void CAllView::TakePictureExtent() {
-    const QImage* pPicture =
-        (m_pImage && m_pImage->m_pPicture) ? m_pImage->m_pPicture.get() : nullptr;
+    // The display has the picture's size, also while its rows are still arriving.
+    const QImage* pPicture = (m_pImage && m_pImage->m_pDisplay) ? m_pImage->m_pDisplay : nullptr;
     m_sizeExtent = pPicture ? pPicture->size() : QSize(0, 0);
     emit zoomTextChanged(m_pImage ? m_pImage->m_nZoom : 0);
     SetScrollSizes(m_sizeExtent);
@@ -601,13 +665,16 @@ void CAllView::RenderClient(QImage& image, const QRect& rcDirty) {
         dc.fillRect(image.rect(), QColor(128, 128, 128));
         return;
     }
-    // Made once per display picture (and remade after it changes), in the background.
-    if (m_pImage->m_pDisplay)
+    // Made once per display picture (and remade after it changes), in the background; not
+    // from a picture whose rows are still being written.
+    if (m_pImage->m_pDisplay && !m_pImage->IsLoading())
         m_levels.Build(*m_pImage->m_pDisplay, m_pImage->DisplayGeneration());
     CPageRenderer::PaintView(dc, *m_pImage, sizeClient, m_ptOrigin, m_pSelfPainted, &m_levels);
     // Rubber bands and the shape being drawn lie over the page.
     if (const CPageTool* pTool = m_pDragTool ? m_pDragTool : ActiveTool())
         pTool->PaintOverlay(dc, m_ptOrigin);
+    if (IsLoadHintShown())
+        PaintLoadHint(dc);
 }
 
 void CAllView::paintEvent(QPaintEvent* pEvent) {
@@ -706,7 +773,8 @@ void CAllView::mousePressEvent(QMouseEvent* pEvent) {
     // A press anywhere ends every selection of shapes.
     if (const QRect rc = m_pImage->DeselectAll(); !rc.isEmpty())
         RepaintPicture(rc);
-    if (!IsInsidePicture(event.ptLogical)) {
+    // A page whose rows are still arriving is only looked at.
+    if (!IsInsidePicture(event.ptLogical) || m_pImage->IsLoading()) {
         QAbstractScrollArea::mousePressEvent(pEvent);
         return;
     }

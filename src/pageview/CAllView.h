@@ -7,11 +7,13 @@
 
 #include <QAbstractScrollArea>
 #include <QCursor>
+#include <QElapsedTimer>
 #include <QImage>
 #include <QPoint>
 #include <QPointer>
 #include <QSize>
 #include <QStringList>
+#include <QTimer>
 #include <array>
 #include <memory>
 
@@ -173,6 +175,12 @@ private:
     // cover the point win), or null.
     CTextBox* TextBoxToActivate(const QPoint& ptLogical) const;
     void OnAreaChanged(const QRect& rc);
+    void OnRowsArrived(int nFrom, int nTo);
+    // The hint of a load that takes a while: where it is, what it says, whether it is up.
+    bool IsLoadHintShown() const;
+    QRect LoadHintRect() const;
+    QString LoadHintText() const;
+    void PaintLoadHint(QPainter& dc) const;
     CToolEvent ToolEvent(const QPoint& ptWindow, Qt::KeyboardModifiers modifiers) const;
 
     QSize m_sizeTotal{0, 0};
@@ -190,4 +198,8 @@ private:
     QPointer<CSBImage> m_pShown;   // for disconnecting from a page that is still there
     QStringList m_pendingErrors;   // page errors waiting for the main window to show
     std::unique_ptr<CPageCommands> m_pCommands;
+    // Loads shorter than this show no hint.
+    static constexpr int LOAD_HINT_DELAY_MS = 500;
+    QElapsedTimer m_loadClock; // since the shown page began to arrive
+    QTimer m_hintTimer;
 };

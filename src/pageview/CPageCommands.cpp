@@ -13,6 +13,11 @@ bool CPageCommands::IsLoaded() const {
     return pImage && pImage->m_bReady && pImage->m_pPicture;
 }
 
+bool CPageCommands::IsShown() const {
+    const CSBImage* pImage = Image();
+    return pImage && pImage->m_bReady && pImage->m_pDisplay;
+}
+
 bool CPageCommands::OnUpdateTool(int nID, CCmdUI& cmdUI) {
     const CSBImage* pImage = Image();
     if (nID >= ID_PEN_FIRST && nID <= ID_PEN_LAST) {
@@ -59,13 +64,16 @@ bool CPageCommands::OnUpdate(int nID, CCmdUI& cmdUI) {
     switch (nID) {
     case ID_ZOOM_FIT:
     case ID_ZOOM_100:
+        // Zooming works with the final size while the rows are still arriving.
+        cmdUI.Enable(IsShown());
+        return true;
     case ID_VIEW_STEP_FORWARD:
         cmdUI.Enable(bLoaded);
         return true;
     case ID_ZOOM_IN:
     case ID_ZOOM_OUT: {
         const int nZoom = m_view.CurrentState().nZoom;
-        cmdUI.Enable(bLoaded && (nID == ID_ZOOM_IN ? nZoom < 1000 : nZoom > 1));
+        cmdUI.Enable(IsShown() && (nID == ID_ZOOM_IN ? nZoom < 1000 : nZoom > 1));
         return true;
     }
     case ID_TOOL_SELECT:
@@ -235,6 +243,6 @@ void CPageCommands::TidyRangeSelection() {
 }
 
 void CPageCommands::ShowStateZoom() {
-    if (IsLoaded())
+    if (IsShown())
         emit m_view.zoomTextChanged(m_view.CurrentState().nZoom);
 }

@@ -19,6 +19,8 @@ private:
     CSBImage* Image() const;
     // A picture is shown and ready for commands that need one.
     bool IsLoaded() const;
+    // The page is on the screen, whole or with rows still arriving.
+    bool IsShown() const;
     bool OnUpdateTool(int nID, CCmdUI& cmdUI);
     void ToggleTool(int nID);
     void ChoosePen(int nID);

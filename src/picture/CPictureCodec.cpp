@@ -647,22 +647,21 @@ bool CPictureCodec::ReadSize(const QString& strPath, int nFormat, QSize& size) {
     }
 }
 
-CPictureCodec::LoadResult CPictureCodec::Load(const QString& strPath, int nFormat, QImage& image,
-                                              QString* pError) {
-    image = QImage();
+bool CPictureCodec::ReadFileBytes(const QString& strPath, QByteArray& bytes, QString* pError) {
+    bytes.clear();
     QFile file;
     if (!OpenRegularFile(file, strPath)) {
         SetError(pError, QStringLiteral("Not a regular file"));
-        return LOAD_FAILED;
+        return false;
     }
     const qint64 nSize = file.size();
     if (nSize <= 0 || nSize > qint64(INT_MAX)) {
         SetError(pError, QStringLiteral("Not a picture"));
-        return LOAD_FAILED;
+        return false;
     }
     // Read, not mapped: a file cut short by another program while it is decoded would make a
     // mapping fault (SIGBUS). A file that shrank meanwhile is simply not whole.
-    QByteArray bytes(qsizetype(nSize), Qt::Uninitialized);
+    bytes = QByteArray(qsizetype(nSize), Qt::Uninitialized);
     qint64 nRead = 0;
     while (nRead < nSize) {
         const qint64 n = file.read(bytes.data() + nRead, nSize - nRead);
@@ -672,8 +671,19 @@ CPictureCodec::LoadResult CPictureCodec::Load(const QString& strPath, int nForma
     }
     if (nRead != nSize) {
         SetError(pError, nRead < 0 ? file.errorString() : QStringLiteral("Premature end of file"));
-        return LOAD_FAILED;
+        bytes.clear();
+        return false;
     }
+    return true;
+}
+
+CPictureCodec::LoadResult CPictureCodec::Load(const QString& strPath, int nFormat, QImage& image,
+                                              QString* pError) {
+    image = QImage();
+    QByteArray bytes;
+    if (!ReadFileBytes(strPath, bytes, pError))
+        return LOAD_FAILED;
+    const qint64 nSize = bytes.size();
     const auto* pData = reinterpret_cast<const uchar*>(bytes.constData());
 
     const QByteArray format = QtFormatName(nFormat);

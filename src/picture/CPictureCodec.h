@@ -1,5 +1,6 @@
 #pragma once
 
+#include <QByteArray>
 #include <QImage>
 #include <QSize>
 #include <QString>
@@ -38,6 +39,9 @@ public:
     static QImage AllocatePicture(int nWidth, int nHeight, QImage::Format format);
     // A deep copy of the picture in such a buffer.
     static QImage CopyPicture(const QImage& source);
+    // The whole of a regular file (a pipe or device is refused, never opened blocking); false
+    // with a reason when it cannot be read whole or is empty.
+    static bool ReadFileBytes(const QString& strPath, QByteArray& bytes, QString* pError);
     // Header dimensions without decoding; false when unknown.
     static bool ReadSize(const QString& strPath, int nFormat, QSize& size);
     // A 24-bit picture of this size exceeds 2^31 bits (or a dimension is not positive).

@@ -3,6 +3,7 @@
 #include "doc/CMovrelDoc.h"
 #include "doc/CMovrelView.h"
 #include "doc/CSBTabCtrl.h"
+#include "page/CSBImage.h"
 #include "pageview/CAllView.h"
 #include "tabs/CImagesView.h"
 #include "tabs/CTextView.h"
@@ -126,7 +127,20 @@ CDocHarness::~CDocHarness() {
 }
 
 bool CDocHarness::Open(const QString& strPath) {
+    if (!m_pView->OpenFolder(strPath))
+        return false;
+    WaitForPictures();
+    return true;
+}
+
+bool CDocHarness::OpenShown(const QString& strPath) {
     return m_pView->OpenFolder(strPath);
+}
+
+void CDocHarness::WaitForPictures() {
+    for (CSBImage* pImage : {m_pDoc->GetWholeImage(), m_pDoc->GetCopyImage()})
+        if (pImage)
+            pImage->WaitForLoad();
 }
 
 bool CDocHarness::Enabled(int nID) {

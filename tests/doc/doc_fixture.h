@@ -50,8 +50,11 @@ public:
 struct CDocHarness {
     CDocHarness();
     ~CDocHarness();
-    // Opens a folder as a tree selection would.
+    // Opens a folder as a tree selection would and waits until its pictures are whole.
     bool Open(const QString& strPath);
+    // Opens a folder as a tree selection would; the pictures' rows may still be arriving.
+    bool OpenShown(const QString& strPath);
+    void WaitForPictures();
     // The rule of a command: enabled and checked.
     bool Enabled(int nID);
     bool Checked(int nID);

@@ -5,6 +5,7 @@
 #include "doc/CMovrelDoc.h"
 #include "doc/CMovrelView.h"
 #include "doc/CSBTabCtrl.h"
+#include "page/CPageLoader.h"
 #include "page/CSBImage.h"
 #include "page/CStroke.h"
 #include "pageview/CAllView.h"
@@ -15,10 +16,15 @@
 #include <QDesktopServices>
 #include <QDir>
 #include <QFile>
+#include <QPainter>
+#include <QSemaphore>
 #include <QStandardPaths>
 #include <QTemporaryDir>
 #include <QTest>
+#include <QThread>
 #include <QUrl>
+#include <atomic>
+#include <memory>
 
 // Receives the addresses the document hands to the browser.
 class CUrlCatcher : public QObject {
@@ -56,6 +62,88 @@ private slots:
         AnswerAll(QMessageBox::No);
     }
     void cleanup() { CPrompt::SetAnswerer({}); }
+
+    // A scrap with a tall whole-page picture, whose rows come in many bands.
+    QString TallScrap(Qt::GlobalColor colour) {
+        const QString strPath = Scrap("T");
+        QImage picture(200, 2400, QImage::Format_RGB32);
+        picture.fill(colour);
+        QPainter(&picture).fillRect(0, 2000, 200, 400, Qt::black);
+        return picture.save(strPath + QStringLiteral("/Main.jpg"), "JPEG") ? strPath : QString();
+    }
+
+    // While a page's rows arrive it is shown and can be zoomed; drawing, saving, exporting and
+    // copying wait until the last band is in, and the rules are asked again then.
+    void commandsWaitForWholePage() {
+        const QString strScrap = TallScrap(Qt::cyan);
+        CDocHarness h;
+        const auto pRelease = std::make_shared<QSemaphore>();
+        CPageLoader::SetBandSeam([pRelease](int nRows) {
+            if (nRows <= CPageLoader::BAND_ROWS)
+                pRelease->tryAcquire(1, 20000);
+        });
+        QVERIFY(h.OpenShown(strScrap));
+        CSBImage* pImage = h.m_pDoc->GetWholeImage();
+        QVERIFY(pImage->IsLoading());
+        QCOMPARE(h.m_pDoc->m_nCurTab, 0);
+        QVERIFY(h.Buttons().startsWith(QStringLiteral("0@")));
+        for (int nID :
+             {ID_FILE_SAVE, ID_FILE_EXPORT_PICTURE, ID_FILE_EXPORT_PDF, ID_FILE_PRINT_SETTINGS,
+              ID_COPYTAB_CREATE, ID_TOOL_PEN, ID_TOOL_TEXTBOX, ID_RANGE_SELECT, ID_CUTOUT})
+            QVERIFY2(!h.Enabled(nID), qPrintable(QString::number(nID)));
+        for (int nID : {ID_ZOOM_FIT, ID_ZOOM_100, ID_ZOOM_IN, IDC_ZOOM_BOX})
+            QVERIFY2(h.Enabled(nID), qPrintable(QString::number(nID)));
+        QVERIFY(!h.Run(ID_FILE_SAVE));
+        const int nIdle = h.m_frame.m_nIdleRequests;
+
+        pRelease->release(1);
+        QTRY_VERIFY(!pImage->IsLoading());
+        CPageLoader::SetBandSeam({});
+        QVERIFY(h.m_frame.m_nIdleRequests > nIdle);
+        for (int nID : {ID_FILE_SAVE, ID_FILE_EXPORT_PICTURE, ID_COPYTAB_CREATE, ID_TOOL_PEN,
+                        ID_RANGE_SELECT, ID_CUTOUT})
+            QVERIFY2(h.Enabled(nID), qPrintable(QString::number(nID)));
+    }
+
+    // Clicking another scrap while a page arrives stops its decoding; a scrap clicked again
+    // comes back from the recently shown pictures without a decoding, unless its file changed.
+    void switchStopsAndReopensFromCache() {
+        const QString strA = TallScrap(Qt::cyan), strB = TallScrap(Qt::yellow);
+        CDocHarness h;
+        std::atomic<int> nBands{0};
+        CPageLoader::SetBandSeam([&nBands](int) {
+            ++nBands;
+            QThread::msleep(5); // slower than a real page, so there is a middle to stop in
+        });
+        QVERIFY(h.OpenShown(strA));
+        QTRY_VERIFY(nBands.load() >= 2);
+        QVERIFY(h.OpenShown(strB)); // A's page goes; its decoding stops on the way
+        QVERIFY(nBands.load() < 2400 / CPageLoader::BAND_ROWS);
+        h.WaitForPictures();
+        QCOMPARE(CPageLoader::RunningCount(), 0);
+        const QImage pictureB = h.m_pDoc->GetWholeImage()->m_pPicture->copy();
+
+        // B was whole when left: back without decoding. A was not: decoded again.
+        QVERIFY(h.Open(strA));
+        nBands = 0;
+        QVERIFY(h.OpenShown(strB));
+        QVERIFY(!h.m_pDoc->GetWholeImage()->IsLoading());
+        QCOMPARE(nBands.load(), 0);
+        QCOMPARE(*h.m_pDoc->GetWholeImage()->m_pPicture, pictureB);
+        QVERIFY(h.Enabled(ID_TOOL_PEN));
+
+        // B's file rewritten behind the program: the new picture is decoded.
+        QVERIFY(h.Open(strA));
+        QImage changed(200, 2400, QImage::Format_RGB32);
+        changed.fill(Qt::red);
+        QVERIFY(changed.save(strB + QStringLiteral("/Main.jpg"), "JPEG"));
+        nBands = 0;
+        QVERIFY(h.Open(strB));
+        QVERIFY(nBands.load() > 0);
+        const QRgb top = h.m_pDoc->GetWholeImage()->m_pPicture->pixel(10, 10);
+        QVERIFY(qRed(top) > 200 && qGreen(top) < 60);
+        CPageLoader::SetBandSeam({});
+    }
 
     // Opening folders: the tab chosen, the buttons laid out, menu and search bar.
     void openChoosesTab_data() {

@@ -56,6 +56,22 @@ PagePair::~PagePair() {
 }
 
 bool PagePair::Load(const QString& strPath, const QSize& sizeViewport) {
+    ShowView(sizeViewport);
+    pImage->m_strPath = strPath;
+    const bool bOk = pImage->LoadPicture();
+    pImage->ResetAnnotations();
+    return bOk;
+}
+
+bool PagePair::Begin(const QString& strPath, const QSize& sizeViewport) {
+    ShowView(sizeViewport);
+    pImage->m_strPath = strPath;
+    const bool bOk = pImage->BeginLoad();
+    pImage->ResetAnnotations();
+    return bOk;
+}
+
+void PagePair::ShowView(const QSize& sizeViewport) {
     // Scroll bars are outside the viewport: size the widget so the viewport gets what was
     // asked for even with both bars shown.
     pView->show(); // a hidden widget lays out its viewport only when shown
@@ -64,8 +80,4 @@ bool PagePair::Load(const QString& strPath, const QSize& sizeViewport) {
     pView->resize(sizeViewport.width() + nBar + nFrame, sizeViewport.height() + nBar + nFrame);
     pView->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOn);
     pView->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOn);
-    pImage->m_strPath = strPath;
-    const bool bOk = pImage->LoadPicture();
-    pImage->ResetAnnotations();
-    return bOk;
 }

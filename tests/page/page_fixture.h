@@ -32,4 +32,7 @@ struct PagePair {
     std::unique_ptr<CSBImage> pImage;
     // Loads strPath into the pair with the view's viewport at the given size.
     bool Load(const QString& strPath, const QSize& sizeViewport = QSize(1000, 800));
+    // The same, but returns once the page is shown: its rows may still be arriving.
+    bool Begin(const QString& strPath, const QSize& sizeViewport = QSize(1000, 800));
+    void ShowView(const QSize& sizeViewport);
 };

@@ -1,0 +1,132 @@
+#include "page/CPageLoader.h"
+
+#include "picture/CJpegBandDecoder.h"
+#include "picture/PictureFormat.h"
+
+#include <QThreadPool>
+#include <QtConcurrent/QtConcurrentRun>
+
+namespace {
+
+std::function<void(int)>& BandSeam() {
+    static std::function<void(int)> s_seam;
+    return s_seam;
+}
+
+std::atomic<int> s_nRunning{0};
+
+} // namespace
+
+int CPageLoader::RunningCount() {
+    return s_nRunning.load();
+}
+
+void CPageLoader::SetBandSeam(std::function<void(int nRowsDone)> seam) {
+    BandSeam() = std::move(seam);
+}
+
+CPageLoader::CPageLoader(QObject* pParent) : QObject(pParent) {
+    connect(&m_watcher, &QFutureWatcher<int>::finished, this, &CPageLoader::OnDecoded);
+}
+
+CPageLoader::~CPageLoader() {
+    Stop();
+}
+
+QThreadPool& CPageLoader::Pool() {
+    // The whole page and its copy may come in at once.
+    static QThreadPool* s_pPool = [] {
+        auto* pPool = new QThreadPool;
+        pPool->setMaxThreadCount(2);
+        return pPool;
+    }();
+    return *s_pPool;
+}
+
+CPictureCodec::LoadResult CPageLoader::Open(const QString& strPath, int nFormat, QImage& picture,
+                                            QString* pError) {
+    picture = QImage();
+    m_pDecoder.reset();
+    if (nFormat == PICTURE_JPEG) {
+        QByteArray bytes;
+        if (!CPictureCodec::ReadFileBytes(strPath, bytes, pError))
+            return CPictureCodec::LOAD_FAILED;
+        auto pDecoder = std::make_unique<CJpegBandDecoder>(std::move(bytes));
+        bool bOther = false;
+        const CPictureCodec::LoadResult result = pDecoder->ReadHeader(&bOther, pError);
+        if (result == CPictureCodec::LOAD_OK) {
+            const QSize size = pDecoder->Size();
+            picture =
+                CPictureCodec::AllocatePicture(size.width(), size.height(), QImage::Format_RGB32);
+            if (picture.isNull())
+                return CPictureCodec::LOAD_TOO_LARGE; // no memory for a picture of this size
+            m_pDecoder = std::move(pDecoder);
+            return CPictureCodec::LOAD_OK;
+        }
+        if (!bOther)
+            return result;
+        // Not for the band decoder (another format under a JPEG name, CMYK): decoded whole.
+    }
+    return CPictureCodec::Load(strPath, nFormat, picture, pError);
+}
+
+void CPageLoader::Start(QImage& picture) {
+    if (!m_pDecoder || m_bRunning || picture.size() != m_pDecoder->Size())
+        return;
+    // bits() here, while the page holds the only reference: the worker writes where the
+    // pixels are, and nothing on this thread detaches them meanwhile.
+    uchar* pBits = picture.bits();
+    const qsizetype nStride = picture.bytesPerLine();
+    CJpegBandDecoder* pDecoder = m_pDecoder.get();
+    m_bRunning = true;
+    s_nRunning.fetch_add(1);
+    m_watcher.setFuture(QtConcurrent::run(&Pool(), [this, pDecoder, pBits, nStride] {
+        const auto report = [this](int nRows) {
+            if (const auto& seam = BandSeam())
+                seam(nRows);
+            // One report on its way at a time: the receiver reads how far the rows are.
+            if (!m_bReportPending.exchange(true))
+                QMetaObject::invokeMethod(
+                    this,
+                    [this] {
+                        m_bReportPending.store(false);
+                        if (m_bRunning)
+                            emit rowsArrived(RowsReady());
+                    },
+                    Qt::QueuedConnection);
+        };
+        const int nResult = int(pDecoder->Decode(pBits, nStride, BAND_ROWS, report));
+        s_nRunning.fetch_sub(1);
+        return nResult;
+    }));
+}
+
+int CPageLoader::RowsReady() const {
+    return m_pDecoder ? m_pDecoder->RowsDone() : 0;
+}
+
+void CPageLoader::Stop() {
+    if (!m_bRunning)
+        return;
+    m_pDecoder->Stop();
+    // A decoding not started yet runs here and returns at once.
+    m_watcher.waitForFinished();
+    m_bRunning = false;
+}
+
+void CPageLoader::WaitForFinished() {
+    if (!m_bRunning)
+        return;
+    m_watcher.waitForFinished();
+    OnDecoded();
+}
+
+void CPageLoader::OnDecoded() {
+    if (!m_bRunning || !m_watcher.isFinished())
+        return;
+    m_bRunning = false;
+    const int nResult = m_watcher.result();
+    if (nResult == CJpegBandDecoder::STOPPED)
+        return;
+    emit finished(nResult == CJpegBandDecoder::DECODED, m_pDecoder->Error());
+}
