@@ -24,8 +24,8 @@ inline constexpr int kRuns = 5;
 inline const QSize kViewport(1000, 800);
 
 // A page that looks like a captured web page: lines of text, coloured bars and photographs.
-inline QImage MakePage() {
-    QImage page(kWidth, kHeight, QImage::Format_RGB32);
+inline QImage MakePage(int nHeight = kHeight) {
+    QImage page(kWidth, nHeight, QImage::Format_RGB32);
     page.fill(Qt::white);
     QPainter dc(&page);
     QRandomGenerator rng(20261215);
@@ -34,7 +34,7 @@ inline QImage MakePage() {
     dc.setFont(font);
     const QString strLetters = QStringLiteral("abcdefghijklmnopqrstuvwxyz ABCDEFGHIJ 0123456789 ");
     int y = 0;
-    while (y < kHeight) {
+    while (y < nHeight) {
         const int nKind = int(rng.bounded(10));
         if (nKind == 0) {
             // A photograph: smooth colour gradients with grain.
@@ -43,10 +43,10 @@ inline QImage MakePage() {
             QLinearGradient gradient(x, y, x + w, y + h);
             gradient.setColorAt(0, QColor::fromHsv(int(rng.bounded(360)), 160, 220));
             gradient.setColorAt(1, QColor::fromHsv(int(rng.bounded(360)), 200, 90));
-            dc.fillRect(x, y, w, qMin(h, kHeight - y), gradient);
+            dc.fillRect(x, y, w, qMin(h, nHeight - y), gradient);
             for (int i = 0; i < w * h / 40; ++i) {
                 const int px = x + int(rng.bounded(w)), py = y + int(rng.bounded(h));
-                if (py < kHeight)
+                if (py < nHeight)
                     page.setPixel(
                         px, py,
                         qRgb(int(rng.bounded(256)), int(rng.bounded(256)), int(rng.bounded(256))));

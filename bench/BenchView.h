@@ -44,6 +44,36 @@ struct Page {
     CSBImage image;
 };
 
+// Waits until the rows the viewport shows (at 100 %, from the top) are there, then paints
+// them: the first screen. False when the page went (a bad picture).
+inline bool PaintFirstScreen(CAllView& view, CSBImage& image) {
+    while (image.m_pDisplay && image.IsLoading() &&
+           image.RowsReady() < qMin(view.viewport()->height(), image.m_pDisplay->height()))
+        QApplication::processEvents(QEventLoop::WaitForMoreEvents);
+    if (!image.m_pDisplay)
+        return false;
+    view.viewport()->repaint();
+    return true;
+}
+
+// Wall time from asking to open the page to its first screen painted, in milliseconds (-1 on
+// failure); the rest of the page may still be arriving then. The rest of the load and the
+// shrunk levels are waited for afterwards, untimed.
+inline double TimeFirstPaint(const QString& strPath) {
+    Page page;
+    QElapsedTimer timer;
+    timer.start();
+    page.image.m_strPath = strPath;
+    bool bOk = page.image.BeginLoad();
+    page.image.ResetAnnotations();
+    bOk = bOk && PaintFirstScreen(page.view, page.image);
+    const double dMs = double(timer.nsecsElapsed()) / 1e6;
+    page.image.WaitForLoad();
+    page.view.viewport()->repaint();
+    page.view.WaitForDisplayLevels();
+    return bOk ? dMs : -1;
+}
+
 // Wall time of opening the page to its first painted view, in milliseconds (-1 on failure).
 // The shrunk levels the open starts in the background are waited for afterwards, untimed, so
 // they do not weigh on whatever runs next.

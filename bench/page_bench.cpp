@@ -1,8 +1,12 @@
 // Whole-page picture benchmark: opening, saving, memory, repainting and range erases of a
 // 1280 x 20000 page, as ratios against libjpeg-turbo's djpeg/cjpeg on the same file.
 //
-//   page_bench            prints "open/djpeg", "save/cjpeg", "save-shapes/cjpeg" (program and
-//                         reference runs alternated, medians of wall times), "memory/picture",
+//   page_bench            prints "open/djpeg" (the whole page decoded and painted),
+//                         "first-paint/djpeg" and "first-paint-65k/djpeg" (to the first screen
+//                         painted, 20,000 and 65,500 rows), "switch/djpeg" (a click in the tree
+//                         from one tall scrap to another, to its first screen), "save/cjpeg",
+//                         "save-shapes/cjpeg" (program and reference runs alternated, medians of
+//                         wall times), "memory/picture",
 //                         "repaint/open" (the slowest repaint of 100 %, 35 %, the fitted page and
 //                         400 %), "stroke/open", "erase/bytes-per-pixel", "erase-undo/open" (the
 //                         shrunk levels settled) and "erase-undo-first/open" (right after the
@@ -11,7 +15,10 @@
 
 #include "BenchPage.h"
 #include "BenchView.h"
+#include "app/CMainFrame.h"
+#include "doc/CMovrelDoc.h"
 #include "page/CPageRenderer.h"
+#include "tree/CFolderTreeCtrl.h"
 
 #include <QApplication>
 #include <QDir>
@@ -24,6 +31,8 @@
 #include <QProcess>
 #include <QRandomGenerator>
 #include <QScrollBar>
+#include <QSettings>
+#include <QStandardPaths>
 #include <QTemporaryDir>
 #include <QTextStream>
 #include <QWindow>
@@ -159,6 +168,86 @@ int EraseChild(const QString& strPath) {
     return (nBeforeKB > 0 && nAfterKB >= nBeforeKB && page.image.m_nKeptBytes > 0) ? 0 : 1;
 }
 
+double RunDjpeg(const QString& strJpeg) {
+    return RunProgramOnce(QStringLiteral("djpeg"),
+                          {QStringLiteral("-outfile"), QStringLiteral("/dev/null"), strJpeg});
+}
+
+bool WriteJpeg(const QImage& page, const QString& strPath) {
+    QImageWriter writer(strPath, "jpeg");
+    writer.setQuality(90);
+    return writer.write(page);
+}
+
+// Clicks in the tree of the main window from one tall scrap to the next, each time to the first
+// screen of the new one painted. The scraps are four copies of the page, visited in turn, so
+// the one clicked is never among the recently shown pictures kept (two of this size).
+Alternated TimeSwitch(const QString& strJpeg, const QString& strBase, double* pCachedMs) {
+    Alternated failed;
+    failed.bOk = false;
+    QSettings::setPath(QSettings::NativeFormat, QSettings::UserScope,
+                       strBase + QStringLiteral("/config"));
+    const QString strRoot = strBase + QStringLiteral("/Documents/モヴレル");
+    QStringList scraps;
+    for (int i = 0; i < 4; ++i) {
+        const QString strScrap = strRoot + QStringLiteral("/長いページ%1").arg(i);
+        if (!QDir().mkpath(strScrap) ||
+            !QFile::copy(strJpeg, strScrap + QStringLiteral("/Main.jpg")))
+            return failed;
+        scraps << strScrap;
+    }
+    CMainFrame frame;
+    frame.resize(1200, 1000);
+    frame.show();
+    QElapsedTimer exposed;
+    exposed.start();
+    while ((!frame.windowHandle() || !frame.windowHandle()->isExposed()) &&
+           exposed.elapsed() < 5000)
+        QApplication::processEvents(QEventLoop::AllEvents, 50);
+    if (!frame.InitFrame(strRoot, scraps[0]))
+        return failed;
+    CMovrelDoc* pDoc = frame.GetDocument();
+    CFolderTreeCtrl* pTree = frame.GetTreeCtrl();
+    CAllView* pView = frame.GetWholeView();
+    // The page shown whole, its levels made: nothing of it runs when the next click comes.
+    const auto settle = [pDoc, pView] {
+        if (CSBImage* pImage = pDoc->GetWholeImage())
+            pImage->WaitForLoad();
+        pView->viewport()->repaint();
+        pView->WaitForDisplayLevels();
+        QApplication::processEvents();
+    };
+    settle();
+    int nNext = 1;
+    const auto click = [&](int nScrap) {
+        QElapsedTimer timer;
+        timer.start();
+        if (!pTree->SelectPath(scraps[nScrap]) || !pDoc->GetWholeImage() ||
+            !PaintFirstScreen(*pView, *pDoc->GetWholeImage()))
+            return -1.0;
+        const double dMs = double(timer.nsecsElapsed()) / 1e6;
+        if (pDoc->GetPathName() != scraps[nScrap])
+            return -1.0;
+        settle();
+        return dMs;
+    };
+    const Alternated result = Alternate([&strJpeg] { return RunDjpeg(strJpeg); },
+                                        [&] {
+                                            const double dMs = click(nNext);
+                                            nNext = (nNext + 1) % scraps.size();
+                                            return dMs;
+                                        });
+    // Back to the scrap shown just before: its picture is still kept.
+    std::vector<double> cached;
+    for (int i = 0; i < kRuns; ++i) {
+        const int nBack = (nNext + scraps.size() - 2) % scraps.size();
+        cached.push_back(click(nBack));
+        nNext = (nBack + 1) % scraps.size();
+    }
+    *pCachedMs = Median(cached);
+    return result;
+}
+
 long ChildPeakKB(const QString& strMode, const QString& strPath) {
     QProcess process;
     process.start(QCoreApplication::applicationFilePath(),
@@ -174,6 +263,8 @@ int main(int argc, char* argv[]) {
     if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
         qputenv("QT_QPA_PLATFORM", "offscreen");
     QApplication app(argc, argv);
+    // The main window of the switch figure keeps its settings away from the user's.
+    QStandardPaths::setTestModeEnabled(true);
     const QStringList args = app.arguments();
     if (args.size() == 4 && args[1] == QLatin1String("--memory-child"))
         return args[2] == QLatin1String("erase") ? EraseChild(args[3])
@@ -198,6 +289,28 @@ int main(int argc, char* argv[]) {
     std::fprintf(stderr, "page: %d x %d, %lld bytes of JPEG\n", kWidth, kHeight,
                  QFile(strJpeg).size());
     bool bOk = true;
+
+    // To the first screen of the page, then of a page of 65,500 rows, then by a click in the
+    // tree, against djpeg decoding the whole file.
+    const Alternated firstPaint = Alternate([&strJpeg] { return RunDjpeg(strJpeg); },
+                                            [&strJpeg] { return TimeFirstPaint(strJpeg); });
+    bOk = bOk && firstPaint.bOk;
+    const QString strJpeg65k = dir.filePath(QStringLiteral("Main65k.jpg"));
+    if (!WriteJpeg(MakePage(65500), strJpeg65k)) {
+        std::fprintf(stderr, "cannot write the 65,500-row page\n");
+        return 1;
+    }
+    std::fprintf(stderr, "page: %d x 65500, %lld bytes of JPEG\n", kWidth,
+                 QFile(strJpeg65k).size());
+    const Alternated firstPaint65k =
+        Alternate([&strJpeg65k] { return RunDjpeg(strJpeg65k); },
+                  [&strJpeg65k] { return TimeFirstPaint(strJpeg65k); });
+    bOk = bOk && firstPaint65k.bOk;
+    QFile::remove(strJpeg65k);
+    double dCachedSwitch = -1;
+    const Alternated switched =
+        TimeSwitch(strJpeg, dir.filePath(QStringLiteral("home")), &dCachedSwitch);
+    bOk = bOk && switched.bOk;
 
     // Opening: decode, display and first paint, against djpeg decoding the same file.
     const Alternated open = Alternate(
@@ -376,6 +489,12 @@ int main(int argc, char* argv[]) {
     bOk = bOk && nBareKB > 0 && nOpenKB > 0;
 
     PrintAlternated("open/djpeg", open, "open", "djpeg");
+    PrintAlternated("first-paint/djpeg", firstPaint, "first screen", "djpeg");
+    PrintAlternated("first-paint-65k/djpeg", firstPaint65k, "first screen of 65,500 rows", "djpeg");
+    PrintAlternated("switch/djpeg", switched, "click to first screen", "djpeg");
+    std::fprintf(stderr,
+                 "switch back to a scrap just shown (picture kept): %.1f ms, median of %d\n",
+                 dCachedSwitch, kRuns);
     PrintAlternated("save/cjpeg", save, "save", "cjpeg -quality 100");
     PrintAlternated("save-shapes/cjpeg", saveShapes, "save with 270 shapes", "cjpeg -quality 100");
     std::printf("memory/picture: %.3f  (peak resident open %ld KB - bare %ld KB, picture %.0f "

@@ -13,6 +13,7 @@
 #include "controls/CommandIds.h"
 #include "doc/CMovrelDoc.h"
 #include "doc/CMovrelView.h"
+#include "page/CSBImage.h"
 #include "pageview/CAllView.h"
 #include "print/CLangPreviewView.h"
 
@@ -89,6 +90,9 @@ int main(int argc, char* argv[]) {
     QApplication::processEvents();
 
     pScrapView->OpenFolder(strScrap);
+    // The page's rows arrive in the background: printing waits for the whole page.
+    if (pDoc->GetWholeImage())
+        pDoc->GetWholeImage()->WaitForLoad();
     QApplication::processEvents();
     if (!pDoc->IsLoaded()) {
         std::fprintf(stderr, "the page did not load\n");

@@ -111,6 +111,7 @@ void CDisplayLevels::StopBuild() {
 void CDisplayLevels::Clear() {
     StopBuild();
     m_levels.clear();
+    m_nRowsMade = 0;
     m_pixels = Pixels();
     m_nGeneration = 0;
     m_nFailedGeneration = 0;
@@ -192,6 +193,48 @@ void CDisplayLevels::RemakeUnder(const QImage& display, const QRect& rcDisplay) 
     }
 }
 
+void CDisplayLevels::Grow(const QImage& display, int nRows, quint64 nGeneration) {
+    if (display.isNull() || !IsFourBytes(display))
+        return;
+    const Pixels pixels = PixelsOf(display);
+    nRows = qBound(0, nRows, display.height());
+    if (m_bBuilding || pixels != m_pixels || m_levels.empty() || m_nGeneration != nGeneration) {
+        // A new picture: levels of its size, made from the top as its rows come.
+        StopBuild();
+        Levels levels(size_t(LEVEL_COUNT) + 1);
+        QSize size = display.size();
+        for (int n = 1; n <= LEVEL_COUNT; ++n) {
+            size = QSize((size.width() + 1) / 2, (size.height() + 1) / 2);
+            levels[size_t(n)] = QImage(size, display.format());
+            if (levels[size_t(n)].isNull()) {
+                Clear(); // no memory: shrunk views sample the display
+                return;
+            }
+        }
+        m_levels = std::move(levels);
+        m_pixels = pixels;
+        m_nGeneration = nGeneration;
+        m_nLatest = nGeneration;
+        m_nRowsMade = 0;
+    }
+    if (nRows <= m_nRowsMade)
+        return;
+    const bool bWhole = nRows == display.height();
+    const QImage* pSource = &display;
+    for (int n = 1; n <= LEVEL_COUNT; ++n) {
+        QImage& level = m_levels[size_t(n)];
+        // A level row is made once both rows under it are final (the last one of an odd
+        // height repeats itself, so it waits for the whole picture).
+        const int nFrom = m_nRowsMade >> n;
+        const int nTo = bWhole ? level.height() : (nRows >> n);
+        if (nTo > nFrom)
+            HalveInto(*pSource, level, QRect(0, nFrom, level.width(), nTo - nFrom));
+        pSource = &level;
+    }
+    // Whole rows of the smallest level only: a partial one would be made again.
+    m_nRowsMade = bWhole ? nRows : ((nRows >> LEVEL_COUNT) << LEVEL_COUNT);
+}
+
 bool CDisplayLevels::IsCurrent(const QImage& display) const {
     return !m_levels.empty() && !display.isNull() && m_nGeneration == m_nLatest &&
            PixelsOf(display) == m_pixels;
@@ -222,10 +265,12 @@ void CDisplayLevels::TakeBuild() {
         m_nFailedGeneration = m_nBuildGeneration;
         m_levels.clear();
         m_nGeneration = 0;
+        m_nRowsMade = 0;
         return;
     }
     m_levels = std::move(levels);
     m_pixels = m_buildPixels;
+    m_nRowsMade = m_pixels.size.height();
     m_nGeneration = m_nBuildGeneration;
     // Edits made while the worker ran: their pixels are read again, now that nobody else does.
     if (!edited.empty()) {

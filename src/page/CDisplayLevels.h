@@ -41,6 +41,12 @@ public:
     // part of every level, notes it for the build under way, or starts a build when the levels
     // are of another picture or the change is large.
     void Update(const QImage& display, const QRect& rcDisplay, quint64 nGeneration);
+    // A display arriving top first: its rows [0, nRows) are final now. The levels are made
+    // for them here, a band at a time, so a shrunk view of a page still arriving averages as
+    // well; when the last row is in they are complete and current without a build.
+    void Grow(const QImage& display, int nRows, quint64 nGeneration);
+    // Display rows from the top whose levels are made (all of them once the levels are whole).
+    int RowsMade() const { return m_nRowsMade; }
     // Whether the levels are made from display at the generation last passed in.
     bool IsCurrent(const QImage& display) const;
     bool IsBuilding() const { return m_bBuilding; }
@@ -94,6 +100,7 @@ private:
     quint64 m_nGeneration = 0;       // of that display when the levels were made (0: none)
     quint64 m_nLatest = 0;           // the generation last passed in
     quint64 m_nFailedGeneration = 0; // a display whose levels found no memory
+    int m_nRowsMade = 0;             // display rows the levels cover
     bool m_bBuilding = false;
     Pixels m_buildPixels;           // what the build under way reads
     quint64 m_nBuildGeneration = 0; // the generation it will be current at, edits included

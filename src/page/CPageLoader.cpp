@@ -82,8 +82,6 @@ void CPageLoader::Start(QImage& picture) {
     s_nRunning.fetch_add(1);
     m_watcher.setFuture(QtConcurrent::run(&Pool(), [this, pDecoder, pBits, nStride] {
         const auto report = [this](int nRows) {
-            if (const auto& seam = BandSeam())
-                seam(nRows);
             // One report on its way at a time: the receiver reads how far the rows are.
             if (!m_bReportPending.exchange(true))
                 QMetaObject::invokeMethod(
@@ -94,6 +92,8 @@ void CPageLoader::Start(QImage& picture) {
                             emit rowsArrived(RowsReady());
                     },
                     Qt::QueuedConnection);
+            if (const auto& seam = BandSeam())
+                seam(nRows);
         };
         const int nResult = int(pDecoder->Decode(pBits, nStride, BAND_ROWS, report));
         s_nRunning.fetch_sub(1);

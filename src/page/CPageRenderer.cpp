@@ -25,6 +25,10 @@ void DrawViewState(QPainter& dc, const QImage& display, const VIEWSTATE& state,
     const QRect& rcSource = state.rcSource;
     if (rcView.isEmpty() || rcSource.isEmpty() || state.nZoom <= 0)
         return;
+    // A shrink from the levels reads only the rows they are made for.
+    if (pLevels && state.nZoom < 100 && CDisplayLevels::LevelForZoom(state.nZoom) > 0 &&
+        pLevels->IsCurrent(display))
+        nRowsReady = qMin(nRowsReady, pLevels->RowsMade());
     if (nRowsReady < RectBottom(rcSource)) {
         // View rows whose every source row is there: row y reads up to rcSource.top +
         // (y + 1) * 100 / zoom.

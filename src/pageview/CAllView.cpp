@@ -205,6 +205,8 @@ void CAllView::SetImage(CSBImage* pImage) {
 void CAllView::OnRowsArrived(int nFrom, int nTo) {
     if (!m_pImage || !m_pImage->m_pDisplay)
         return;
+    // The shrink levels follow the rows, so a shrunk view averages from the start.
+    m_levels.Grow(*m_pImage->m_pDisplay, nTo, m_pImage->DisplayGeneration());
     RepaintPicture(QRect(0, nFrom, m_pImage->m_pDisplay->width(), nTo - nFrom));
     if (IsLoadHintShown())
         viewport()->update(LoadHintRect());

@@ -2,6 +2,7 @@
 // (whole or bad), stopping it, and the cache of recently shown pictures.
 #include "controls/CPrompt.h"
 #include "controls/CommandIds.h"
+#include "page/CDisplayLevels.h"
 #include "page/CPageCache.h"
 #include "page/CPageLoader.h"
 #include "page/CSBImage.h"
@@ -124,6 +125,37 @@ private slots:
         view.RenderClient(whole);
         QCOMPARE(whole.copy(0, 0, kWidth, 800), picture.copy(0, 0, kWidth, 800));
         QVERIFY(CPrompt::Log().isEmpty());
+    }
+
+    // A shrunk view of a page still arriving averages from levels made band by band; when the
+    // last band is in they are whole, with no build of their own.
+    void levelsFollowBands() {
+        PagePair pair;
+        BandHold hold;
+        QVERIFY(pair.Begin(m_strTall));
+        CAllView& view = *pair.pView;
+        QTRY_VERIFY(view.DisplayLevels().RowsMade() >= CPageLoader::BAND_ROWS);
+        QVERIFY(pair.pImage->IsLoading());
+        view.SetZoom(25);
+        QImage early;
+        view.RenderClient(early);
+        const int nRows = CPageLoader::BAND_ROWS * 25 / 100;
+        QCOMPARE(early.pixel(kWidth / 8, nRows + 20), kPlaceholder);
+
+        hold.Release();
+        QTRY_VERIFY(!pair.pImage->IsLoading());
+        QImage late;
+        view.RenderClient(late);
+        QVERIFY(!view.DisplayLevels().IsBuilding());
+        QVERIFY(view.DisplayLevels().IsCurrent(*pair.pImage->m_pDisplay));
+        QCOMPARE(view.DisplayLevels().RowsMade(), kHeight);
+        // Averaged alike early and late (a sampled shrink would differ on this pattern).
+        QCOMPARE(early.copy(0, 0, kWidth / 4, nRows), late.copy(0, 0, kWidth / 4, nRows));
+        CDisplayLevels fresh;
+        fresh.Build(*pair.pImage->m_pDisplay, pair.pImage->DisplayGeneration());
+        fresh.WaitForBuild();
+        for (int n = 1; n <= CDisplayLevels::LEVEL_COUNT; ++n)
+            QCOMPARE(view.DisplayLevels().Level(n), fresh.Level(n));
     }
 
     // Presses while the rows arrive draw nothing: the page is only looked at.
