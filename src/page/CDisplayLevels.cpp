@@ -125,7 +125,8 @@ void CDisplayLevels::Build(const QImage& display, quint64 nGeneration) {
     m_nLatest = nGeneration;
     const Pixels pixels = PixelsOf(display);
     if (m_bBuilding ? (m_buildPixels == pixels && m_nBuildGeneration == nGeneration)
-                    : (!m_levels.empty() && m_pixels == pixels && m_nGeneration == nGeneration))
+                    : (!m_levels.empty() && m_pixels == pixels && m_nGeneration == nGeneration &&
+                       m_nRowsMade == display.height()))
         return;
     if (nGeneration == m_nFailedGeneration)
         return; // no memory for them last time: the view shrinks without them

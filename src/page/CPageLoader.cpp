@@ -48,10 +48,7 @@ CPictureCodec::LoadResult CPageLoader::Open(const QString& strPath, int nFormat,
     picture = QImage();
     m_pDecoder.reset();
     if (nFormat == PICTURE_JPEG) {
-        QByteArray bytes;
-        if (!CPictureCodec::ReadFileBytes(strPath, bytes, pError))
-            return CPictureCodec::LOAD_FAILED;
-        auto pDecoder = std::make_unique<CJpegBandDecoder>(std::move(bytes));
+        auto pDecoder = std::make_unique<CJpegBandDecoder>(strPath);
         bool bOther = false;
         const CPictureCodec::LoadResult result = pDecoder->ReadHeader(&bOther, pError);
         if (result == CPictureCodec::LOAD_OK) {

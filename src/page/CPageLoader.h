@@ -13,12 +13,12 @@
 class CJpegBandDecoder;
 class QThreadPool;
 
-// Brings a page picture in from its file. Open() reads the file and its header on the calling
-// thread, so the size is known at once; a JPEG's rows then arrive in bands from a thread of the
-// loaders' own pool (never the one that makes the shrink levels), top first. Other pictures are
-// decoded whole in Open(). The picture's pixels are written only by the loader until finished
-// or Stop(): whoever shows them reads the rows below RowsReady() and nothing else, and writes
-// none.
+// Brings a page picture in from its file. Open() reads a JPEG's header on the calling thread, so
+// the size is known at once; its rows then arrive in bands from a thread of the loaders' own
+// pool (never the one that makes the shrink levels), top first, the file read as they come. Other
+// pictures are decoded whole in Open(). The picture's pixels are written only by the loader until
+// finished or Stop(): whoever shows them reads the rows below RowsReady() and nothing else, and
+// writes none.
 class CPageLoader : public QObject {
     Q_OBJECT
 

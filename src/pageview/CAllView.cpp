@@ -205,8 +205,10 @@ void CAllView::SetImage(CSBImage* pImage) {
 void CAllView::OnRowsArrived(int nFrom, int nTo) {
     if (!m_pImage || !m_pImage->m_pDisplay)
         return;
-    // The shrink levels follow the rows, so a shrunk view averages from the start.
-    m_levels.Grow(*m_pImage->m_pDisplay, nTo, m_pImage->DisplayGeneration());
+    // The shrink levels follow the rows, so a shrunk view averages from the start. A page
+    // that came whole at once has them made in the background, as any whole page.
+    if (nFrom > 0 || nTo < m_pImage->m_pDisplay->height())
+        m_levels.Grow(*m_pImage->m_pDisplay, nTo, m_pImage->DisplayGeneration());
     RepaintPicture(QRect(0, nFrom, m_pImage->m_pDisplay->width(), nTo - nFrom));
     if (IsLoadHintShown())
         viewport()->update(LoadHintRect());

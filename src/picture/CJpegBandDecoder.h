@@ -3,29 +3,31 @@
 #include "picture/CPictureCodec.h"
 
 #include <QByteArray>
+#include <QFile>
 #include <QSize>
 #include <QString>
 #include <atomic>
 #include <functional>
 
-// Decodes a JPEG from top to bottom into a picture buffer the caller owns, a band of rows at a
-// time, so that the rows decoded so far can be shown while the rest is still coming. The header
-// is read first (the size is known before any pixel); the decoding itself runs on one other
-// thread and stops between two bands when asked to. RowsDone() publishes only rows that are
-// written completely: a reader on another thread never sees a row being written.
+// Decodes a JPEG file from top to bottom into a picture buffer the caller owns, a band of rows
+// at a time, so that the rows decoded so far can be shown while the rest is still coming. The
+// file is read as the decoder gets to it: the header (and with it the size) needs only its first
+// part, the first rows only a little more. The decoding itself runs on one other thread and stops
+// between two bands when asked to. RowsDone() publishes only rows that are written completely: a
+// reader on another thread never sees a row being written.
 class CJpegBandDecoder {
 public:
     enum Result {
-        DECODED, // every row is there and the stream ended as a JPEG must
+        DECODED, // every row is there and the file ended as a JPEG must
         STOPPED, // Stop() was called; the rows below RowsDone() are whole, nothing else
-        FAILED,  // the stream turned out corrupt or cut short (Error() says why)
+        FAILED,  // the file turned out corrupt or cut short (Error() says why)
     };
 
-    explicit CJpegBandDecoder(QByteArray bytes);
+    explicit CJpegBandDecoder(QString strPath);
 
-    // Reads the header. LOAD_OK: Size() is the picture's. *pOther is set (with LOAD_FAILED) for
-    // a picture this decoder does not take but another may (not a JPEG stream, four-component
-    // colour): the caller decodes it whole instead.
+    // Opens the file (regular files only) and reads its header. LOAD_OK: Size() is the
+    // picture's. *pOther is set (with LOAD_FAILED) for a picture this decoder does not take but
+    // another may (not a JPEG stream, four-component colour): the caller decodes it whole.
     CPictureCodec::LoadResult ReadHeader(bool* pOther, QString* pError);
     QSize Size() const { return m_size; }
 
@@ -41,7 +43,11 @@ public:
     const QString& Error() const { return m_strError; }
 
 private:
-    QByteArray m_bytes;
+    QString m_strPath;
+    QFile m_file;
+    QByteArray m_bytes;  // room for the whole file, filled as it is read
+    qint64 m_nRead = 0;  // bytes of it read so far
+    bool m_bEnd = false; // the file has nothing more
     QSize m_size;
     std::atomic<bool> m_bStop{false};
     std::atomic<int> m_nRowsDone{0};
