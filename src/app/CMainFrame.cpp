@@ -104,8 +104,9 @@ CMainFrame::CMainFrame(QWidget* pParent) : QMainWindow(pParent) {
 
 CMainFrame::~CMainFrame() {
     // Closed with the preview shown (the session ended): the splitter lies outside the window.
+    // Back among the children, it goes after the document, which unties its views first.
     if (m_pPreview && m_pSplitter && !m_pSplitter->parent())
-        delete m_pSplitter;
+        m_pSplitter->setParent(this);
     if (m_pFindDialog)
         delete m_pFindDialog.data();
 }

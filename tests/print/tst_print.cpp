@@ -38,6 +38,7 @@
 #include <QToolButton>
 #include <QtTest>
 #include <functional>
+#include <memory>
 
 namespace {
 
@@ -752,6 +753,19 @@ private slots:
         QCOMPARE(pPreview->GetPreview()->orientation(), QPageLayout::Landscape);
         QTest::mouseClick(pPreview->Button(58112), Qt::LeftButton);
         QTRY_VERIFY(pExit->isEnabled());
+    }
+
+    // A window that goes while its preview is shown (the session ended) takes the page views
+    // and the document with it, whatever failed before.
+    void closedWithPreviewShown() {
+        auto pFrame = std::make_unique<CMainFrame>();
+        pFrame->SetPrintAsk(&m_ask);
+        pFrame->show();
+        QVERIFY(pFrame->InitFrame(m_strRoot, m_strScrapA));
+        QTRY_VERIFY(pFrame->GetDocument()->IsLoaded());
+        pFrame->GetCommandTable()->Action(ID_FILE_PRINT_PREVIEW)->trigger();
+        QVERIFY(pFrame->GetPreviewView());
+        pFrame.reset();
     }
 
     // A picture that cannot be written says why, after the program's own words.
