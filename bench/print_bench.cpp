@@ -16,6 +16,7 @@
 #include "page/CSBImage.h"
 #include "pageview/CAllView.h"
 #include "print/CLangPreviewView.h"
+#include "print/CPrintCommands.h"
 
 #include <QApplication>
 #include <QDir>
@@ -113,8 +114,8 @@ int main(int argc, char* argv[]) {
         [&] {
             QElapsedTimer timer;
             timer.start();
-            const bool bExported = CMainFrame::ExportPdf(
-                pDoc->GetCurImage(), strPdf, pDoc->m_printSettings, CMainFrame::DefaultPdfLayout());
+            const bool bExported =
+                CPrintCommands::ExportPdf(pDoc->GetCurImage(), strPdf, pDoc->m_printSettings);
             return bExported ? double(timer.nsecsElapsed()) / 1e6 : -1.0;
         });
     if (!pdf.bOk) {
