@@ -147,6 +147,15 @@ bool CSBImage::BeginLoad() {
     emit extentTaken();
     emit loadStarted();
     m_pLoader->Start(*m_pArriving);
+    if (m_pArriving->height() <= WHOLE_AT_ONCE_ROWS) {
+        // About a screen: the first screen is all of it, so it comes whole (and a bad one is
+        // refused before anything of it is shown, as LoadPicture refuses it).
+        const bool bQuiet = m_bQuietFailure;
+        m_bQuietFailure = true;
+        WaitForLoad();
+        m_bQuietFailure = bQuiet;
+        return m_pPicture != nullptr;
+    }
     return true;
 }
 

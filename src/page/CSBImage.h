@@ -30,6 +30,8 @@ class CSBImage : public QObject {
 public:
     // View states held from the start; a cut-out beyond them adds one.
     static constexpr int VIEWSTATE_COUNT = 1000;
+    // Pictures of at most this many rows are opened whole by BeginLoad as well.
+    static constexpr int WHOLE_AT_ONCE_ROWS = 1024;
     // A history position: the entry itself; null means none.
     using POSITION = HISITEM*;
 
@@ -41,10 +43,10 @@ public:
     // with no picture shown.
     bool LoadPicture();
     // Opens m_strPath as LoadPicture does but returns once the size is known and the display
-    // is prepared: a JPEG's rows arrive in the background, top first (rowsArrived), and
-    // loadFinished tells how it ended. Until then the page is shown but not loaded: m_pPicture
-    // stays null, so nothing may draw on it, save or print it. False when the file is refused
-    // at once (as LoadPicture).
+    // is prepared: the rows of a JPEG taller than WHOLE_AT_ONCE_ROWS arrive in the background,
+    // top first (rowsArrived), and loadFinished tells how it ended. Until then the page is shown
+    // but not loaded: m_pPicture stays null, so nothing may draw on it, save or print it. False
+    // when the file is refused at once (as LoadPicture).
     bool BeginLoad();
     // A load under way: its rows are still arriving.
     bool IsLoading() const { return m_pArriving != nullptr; }

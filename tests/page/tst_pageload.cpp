@@ -242,19 +242,30 @@ private slots:
         }
     }
 
-    // Loading synchronously still reports the pixels of the whole file, BMP included (decoded
-    // whole, not in bands).
-    void wholeFormatsNeedNoBands() {
-        const QString strBmp = m_dir.filePath("Main.bmp");
-        QVERIFY(WritePicture(MakePatternPicture(40, 30), strBmp));
+    // A page of about a screen, and a picture not decoded in bands (BMP), are whole when
+    // BeginLoad returns.
+    void smallPagesComeWhole_data() {
+        QTest::addColumn<QString>("fileName");
+        QTest::addColumn<QSize>("size");
+        QTest::newRow("bmp") << "Main.bmp" << QSize(40, 30);
+        QTest::newRow("jpeg of a screen") << "Main.jpg" << QSize(300, CSBImage::WHOLE_AT_ONCE_ROWS);
+    }
+    void smallPagesComeWhole() {
+        QFETCH(QString, fileName);
+        QFETCH(QSize, size);
+        QTemporaryDir dir;
+        const QString strPath = dir.filePath(fileName);
+        QVERIFY(WritePicture(MakePatternPicture(size.width(), size.height()), strPath));
         PagePair pair;
-        QSignalSpy started(pair.pImage.get(), &CSBImage::loadStarted);
         QSignalSpy finished(pair.pImage.get(), &CSBImage::loadFinished);
-        QVERIFY(pair.Begin(strBmp));
-        QCOMPARE(started.count(), 0);
+        QVERIFY(pair.Begin(strPath));
         QCOMPARE(finished.count(), 1);
+        QVERIFY(!pair.pImage->IsLoading());
         QVERIFY(pair.pImage->m_pPicture);
-        QCOMPARE(*pair.pImage->m_pPicture, MakePatternPicture(40, 30));
+        QCOMPARE(pair.pImage->m_pPicture->size(), size);
+        QVERIFY(Enabled(*pair.pView, ID_TOOL_PEN));
+        if (fileName.endsWith(QLatin1String(".bmp")))
+            QCOMPARE(*pair.pImage->m_pPicture, MakePatternPicture(size.width(), size.height()));
     }
 
     // The cache gives a picture back only for the file as it was, moves it out (never shares
