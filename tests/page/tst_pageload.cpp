@@ -15,6 +15,7 @@
 #include <QTemporaryDir>
 #include <QThread>
 #include <QtTest>
+#include <algorithm>
 #include <atomic>
 
 namespace {
@@ -76,8 +77,14 @@ private slots:
         PagePair pair;
         BandHold hold;
         QSignalSpy finished(pair.pImage.get(), &CSBImage::loadFinished);
+        QSignalSpy panes(pair.pView.get(), &CAllView::showPaneValue);
         QVERIFY(pair.Begin(m_strTall));
         CSBImage& image = *pair.pImage;
+        // The status bar has the size at once.
+        QVERIFY(std::any_of(panes.begin(), panes.end(), [](const QList<QVariant>& args) {
+            return args.at(0).toInt() == ID_PANE_PICTURE_SIZE && args.at(1).toInt() == kWidth &&
+                   args.at(2).toInt() == kHeight;
+        }));
         CAllView& view = *pair.pView;
         QTRY_VERIFY(image.RowsReady() >= CPageLoader::BAND_ROWS);
         const int nReady = image.RowsReady();
