@@ -95,10 +95,6 @@ signals:
     void titleChanged(const QString& strTitle);
     // The scrap's tabs changed (hint 2) or the tree selection changed (hint 1).
     void updateAllViews(int nHint);
-    // The print settings dialog is to be run on m_printSettings.
-    void printSettingsRequested();
-    // Picture export, PDF export or PDF settings was chosen.
-    void exportRequested(int nID);
 
 private:
     // What has unsaved changes, so that saving one tab does not hide another tab's changes.
