@@ -488,6 +488,7 @@ private slots:
         const QString strPdf = dir.filePath(QStringLiteral("printed.pdf"));
         int nCalls = 0;
         PrintToPdf(strPdf, &nCalls);
+        QTRY_VERIFY(frame.GetCommandTable()->Action(ID_FILE_PRINT)->isEnabled());
         frame.GetCommandTable()->Action(ID_FILE_PRINT)->trigger();
         QCOMPARE(nCalls, 1);
         // The job carries the scrap's title.
@@ -507,6 +508,7 @@ private slots:
             printer.setFromTo(3, 4);
             return int(QDialog::Accepted);
         };
+        QTRY_VERIFY(frame.GetCommandTable()->Action(ID_FILE_PRINT)->isEnabled());
         frame.GetCommandTable()->Action(ID_FILE_PRINT)->trigger();
         const QList<QImage> range = Rasterise(strPdf);
         QCOMPARE(range.size(), 2);
@@ -514,6 +516,7 @@ private slots:
         // A cancelled dialog prints nothing and says nothing.
         QFile::remove(strPdf);
         m_ask.printDialog = [](QPrinter&) { return int(QDialog::Rejected); };
+        QTRY_VERIFY(frame.GetCommandTable()->Action(ID_FILE_PRINT)->isEnabled());
         frame.GetCommandTable()->Action(ID_FILE_PRINT)->trigger();
         QVERIFY(!QFile::exists(strPdf));
         QVERIFY(CPrompt::Log().isEmpty());
@@ -527,6 +530,7 @@ private slots:
         QVERIFY(frame.InitFrame(m_strRoot, m_strScrapA));
         QTRY_VERIFY(frame.GetDocument()->IsLoaded());
         PrintToPdf(m_dir.path() + QStringLiteral("/no/such/folder/out.pdf"));
+        QTRY_VERIFY(frame.GetCommandTable()->Action(ID_FILE_PRINT)->isEnabled());
         frame.GetCommandTable()->Action(ID_FILE_PRINT)->trigger();
         QCOMPARE(CPrompt::Log(), QStringList{QStringLiteral("印刷ジョブを開始できませんでした。")});
     }
@@ -546,6 +550,7 @@ private slots:
         QVERIFY(ptScroll.y() > 0);
         frame.GetDocument()->m_printSettings.FitMode = 1;
 
+        QTRY_VERIFY(frame.GetCommandTable()->Action(ID_FILE_PRINT_PREVIEW)->isEnabled());
         frame.GetCommandTable()->Action(ID_FILE_PRINT_PREVIEW)->trigger();
         CLangPreviewView* pPreview = frame.GetPreviewView();
         QVERIFY(pPreview);
@@ -599,6 +604,7 @@ private slots:
         QCOMPARE(pView->ScrollPosition(), ptScroll);
 
         // 印刷: the preview is gone before the print dialog appears.
+        QTRY_VERIFY(frame.GetCommandTable()->Action(ID_FILE_PRINT_PREVIEW)->isEnabled());
         frame.GetCommandTable()->Action(ID_FILE_PRINT_PREVIEW)->trigger();
         QVERIFY(frame.GetPreviewView());
         bool bPreviewGoneFirst = false;
@@ -630,6 +636,7 @@ private slots:
         };
         frame.GetPrintCommands()->SetPdfLayout(SquarePaper());
         pDoc->m_printSettings.FitMode = 1;
+        QTRY_VERIFY(frame.GetCommandTable()->Action(ID_FILE_EXPORT_PDF)->isEnabled());
         frame.GetCommandTable()->Action(ID_FILE_EXPORT_PDF)->trigger();
         QVERIFY(strSuggested.endsWith(QStringLiteral("/帯.pdf")));
         QCOMPARE(PdfTitle(strPdf), QStringLiteral("帯"));
@@ -659,6 +666,7 @@ private slots:
         QCOMPARE(pDoc->m_printSettings.Orientation, 1);
         QCOMPARE(frame.GetPrintCommands()->PdfLayout().pageSize().id(), QPageSize::A5);
         pDoc->m_printSettings.FitMode = 0;
+        QTRY_VERIFY(frame.GetCommandTable()->Action(ID_FILE_EXPORT_PDF)->isEnabled());
         frame.GetCommandTable()->Action(ID_FILE_EXPORT_PDF)->trigger();
         pages = Rasterise(strPdf);
         QCOMPARE(pages.size(), 1);
@@ -669,6 +677,7 @@ private slots:
         m_ask.saveName = [&](const QString&, const QString&) {
             return dir.filePath(QStringLiteral("no/such.pdf"));
         };
+        QTRY_VERIFY(frame.GetCommandTable()->Action(ID_FILE_EXPORT_PDF)->isEnabled());
         frame.GetCommandTable()->Action(ID_FILE_EXPORT_PDF)->trigger();
         QCOMPARE(CPrompt::Log(),
                  QStringList{QStringLiteral("PDFファイルへ保存することができません。\n"
@@ -710,6 +719,7 @@ private slots:
         }
         QTemporaryDir dir;
         m_ask.saveName = [&](const QString&, const QString&) { return dir.filePath(strName); };
+        QTRY_VERIFY(frame.GetCommandTable()->Action(ID_FILE_EXPORT_PICTURE)->isEnabled());
         frame.GetCommandTable()->Action(ID_FILE_EXPORT_PICTURE)->trigger();
         QVERIFY(CPrompt::Log().isEmpty());
         QImageReader reader(dir.filePath(strWritten));
@@ -747,6 +757,7 @@ private slots:
             QTest::mouseClick(pDialog->findChild<QPushButton*>(QStringLiteral("1")),
                               Qt::LeftButton);
         });
+        QTRY_VERIFY(frame.GetCommandTable()->Action(ID_FILE_PRINT_SETTINGS)->isEnabled());
         frame.GetCommandTable()->Action(ID_FILE_PRINT_SETTINGS)->trigger();
         QCOMPARE(pDoc->m_printSettings.FitMode, 0);
         QCOMPARE(frame.GetPreviewView(), pPreview);
@@ -791,6 +802,7 @@ private slots:
         pFrame->show();
         QVERIFY(pFrame->InitFrame(m_strRoot, m_strScrapA));
         QTRY_VERIFY(pFrame->GetDocument()->IsLoaded());
+        QTRY_VERIFY(pFrame->GetCommandTable()->Action(ID_FILE_PRINT_PREVIEW)->isEnabled());
         pFrame->GetCommandTable()->Action(ID_FILE_PRINT_PREVIEW)->trigger();
         QVERIFY(pFrame->GetPreviewView());
         pFrame.reset();
@@ -807,6 +819,7 @@ private slots:
         m_ask.saveName = [&](const QString&, const QString&) {
             return dir.filePath(QStringLiteral("no such folder/page.jpg"));
         };
+        QTRY_VERIFY(frame.GetCommandTable()->Action(ID_FILE_EXPORT_PICTURE)->isEnabled());
         frame.GetCommandTable()->Action(ID_FILE_EXPORT_PICTURE)->trigger();
         QCOMPARE(CPrompt::Log().size(), 1);
         const QString strHead = QStringLiteral("画像ファイルへ保存することができません。");
@@ -835,10 +848,12 @@ private slots:
             });
         };
         answerDialog(false);
+        QTRY_VERIFY(frame.GetCommandTable()->Action(ID_FILE_PRINT_SETTINGS)->isEnabled());
         frame.GetCommandTable()->Action(ID_FILE_PRINT_SETTINGS)->trigger();
         QCOMPARE(pDoc->m_printSettings.FitMode, 0);
         QCOMPARE(pDoc->m_printSettings.ColorMode, 0);
         answerDialog(true);
+        QTRY_VERIFY(frame.GetCommandTable()->Action(ID_FILE_PRINT_SETTINGS)->isEnabled());
         frame.GetCommandTable()->Action(ID_FILE_PRINT_SETTINGS)->trigger();
         QCOMPARE(pDoc->m_printSettings.FitMode, 1);
         QCOMPARE(pDoc->m_printSettings.ColorMode, 1);
