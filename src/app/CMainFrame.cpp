@@ -17,8 +17,8 @@
 #include "doc/CMovrelView.h"
 #include "doc/CSBTabCtrl.h"
 #include "page/CAllView.h"
-#include "print/CPagePrinter.h"
 #include "page/CSBImage.h"
+#include "print/CPagePrinter.h"
 #include "tabs/CImagesView.h"
 #include "tabs/CTextView.h"
 #include "tree/CFolderTreeCtrl.h"
@@ -221,6 +221,13 @@ void CMainFrame::CreateViews() {
             m_pDoc->SetModifiedFlag(false);
     });
     connect(pTree, &CFolderTreeCtrl::folderMoved, m_pDoc, &CMovrelDoc::OnFolderMoved);
+    // Another program removed the open scrap's folder: with nothing unsaved the neighbour opens,
+    // as after a delete here; unsaved work stays open until the user saves or leaves it.
+    connect(pTree, &CFolderTreeCtrl::selectionVanished, this,
+            [this, pTree](const QString&, const QString& strNext) {
+                if (!m_pDoc->IsModified())
+                    pTree->SelectPath(strNext);
+            });
 
     // Full-text search: a hit shows the scrap's text tab with the occurrence selected.
     pTree->SetFindHitHandler(
