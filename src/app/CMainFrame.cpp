@@ -97,6 +97,13 @@ CMainFrame::CMainFrame(QWidget* pParent) : QMainWindow(pParent) {
         RequestIdleUpdate();
     });
     connect(m_pDoc, &CMovrelDoc::exportRequested, this, &CMainFrame::OnExport);
+    // Notes about the open scrap's files (a sync tool's conflict copy, a change elsewhere).
+    connect(m_pDoc, &CMovrelDoc::statusNote, m_pStatusBar, [this](const QString& strText) {
+        if (strText.isEmpty())
+            m_pStatusBar->clearMessage();
+        else
+            m_pStatusBar->showMessage(strText);
+    });
     connect(m_pDoc, &CMovrelDoc::printSettingsRequested, this, &CMainFrame::OnPrintSettings);
     m_pDoc->OnNewDocument();
     RequestIdleUpdate();
