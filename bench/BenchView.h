@@ -3,8 +3,8 @@
 // The whole-page view and its picture as the document pairs them, for the benchmarks that
 // compare against opening a page.
 
-#include "page/CAllView.h"
 #include "page/CSBImage.h"
+#include "pageview/CAllView.h"
 
 #include <QApplication>
 #include <QElapsedTimer>

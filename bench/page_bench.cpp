@@ -45,7 +45,7 @@ void AddShapes(CSBImage& image) {
     QRandomGenerator rng(42);
     for (int i = 0; i < 200; ++i) {
         SetCurrentPenKind(int(rng.bounded(8)));
-        CStroke* pStroke = image.NewStroke();
+        CStroke* pStroke = image.NewStroke(GetCurrentPenKind());
         int x = int(rng.bounded(kWidth)), y = int(rng.bounded(kHeight));
         for (int n = 0; n < 60; ++n) {
             x = qBound(0, x + int(rng.bounded(21)) - 10, kWidth - 1);

@@ -13,7 +13,7 @@
 #include "controls/CommandIds.h"
 #include "doc/CMovrelDoc.h"
 #include "doc/CMovrelView.h"
-#include "page/CAllView.h"
+#include "pageview/CAllView.h"
 #include "print/CLangPreviewView.h"
 
 #include <QApplication>

@@ -6,10 +6,10 @@
 #include "controls/CPrompt.h"
 #include "controls/CommandIds.h"
 #include "doc/CMovrelDoc.h"
-#include "page/CAllView.h"
-#include "print/CPagePrinter.h"
 #include "page/CSBImage.h"
+#include "pageview/CAllView.h"
 #include "print/CLangPreviewView.h"
+#include "print/CPagePrinter.h"
 #include "print/CPrintSettingDlg.h"
 
 #include <QPageSize>

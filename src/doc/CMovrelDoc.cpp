@@ -4,9 +4,8 @@
 #include "CScrapFrame.h"
 #include "controls/CPrompt.h"
 #include "controls/CommandIds.h"
-#include "page/CAllView.h"
 #include "page/CSBImage.h"
-#include "page/CStroke.h"
+#include "pageview/CAllView.h"
 #include "store/CIniFile.h"
 #include "store/ScrapStore.h"
 #include "tabs/CImagesView.h"
@@ -50,6 +49,13 @@ void CMovrelDoc::SetViews(CAllView* pWholeView, CAllView* pCopyView, CTextView* 
     m_pTextView = pTextView;
     m_pImagesView = pImagesView;
     m_pCurView = pWholeView;
+    for (CAllView* pView : {pWholeView, pCopyView}) {
+        if (pView)
+            connect(pView, &CAllView::penKindChanged, this, [this](int nPenKind) {
+                if (m_pFrame)
+                    m_pFrame->SetPenButtonImage(nPenKind);
+            });
+    }
     if (m_pTextView) {
         connect(m_pTextView, &CTextView::textModified, this,
                 [this](bool bModified) { SetPartModified(DIRTY_TEXT, bModified); });
@@ -438,65 +444,6 @@ void CMovrelDoc::DeleteCopyTab() {
     emit updateAllViews(HINT_TABS_CHANGED);
 }
 
-void CMovrelDoc::RedrawCurrentView() {
-    if (m_pCurView)
-        m_pCurView->viewport()->repaint();
-}
-
-void CMovrelDoc::ToggleTool(int nID) {
-    CSBImage* pImage = m_pCurImage;
-    if (!pImage)
-        return;
-    int nTool = TOOL_NONE;
-    switch (nID) {
-    case ID_TOOL_SELECT:
-        nTool = TOOL_SELECT;
-        break;
-    case ID_TOOL_PEN:
-        nTool = TOOL_PEN;
-        break;
-    case ID_TOOL_ARROW:
-        nTool = TOOL_ARROW;
-        break;
-    case ID_TOOL_TEXTBOX:
-        nTool = TOOL_TEXTBOX;
-        break;
-    case ID_RANGE_SELECT:
-        nTool = TOOL_RANGE;
-        break;
-    default:
-        return;
-    }
-    if (pImage->m_nTool == nTool) {
-        pImage->m_nTool = TOOL_NONE;
-        if (nTool != TOOL_RANGE)
-            pImage->SetTextBoxesMovable(0);
-    } else if (nTool == TOOL_RANGE) {
-        pImage->m_nTool = TOOL_RANGE;
-        if (m_pCurView)
-            m_pCurView->ClearSelection();
-        pImage->m_bAnnotate = 1;
-    } else {
-        if (nTool == TOOL_SELECT && pImage->m_nTool == TOOL_RANGE)
-            RedrawCurrentView();
-        pImage->m_nTool = nTool;
-        pImage->m_bAnnotate = 1;
-        pImage->SetTextBoxesMovable(nTool == TOOL_SELECT ? 1 : 0);
-    }
-    if ((nID == ID_TOOL_SELECT || nID == ID_TOOL_TEXTBOX) && m_pCurView)
-        m_pCurView->setFocus();
-}
-
-void CMovrelDoc::ChoosePen(int nID) {
-    if (!m_pCurImage)
-        return;
-    if (m_pCurImage->m_nTool != TOOL_PEN)
-        ToggleTool(ID_TOOL_PEN);
-    SetCurrentPenKind(PenKindFromCommand(nID));
-    if (m_pFrame)
-        m_pFrame->SetPenButtonImage(GetCurrentPenKind());
-}
-
 void CMovrelDoc::ApplyZoomBox() {
     if (!m_pFrame || !m_pCurView)
         return;
@@ -518,78 +465,18 @@ void CMovrelDoc::ApplyZoomBox() {
     m_pFrame->SetZoomText(m_pCurView->CurrentState().nZoom);
 }
 
-void CMovrelDoc::TidyRangeSelection() {
-    CSBImage* pImage = m_pCurImage;
-    if (!pImage || pImage->m_nTool == TOOL_RANGE || pImage->m_selection.IsEmpty())
-        return;
-    if (m_pCurView) {
-        if (pImage->m_selection.HasLifted())
-            m_pCurView->DropLifted();
-        m_pCurView->ClearSelection();
-    }
-    pImage->m_selection.Clear();
-    RedrawCurrentView();
-}
-
-void CMovrelDoc::ShowStateZoom() {
-    // A cut-out step can come back to a state shown at another zoom.
-    if (m_pFrame && m_pCurView && IsLoaded())
-        m_pFrame->SetZoomText(m_pCurView->CurrentState().nZoom);
-}
-
 void CMovrelDoc::RequestIdleUpdate() {
     if (m_pFrame)
         m_pFrame->RequestIdleUpdate();
 }
 
-bool CMovrelDoc::OnUpdateTool(int nID, CCmdUI& cmdUI) {
-    const bool bTab01 = m_nCurTab == 0 || m_nCurTab == 1;
-    const CSBImage* pImage = m_pCurImage;
-    if (nID >= ID_PEN_FIRST && nID <= ID_PEN_LAST) {
-        cmdUI.Enable(bTab01 && pImage);
-        cmdUI.SetCheck(bTab01 && pImage && pImage->m_nTool == TOOL_PEN &&
-                       nID == ID_PEN_FIRST + GetCurrentPenKind());
-        return true;
-    }
-    cmdUI.Enable(bTab01 && IsLoaded());
-    // Tabs without a picture show no tool; a picture that is only not loaded keeps its state.
-    if (!bTab01 || !pImage) {
-        cmdUI.SetCheck(0);
-        return true;
-    }
-    switch (nID) {
-    case ID_TOOL_SELECT:
-        cmdUI.SetCheck(pImage->m_nTool == TOOL_SELECT);
-        break;
-    case ID_TOOL_PEN:
-        cmdUI.SetCheck(pImage->m_nTool == TOOL_PEN);
-        break;
-    case ID_TOOL_ARROW:
-        cmdUI.SetCheck(pImage->m_nTool == TOOL_ARROW);
-        break;
-    case ID_TOOL_TEXTBOX:
-        cmdUI.SetCheck(pImage->m_nTool == TOOL_TEXTBOX);
-        break;
-    case ID_RANGE_SELECT:
-        cmdUI.SetCheck(pImage->m_nTool == TOOL_RANGE);
-        if (IsLoaded())
-            TidyRangeSelection();
-        break;
-    case ID_CUTOUT:
-        cmdUI.SetCheck(pImage->m_bAnnotate == 0);
-        break;
-    default:
-        break;
-    }
-    return true;
-}
-
 bool CMovrelDoc::OnUpdate(int nID, CCmdUI& cmdUI) {
     if (m_pTabStrip && m_pTabStrip->OnUpdate(nID, cmdUI))
         return true;
+    // The whole-page commands belong to the picture tabs' views (CPageCommands); what is left
+    // here is the scrap's: saving, exports, the zoom box, the copy tab and the text.
     const bool bTab01 = m_nCurTab == 0 || m_nCurTab == 1;
     const bool bLoaded = IsLoaded();
-    const CSBImage* pImage = m_pCurImage;
     switch (nID) {
     case ID_FILE_SAVE:
         cmdUI.Enable(bLoaded);
@@ -597,60 +484,19 @@ bool CMovrelDoc::OnUpdate(int nID, CCmdUI& cmdUI) {
     case ID_FILE_EXPORT_PICTURE:
     case ID_FILE_EXPORT_PDF:
     case ID_FILE_PRINT_SETTINGS:
-    case ID_ZOOM_FIT:
-    case ID_ZOOM_100:
-    case ID_VIEW_STEP_FORWARD:
         cmdUI.Enable(bTab01 && bLoaded);
         return true;
     case ID_FILE_PDF_SETTINGS:
         cmdUI.Enable(true);
         return true;
-    case ID_ZOOM_IN:
-    case ID_ZOOM_OUT: {
-        bool bOn = bTab01 && bLoaded && m_pCurView;
-        if (bOn) {
-            const int nZoom = m_pCurView->CurrentState().nZoom;
-            bOn = nID == ID_ZOOM_IN ? nZoom < 1000 : nZoom > 1;
-        }
-        cmdUI.Enable(bOn);
-        return true;
-    }
     case IDC_ZOOM_BOX:
         cmdUI.Enable(bTab01 && bLoaded);
         if (bTab01 && bLoaded)
             ApplyZoomBox();
         return true;
-    case ID_TOOL_SELECT:
-    case ID_TOOL_PEN:
-    case ID_TOOL_ARROW:
-    case ID_TOOL_TEXTBOX:
-    case ID_RANGE_SELECT:
-    case ID_CUTOUT:
-        return OnUpdateTool(nID, cmdUI);
-    case ID_SHAPE_DELETE:
-        cmdUI.Enable(bTab01 && pImage && pImage->m_nTool == TOOL_SELECT);
-        return true;
-    case ID_SHAPE_UNDO:
-        cmdUI.Enable(bTab01 && pImage && pImage->m_posUndo && bLoaded);
-        return true;
-    case ID_SHAPE_REDO:
-        cmdUI.Enable(bTab01 && pImage && pImage->m_posRedo && bLoaded);
-        return true;
-    case ID_VIEW_STEP_BACK:
-        cmdUI.Enable(bTab01 && pImage && pImage->m_bReady && pImage->m_nViewState > 0);
-        return true;
     case ID_RANGE_COPY:
-        if (bTab01)
-            cmdUI.Enable(pImage && pImage->m_nTool == TOOL_RANGE &&
-                         !pImage->m_selection.IsEmpty() && bLoaded);
-        else if (m_nCurTab == 2)
-            cmdUI.Enable(m_pTextView && !m_pTextView->GetSelectedText().isEmpty());
-        else
-            cmdUI.Enable(false);
-        return true;
-    case ID_RANGE_ERASE:
-        cmdUI.Enable(bTab01 && pImage && pImage->m_nTool == TOOL_RANGE &&
-                     !pImage->m_selection.IsEmpty() && bLoaded);
+        // On a picture tab its view takes the command first.
+        cmdUI.Enable(m_nCurTab == 2 && m_pTextView && !m_pTextView->GetSelectedText().isEmpty());
         return true;
     case ID_COPYTAB_CREATE:
         cmdUI.Enable(bLoaded && !m_bHasCopy);
@@ -665,8 +511,6 @@ bool CMovrelDoc::OnUpdate(int nID, CCmdUI& cmdUI) {
     default:
         break;
     }
-    if (nID >= ID_PEN_FIRST && nID <= ID_PEN_LAST)
-        return OnUpdateTool(nID, cmdUI);
     return false;
 }
 
@@ -686,88 +530,9 @@ bool CMovrelDoc::OnCommand(int nID) {
     case ID_COPYTAB_DELETE:
         DeleteCopyTab();
         return true;
-    case ID_TOOL_SELECT:
-    case ID_TOOL_PEN:
-    case ID_TOOL_ARROW:
-    case ID_TOOL_TEXTBOX:
-    case ID_RANGE_SELECT:
-        ToggleTool(nID);
-        return true;
-    case ID_CUTOUT:
-        if (!m_pCurImage)
-            return true;
-        if (m_pCurImage->m_bAnnotate == 1) {
-            if (m_pCurImage->m_nTool == TOOL_RANGE)
-                RedrawCurrentView();
-            m_pCurImage->m_bAnnotate = 0;
-            m_pCurImage->m_nTool = TOOL_NONE;
-        } else {
-            m_pCurImage->m_bAnnotate = 1;
-        }
-        return true;
-    case ID_ZOOM_IN:
-        if (m_pCurView)
-            m_pCurView->ZoomIn();
-        return true;
-    case ID_ZOOM_OUT:
-        if (m_pCurView)
-            m_pCurView->ZoomOut();
-        return true;
-    case ID_ZOOM_100:
-        if (m_pCurView)
-            m_pCurView->SetZoom(100);
-        return true;
-    case ID_ZOOM_FIT:
-        if (m_pCurView && m_pCurImage) {
-            const int nZoom = m_pCurView->FitZoom();
-            m_pCurImage->m_nZoom = nZoom;
-            if (m_pFrame)
-                m_pFrame->SetZoomText(nZoom);
-        }
-        return true;
-    case ID_VIEW_STEP_BACK:
-        if (m_pCurView)
-            m_pCurView->StepBack();
-        ShowStateZoom();
-        return true;
-    case ID_VIEW_STEP_FORWARD:
-        if (m_pCurView)
-            m_pCurView->StepForward();
-        ShowStateZoom();
-        return true;
-    case ID_SHAPE_UNDO:
-        if (m_pCurImage) {
-            // The picture reports the change, or that it is back to what is saved.
-            m_pCurImage->Undo();
-            if (m_pCurView)
-                m_pCurView->viewport()->repaint();
-            ShowStateZoom();
-        }
-        return true;
-    case ID_SHAPE_REDO:
-        if (m_pCurImage) {
-            m_pCurImage->Redo();
-            if (m_pCurView)
-                m_pCurView->viewport()->update();
-            ShowStateZoom();
-        }
-        return true;
-    case ID_SHAPE_DELETE:
-        if (m_pCurImage) {
-            m_pCurImage->DeleteSelected();
-            if (m_pCurView)
-                m_pCurView->viewport()->update();
-        }
-        return true;
     case ID_RANGE_COPY:
-        if ((m_nCurTab == 0 || m_nCurTab == 1) && m_pCurView && m_pCurImage)
-            m_pCurView->CopyRange();
-        else if (m_nCurTab == 2 && m_pTextView)
+        if (m_nCurTab == 2 && m_pTextView)
             m_pTextView->copy();
-        return true;
-    case ID_RANGE_ERASE:
-        if (m_pCurView)
-            m_pCurView->EraseRange();
         return true;
     case ID_EDIT_FIND:
         if (m_pTextView)
@@ -783,10 +548,6 @@ bool CMovrelDoc::OnCommand(int nID) {
         return true;
     default:
         break;
-    }
-    if (nID >= ID_PEN_FIRST && nID <= ID_PEN_LAST) {
-        ChoosePen(nID);
-        return true;
     }
     return false;
 }

@@ -19,8 +19,8 @@ class CImagesView;
 
 // The open scrap: its two page pictures, its text, the images tab's two settings, its print
 // settings and the current tab. One document lives for the whole run; opening another scrap
-// folder reuses it. It carries the scrap commands of the ファイル, 編集, ツール and 表示 menus
-// and their enable and check rules.
+// folder reuses it. It carries the scrap's commands (save, exports, zoom box, copy tab, text)
+// and their rules; the whole-page commands are the picture views' own (CPageCommands).
 class CMovrelDoc : public QObject, public CCmdTarget, public ImageViewSettings {
     Q_OBJECT
 public:
@@ -116,17 +116,10 @@ private:
     void CreateImages();
     bool SaveAll();
     bool SavePictureOf(CSBImage* pImage);
-    void ToggleTool(int nID);
-    void ChoosePen(int nID);
     void ApplyZoomBox();
-    void TidyRangeSelection();
-    // The zoom box shows the zoom of the current view state.
-    void ShowStateZoom();
     void OpenPageAddress();
     void CreateCopyTab();
     void DeleteCopyTab();
-    void RedrawCurrentView();
-    bool OnUpdateTool(int nID, CCmdUI& cmdUI);
     void RequestIdleUpdate();
 
     // Other programs' changes to the open scrap (CMovrelDocDisk.cpp).

@@ -4,8 +4,8 @@
 #include "CScrapFrame.h"
 #include "controls/CommandIds.h"
 #include "controls/ThemeColours.h"
-#include "page/CAllView.h"
 #include "page/CSBImage.h"
+#include "pageview/CAllView.h"
 #include "tabs/CImagesView.h"
 
 #include <QApplication>

@@ -57,11 +57,26 @@ void CArrow::Ends(bool bRubberBand, QPoint& ptTail, QPoint& ptHead) const {
 QRect CArrow::PaintBounds() const {
     // The head reaches up to 20 units beyond the shaft's rectangle.
     const QRect rc = m_tracker.m_rect.normalized();
-    const int s = kHeadLength + m_tracker.m_nHandleSize + 2;
+    const int s = kHeadLength + 2;
     return rc.adjusted(-s, -s, s, s);
 }
 
-bool CArrow::Draw(QPainter& dc, const QPoint& ptOffset, int nMode) const {
+bool CArrow::NearShaft(const QPoint& pt, double dTolerance) const {
+    if (!m_bVisible)
+        return false;
+    QPoint ptTail, ptHead;
+    Ends(false, ptTail, ptHead);
+    // Distance from the point to the segment tail-head.
+    const double ax = ptTail.x(), ay = ptTail.y();
+    const double dx = ptHead.x() - ax, dy = ptHead.y() - ay;
+    const double dLength2 = dx * dx + dy * dy;
+    double t = dLength2 > 0 ? ((pt.x() - ax) * dx + (pt.y() - ay) * dy) / dLength2 : 0.0;
+    t = qBound(0.0, t, 1.0);
+    const double ex = ax + t * dx - pt.x(), ey = ay + t * dy - pt.y();
+    return ex * ex + ey * ey <= dTolerance * dTolerance;
+}
+
+bool CArrow::Draw(QPainter& dc, int nMode) const {
     const QRect rc = m_tracker.m_rect;
     if (!m_bVisible || (rc.width() == 0 && rc.height() == 0))
         return false;
@@ -76,15 +91,13 @@ bool CArrow::Draw(QPainter& dc, const QPoint& ptOffset, int nMode) const {
                          int(ptHead.y() + kHeadLength * std::sin(phi + kWing)));
     dc.save();
     dc.setRenderHint(QPainter::Antialiasing, false);
-    dc.setPen(QPen(Qt::black, 1));
+    dc.setPen(QPen(Qt::black, DeviceWidth(dc, 1)));
     dc.setBrush(Qt::black);
-    dc.drawLine(ptTail + ptOffset, ptHead + ptOffset);
+    dc.drawLine(ptTail, ptHead);
     if (dLength > kHeadLength) {
-        const QPoint head[3] = {ptHead + ptOffset, ptWing1 + ptOffset, ptWing2 + ptOffset};
+        const QPoint head[3] = {ptHead, ptWing1, ptWing2};
         dc.drawPolygon(head, 3);
     }
     dc.restore();
-    if (m_bSelected && nMode == DRAW_SCREEN)
-        m_tracker.Draw(dc, ptOffset);
     return true;
 }

@@ -11,8 +11,11 @@ public:
 
     int Kind() const override;
     void Normalize();
-    bool Draw(QPainter& dc, const QPoint& ptOffset, int nMode) const override;
+    bool Draw(QPainter& dc, int nMode) const override;
     QRect PaintBounds() const override;
+    // Whether the picture point lies within dTolerance of the shaft (a level or upright arrow
+    // has no inside to be grabbed by).
+    bool NearShaft(const QPoint& pt, double dTolerance) const;
     // Tail and head as drawn (by m_nDirection; a rubber band reads them as they stand).
     void Ends(bool bRubberBand, QPoint& ptTail, QPoint& ptHead) const;
 

@@ -1,8 +1,8 @@
 #include "page/CPageRenderer.h"
 
 #include "page/CDisplayLevels.h"
-#include "picture/CPictureCodec.h"
 #include "page/CSBImage.h"
+#include "picture/CPictureCodec.h"
 
 #include <QPainter>
 #include <cstring>
@@ -60,11 +60,23 @@ void DrawViewState(QPainter& dc, const QImage& display, const VIEWSTATE& state,
 
 } // namespace
 
-void CPageRenderer::PaintShapes(QPainter& dc, const CSBImage& image, const QPoint& ptOffset,
-                                int nMode, const CShape* pSkip) {
-    for (const auto& pEntry : image.m_shapes)
-        if (pEntry->pShape != pSkip)
-            pEntry->pShape->Draw(dc, ptOffset, nMode);
+void CPageRenderer::PaintShapes(QPainter& dc, const CSBImage& image, int nMode,
+                                const CShape* pSkip) {
+    for (const auto& pShape : image.m_shapes)
+        if (pShape.get() != pSkip)
+            pShape->Draw(dc, nMode);
+}
+
+void CPageRenderer::PaintPageShapes(QPainter& dc, const CSBImage& image) {
+    if (!image.m_pDisplay || !image.HasVisibleShapes())
+        return;
+    // Shapes are kept on the display picture: a cut-out shows the part of them over it.
+    const QRect rcSource = image.CurrentState().rcSource;
+    dc.save();
+    dc.translate(-rcSource.topLeft());
+    dc.setClipRect(rcSource, dc.hasClipping() ? Qt::IntersectClip : Qt::ReplaceClip);
+    PaintShapes(dc, image, DRAW_PAGE);
+    dc.restore();
 }
 
 void CPageRenderer::PaintPage(QPainter& dc, const CSBImage& image, const QRect& rcArea) {
@@ -75,9 +87,7 @@ void CPageRenderer::PaintPage(QPainter& dc, const CSBImage& image, const QRect& 
     const QRect rcPart = rcArea.isEmpty() ? rcPage : (rcArea & rcPage);
     if (!rcPart.isEmpty())
         dc.drawImage(rcPart.topLeft(), *image.m_pDisplay, rcPart.translated(rcSource.topLeft()));
-    // Shapes are kept in view coordinates, whose origin is the cut-out's corner: they land on
-    // the page where they are seen over it.
-    PaintShapes(dc, image, QPoint(0, 0), DRAW_PAGE);
+    PaintPageShapes(dc, image);
 }
 
 QImage CPageRenderer::RenderPage(const CSBImage& image) {
@@ -92,7 +102,7 @@ QImage CPageRenderer::RenderPage(const CSBImage& image) {
     if (page.isNull())
         return page;
     QPainter dc(&page);
-    PaintShapes(dc, image, QPoint(0, 0), DRAW_PAGE);
+    PaintPageShapes(dc, image);
     return page;
 }
 
@@ -106,7 +116,24 @@ void CPageRenderer::PaintView(QPainter& dc, const CSBImage& image, const QSize& 
                       rcClient.translated(ptOrigin), pLevels);
     if (image.m_nTool == TOOL_RANGE)
         DrawSelection(dc, image, -ptOrigin, true);
-    PaintShapes(dc, image, -ptOrigin, DRAW_SCREEN, pSkip);
+    if (!image.m_pDisplay)
+        return;
+    // The shapes at the zoom, clipped to the cut-out; their frames at screen size over them.
+    const QRect rcView = CSBImage::StateViewRect(image.CurrentState());
+    dc.save();
+    dc.translate(-ptOrigin);
+    dc.setClipRect(rcView, dc.hasClipping() ? Qt::IntersectClip : Qt::ReplaceClip);
+    image.ViewToPictureTransform(dc);
+    PaintShapes(dc, image, DRAW_SCREEN, pSkip);
+    dc.restore();
+    for (const auto& pEntry : image.m_shapes) {
+        const CShape* pShape = pEntry.get();
+        if (pShape == pSkip || !pShape->m_bVisible || !pShape->m_bSelected)
+            continue;
+        CRectTracker frame(image.PictureToView(pShape->m_tracker.NormalizedRect()),
+                           pShape->m_tracker.m_nStyle);
+        frame.Draw(dc, -ptOrigin);
+    }
 }
 
 void CPageRenderer::DrawSelection(QPainter& dc, const CSBImage& image, const QPoint& ptOffset,

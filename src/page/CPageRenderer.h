@@ -34,9 +34,12 @@ public:
     // bFrame, its dotted frame and handles.
     static void DrawSelection(QPainter& dc, const CSBImage& image, const QPoint& ptOffset,
                               bool bFrame);
-    // Every visible shape in drawing order, shifted by ptOffset.
-    static void PaintShapes(QPainter& dc, const CSBImage& image, const QPoint& ptOffset, int nMode,
+    // Every visible shape in drawing order, in picture coordinates of dc.
+    static void PaintShapes(QPainter& dc, const CSBImage& image, int nMode,
                             const CShape* pSkip = nullptr);
+    // The shapes of the current cut-out onto a painter whose (0, 0) is the cut-out's corner at
+    // 100 %; they are clipped to the cut-out.
+    static void PaintPageShapes(QPainter& dc, const CSBImage& image);
     // rc of source as a picture of its own (shares the pixels when rc is all of source).
     static QImage CutOut(const QImage& source, const QRect& rc);
 };

@@ -1,11 +1,12 @@
 #include "page/CSBImage.h"
 
-#include "controls/CPrompt.h"
 #include "page/CPageRenderer.h"
+#include "page/HistoryItems.h"
 #include "picture/CPictureCodec.h"
 
 #include <QDir>
 #include <QPainter>
+#include <algorithm>
 #include <climits>
 
 namespace {
@@ -78,7 +79,7 @@ bool CSBImage::LoadPicture() {
     const CPictureCodec::LoadResult result = CPictureCodec::Load(m_strPath, nFormat, picture);
     if (result == CPictureCodec::LOAD_TOO_LARGE) {
         // Refused from the header alone, before the pixels would take the memory.
-        CPrompt::Error(nullptr, QString::fromUtf8(kTooLarge));
+        emit errorOccurred(QString::fromUtf8(kTooLarge));
     }
     if (result != CPictureCodec::LOAD_OK) {
         Changed();
@@ -94,6 +95,7 @@ bool CSBImage::LoadPicture() {
     m_bLoaded = 1;
     m_bSaved = 1;
     m_nZoom = 100;
+    MarkSaved();
     emit extentTaken();
     return true;
 }
@@ -111,7 +113,7 @@ bool CSBImage::PrepareDisplay() {
     if (nWidth == 0 || nHeight == 0)
         return false;
     if (CPictureCodec::IsTooLarge(nWidth, nHeight)) {
-        CPrompt::Error(nullptr, QString::fromUtf8(kTooLarge));
+        emit errorOccurred(QString::fromUtf8(kTooLarge));
         return false;
     }
 
@@ -130,7 +132,7 @@ bool CSBImage::PrepareDisplay() {
             display = m_pPicture->convertToFormat(QImage::Format_RGB32);
         }
         if (display.isNull()) {
-            CPrompt::Error(nullptr, QString::fromUtf8(kTooLarge));
+            emit errorOccurred(QString::fromUtf8(kTooLarge));
             return false;
         }
         *m_pPicture = std::move(display);
@@ -175,9 +177,7 @@ void CSBImage::ClearShapes() {
     m_history.clear();
     m_nKeptBytes = 0;
     m_shapes.clear();
-    m_arrows.clear();
-    m_strokes.clear();
-    m_textBoxes.clear();
+    m_drafts.clear();
     m_posUndo = nullptr;
     m_posRedo = nullptr;
     MarkSaved();
@@ -249,8 +249,8 @@ bool CSBImage::SavePictureAs(const QString& strPath) {
     QString strError;
     if (!CPictureCodec::Save(page, strPath, nFormat, 255, &strError)) {
         // The page keeps its shapes and stays modified: which file, and why not.
-        CPrompt::Error(nullptr, QStringLiteral("画像を保存することができません。\n%1\n%2")
-                                    .arg(QDir::toNativeSeparators(strPath), strError));
+        emit errorOccurred(QStringLiteral("画像を保存することができません。\n%1\n%2")
+                               .arg(QDir::toNativeSeparators(strPath), strError));
         return false;
     }
     return true;
@@ -262,6 +262,12 @@ bool CSBImage::SavePicture() {
     m_bSaved = 1;
     MarkSaved();
     return true;
+}
+
+void CSBImage::ChangedOutsideHistory() {
+    m_bPlacing = false;
+    m_bUnrecorded = true;
+    emit modified();
 }
 
 bool CSBImage::CropPicture(const QImage& source, std::unique_ptr<QImage>& pOutput,
@@ -279,48 +285,124 @@ bool CSBImage::CropPicture(const QImage& source, std::unique_ptr<QImage>& pOutpu
     return true;
 }
 
-CStroke* CSBImage::NewStroke() {
-    const PENKIND& pen = PenKindInfo(GetCurrentPenKind());
-    m_strokes.push_back(std::make_unique<CStroke>(pen.nWidth, pen.crColor));
+CStroke* CSBImage::NewStroke(int nPenKind) {
+    const PENKIND& pen = PenKindInfo(nPenKind);
+    auto pStroke = std::make_unique<CStroke>(pen.nWidth, pen.crColor);
+    CStroke* pNew = pStroke.get();
+    m_drafts.push_back(std::move(pStroke));
     m_bPlacing = true;
-    return m_strokes.back().get();
+    return pNew;
 }
 
 CArrow* CSBImage::NewArrow() {
-    m_arrows.push_back(std::make_unique<CArrow>());
+    auto pArrow = std::make_unique<CArrow>();
+    CArrow* pNew = pArrow.get();
+    m_drafts.push_back(std::move(pArrow));
     m_bPlacing = true;
-    return m_arrows.back().get();
+    return pNew;
 }
 
 CTextBox* CSBImage::NewTextBox() {
-    m_textBoxes.push_back(std::make_unique<CTextBox>());
+    auto pBox = std::make_unique<CTextBox>();
+    CTextBox* pNew = pBox.get();
+    m_drafts.push_back(std::move(pBox));
     m_bPlacing = true;
-    return m_textBoxes.back().get();
+    return pNew;
 }
 
 void CSBImage::SetTextBoxesMovable(int bMovable) {
-    for (const auto& pBox : m_textBoxes)
+    for (CTextBox* pBox : TextBoxes())
         pBox->SetMovable(bMovable);
 }
 
-void CSBImage::PlaceShape(CShape* pShape) {
-    if (!pShape)
+void CSBImage::SetTool(int nTool) {
+    if (nTool == m_nTool)
         return;
-    m_bPlacing = false;
+    m_nTool = nTool;
+    emit toolChanged(nTool);
+}
+
+void CSBImage::SetAnnotate(int bAnnotate) {
+    if (bAnnotate == m_bAnnotate)
+        return;
+    m_bAnnotate = bAnnotate;
+    emit annotateChanged(bAnnotate);
+}
+
+void CSBImage::PlaceShape(CShape* pShape) {
+    const auto it = std::find_if(m_drafts.begin(), m_drafts.end(),
+                                 [pShape](const auto& pDraft) { return pDraft.get() == pShape; });
+    if (!pShape || it == m_drafts.end())
+        return; // not a draft of this page, or placed already
+    m_shapes.push_back(std::move(*it));
+    m_drafts.erase(it);
     Record(pShape->Kind(), pShape, HIS_PLACE);
-    auto pEntry = std::make_unique<SHAPE>();
-    pEntry->nType = pShape->Kind();
-    pEntry->pShape = pShape;
-    m_shapes.push_back(std::move(pEntry));
     Changed(pShape->PaintBounds());
     // Placed and recorded: the page differs from the saved one until undo takes it back.
     emit modified();
 }
 
+void CSBImage::DiscardShape(CShape* pShape) {
+    // Only a draft: a placed shape has history entries that point at it.
+    const auto it = std::find_if(m_drafts.begin(), m_drafts.end(),
+                                 [pShape](const auto& pDraft) { return pDraft.get() == pShape; });
+    if (it == m_drafts.end())
+        return;
+    const QRect rc = pShape->PaintBounds();
+    m_drafts.erase(it);
+    // A shape already reported may have marked the page: it is back as it was.
+    const bool bReported = !m_bPlacing;
+    m_bPlacing = false;
+    Changed(rc);
+    if (bReported)
+        emit modified();
+}
+
+void CSBImage::ShapeMoved(CShape* pShape, const QRect& rcOld, int nOldDirection) {
+    if (!pShape)
+        return;
+    const int nNewDirection =
+        pShape->Kind() == SHAPE_ARROW ? static_cast<CArrow*>(pShape)->m_nDirection : 0;
+    if (pShape->Frame() == rcOld && nNewDirection == nOldDirection)
+        return;
+    Record(
+        std::make_unique<CMoveItem>(pShape, rcOld, nOldDirection, pShape->Frame(), nNewDirection));
+    emit modified();
+}
+
+QPoint CSBImage::ViewToPicture(const QPoint& ptLogical) const {
+    return MapToPicture(QRect(ptLogical, QSize(1, 1))).topLeft();
+}
+
+QRect CSBImage::PictureToView(const QRect& rcPicture) const {
+    const VIEWSTATE& state = CurrentState();
+    const qint64 z = qMax(1, state.nZoom);
+    const QPoint ptSource = m_pDisplay ? state.rcSource.topLeft() : QPoint(0, 0);
+    const QRect rc = rcPicture.normalized();
+    // Left and top rounded down, right and bottom up: the view rectangle covers the pixels.
+    const auto down = [z](qint64 n) { return n >= 0 ? n * z / 100 : -((-n * z + 99) / 100); };
+    const auto up = [z](qint64 n) { return n >= 0 ? (n * z + 99) / 100 : -((-n * z) / 100); };
+    const auto clamp = [](qint64 n) { return int(qBound(-(qint64(1) << 29), n, qint64(1) << 29)); };
+    return RectFromEdges(clamp(down(qint64(rc.left()) - ptSource.x())),
+                         clamp(down(qint64(rc.top()) - ptSource.y())),
+                         clamp(up(qint64(RectRight(rc)) - ptSource.x())),
+                         clamp(up(qint64(RectBottom(rc)) - ptSource.y())));
+}
+
+double CSBImage::ViewScale() const {
+    return qMax(1, CurrentState().nZoom) / 100.0;
+}
+
+void CSBImage::ViewToPictureTransform(QPainter& dc) const {
+    const double dScale = ViewScale();
+    dc.scale(dScale, dScale);
+    if (m_pDisplay)
+        dc.translate(-CurrentState().rcSource.topLeft());
+}
+
 QRect CSBImage::DeselectAll() {
     QRect rc;
-    for (const auto& pEntry : m_shapes) {
-        CShape* pShape = pEntry->pShape;
+    for (const auto& pShape : m_shapes) {
         if (pShape->m_bVisible && pShape->m_bSelected) {
             pShape->SetSelected(0);
             rc |= pShape->PaintBounds();
@@ -331,14 +413,14 @@ QRect CSBImage::DeselectAll() {
 
 CShape* CSBImage::ShapeAt(const QPoint& pt) const {
     for (auto it = m_shapes.rbegin(); it != m_shapes.rend(); ++it)
-        if ((*it)->pShape->HitTest(pt))
-            return (*it)->pShape;
+        if ((*it)->HitTest(pt))
+            return it->get();
     return nullptr;
 }
 
 bool CSBImage::HasVisibleShapes() const {
-    for (const auto& pEntry : m_shapes)
-        if (pEntry->pShape->m_bVisible)
+    for (const auto& pShape : m_shapes)
+        if (pShape->m_bVisible)
             return true;
     return false;
 }

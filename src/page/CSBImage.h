@@ -20,7 +20,8 @@ class CEraseItem;
 // on it: the loaded picture, the display picture (range edits), the stack of cut-out/zoom states,
 // the shapes, the tool, the range selection and the edit history. It needs no widget: changes leave
 // it through the signals below, and whoever shows it (the whole-page view) listens. Coordinates of
-// shapes and selection are logical view coordinates of the current state (see CShape).
+// shapes are picture pixels of the display picture (see CShape); the range selection is in
+// logical view coordinates of the current state.
 class CSBImage : public QObject {
     Q_OBJECT
 
@@ -71,6 +72,16 @@ public:
     // into the display first).
     bool CropPicture(const QImage& source, std::unique_ptr<QImage>& pOutput, const QRect& rc);
 
+    // Between logical view coordinates of the current state (its cut-out's corner at (0, 0),
+    // scaled by its zoom) and picture pixels of the display picture, where shapes are kept.
+    QPoint ViewToPicture(const QPoint& ptLogical) const;
+    // The view rectangle covering a picture rectangle (rounded outward).
+    QRect PictureToView(const QRect& rcPicture) const;
+    // View units per picture pixel of the current state (its zoom / 100).
+    double ViewScale() const;
+    // Maps a painter set for logical view coordinates to picture coordinates.
+    void ViewToPictureTransform(QPainter& dc) const;
+
     // Range selection (CSBImageRange.cpp). Display-picture pixels under a logical rectangle of
     // the current view state, as it is shown at its zoom (not clipped).
     QRect MapToPicture(const QRect& rcLogical) const;
@@ -97,18 +108,27 @@ public:
     // shapes over them); null without a selection.
     QImage RangeImage() const;
 
-    // New shapes are appended to their kind list only (not to m_shapes).
-    CStroke* NewStroke();
+    // A new shape, held by the page as a draft until it is placed (not yet in m_shapes).
+    CStroke* NewStroke(int nPenKind);
     CArrow* NewArrow();
     CTextBox* NewTextBox();
     void SetTextBoxesMovable(int bMovable);
     // A finished shape joins the drawing order with its placing history entry.
     void PlaceShape(CShape* pShape);
+    // A shape begun but not finished (a click that drew nothing) is destroyed.
+    void DiscardShape(CShape* pShape);
+    // A shape was moved or resized from its old frame (arrows: and direction): recorded.
+    void ShapeMoved(CShape* pShape, const QRect& rcOld, int nOldDirection);
     // Clears the selection of every shape; returns the area to repaint.
     QRect DeselectAll();
     // The shape whose area holds the logical point, topmost last in drawing order first.
     CShape* ShapeAt(const QPoint& pt) const;
     bool HasVisibleShapes() const;
+
+    // The tool (TOOL_NONE..TOOL_RANGE) and annotation (1) or cut-out (0) mode; both tell
+    // listeners when they change.
+    void SetTool(int nTool);
+    void SetAnnotate(int bAnnotate);
 
     // Edit history.
     void Record(std::unique_ptr<HISITEM> pItem);
@@ -118,7 +138,7 @@ public:
     void Redo();
     void DeleteSelected();
 
-    // Tells listeners that an area changed (logical; an empty rectangle means everything).
+    // Tells listeners that an area changed (picture coordinates; empty means everything).
     void Changed(const QRect& rc = QRect()) { emit areaChanged(rc); }
     // Tells listeners that pixels of the display picture changed (display coordinates).
     void DisplayChanged(const QRect& rcDisplay) {
@@ -132,6 +152,9 @@ public:
     // The page is as it was loaded or last saved: nothing changed since, or undo and redo led
     // back there. False after a change the history does not hold, until the next save.
     bool IsAtSavedState() const;
+    // A change the history does not hold (typing in a text box): the page can no longer get
+    // back to its saved state by undo and redo.
+    void ChangedOutsideHistory();
 
     QString m_strPath;
     CSelectionRect m_selection;
@@ -144,10 +167,13 @@ public:
     int m_bReady = 0;
     int m_bSaved = 0;
     int m_nTool = TOOL_NONE;
-    std::list<std::unique_ptr<SHAPE>> m_shapes;
-    std::list<std::unique_ptr<CStroke>> m_strokes;
-    std::list<std::unique_ptr<CArrow>> m_arrows;
-    std::list<std::unique_ptr<CTextBox>> m_textBoxes;
+    // Every placed shape, in drawing order (later ones on top), and their only owner. Deleted
+    // and undone shapes stay in it, hidden, so history entries may point at any of them.
+    std::list<std::unique_ptr<CShape>> m_shapes;
+    // The placed shapes of one kind, in drawing order.
+    std::vector<CStroke*> Strokes() const { return ShapesOfKind<CStroke>(SHAPE_STROKE); }
+    std::vector<CArrow*> Arrows() const { return ShapesOfKind<CArrow>(SHAPE_ARROW); }
+    std::vector<CTextBox*> TextBoxes() const { return ShapesOfKind<CTextBox>(SHAPE_TEXTBOX); }
     std::list<std::unique_ptr<HISITEM>> m_history;
     int m_nTextBoxCount = 0;
     POSITION m_posUndo = nullptr;
@@ -169,8 +195,20 @@ public:
     int m_nTopState = 0;
     QRect m_rcCutout; // last cut-out rectangle, logical
 
+private:
+    template <class T> std::vector<T*> ShapesOfKind(int nKind) const {
+        std::vector<T*> shapes;
+        for (const auto& pShape : m_shapes)
+            if (pShape->Kind() == nKind)
+                shapes.push_back(static_cast<T*>(pShape.get()));
+        return shapes;
+    }
+
+    // Shapes begun by a tool and not placed yet.
+    std::vector<std::unique_ptr<CShape>> m_drafts;
+
 signals:
-    // Pixels of the page changed in rc (logical); an empty rectangle means all of it.
+    // Pixels of the page changed in rc (picture coordinates); an empty rectangle means all of it.
     void areaChanged(const QRect& rc);
     // Pixels of the display picture changed in rcDisplay (display coordinates): range erases,
     // drops, and their undo and redo. Anything made from the display must be remade there.
@@ -190,11 +228,16 @@ signals:
     void extentChanged();
     // Every shape is about to go: drag state that points at shapes must be dropped.
     void shapesCleared();
+    // The tool or the mode changed.
+    void toolChanged(int nTool);
+    void annotateChanged(int bAnnotate);
+    // Something the user asked for failed; the text says why (Japanese, for the user). The
+    // page shows no message itself: whoever shows the page does.
+    void errorOccurred(const QString& strMessage);
 
 private:
     // Entries of the history applied now (up to and including m_posUndo).
     int AppliedCount() const;
-    void MarkSaved();
 
     // History entries applied when the page was saved; -1 when the history can no longer lead
     // back there (a new entry was recorded on a state before it).
@@ -204,6 +247,8 @@ private:
     bool m_bPlacing = false;
 
     void ResetState();
+    // The saved state is the current one now (after a load or a save).
+    void MarkSaved();
     bool PrepareDisplay();
 
     quint64 m_nDisplayGeneration = 0;

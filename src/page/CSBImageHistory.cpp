@@ -3,12 +3,42 @@
 #include "page/CSBImage.h"
 #include "page/HistoryItems.h"
 
+void CShapeItem::Show(CSBImage& image, bool bShown) {
+    if (!pShape)
+        return;
+    // A shape brought back comes back unselected, as it was drawn.
+    pShape->SetSelected(0);
+    pShape->SetVisible(bShown ? 1 : 0);
+    image.Changed(pShape->PaintBounds());
+}
+
 void CShapeItem::Undo(CSBImage& image) {
-    image.ApplyHistoryItem(this, true);
+    Show(image, nAction == HIS_DELETE);
 }
 
 void CShapeItem::Redo(CSBImage& image) {
-    image.ApplyHistoryItem(this, false);
+    Show(image, nAction == HIS_PLACE);
+}
+
+CMoveItem::CMoveItem(CShape* pShapeOf, const QRect& rcOld, int nOldDirection, const QRect& rcNew,
+                     int nNewDirection)
+    : HISITEM(pShapeOf->Kind(), pShapeOf, HIS_MOVE), m_rcOld(rcOld), m_rcNew(rcNew),
+      m_nOldDirection(nOldDirection), m_nNewDirection(nNewDirection) {}
+
+void CMoveItem::Put(CSBImage& image, const QRect& rc, int nDirection) {
+    const QRect rcBefore = pShape->PaintBounds();
+    pShape->SetFrame(rc);
+    if (nType == SHAPE_ARROW)
+        static_cast<CArrow*>(pShape)->m_nDirection = nDirection;
+    image.Changed(rcBefore | pShape->PaintBounds());
+}
+
+void CMoveItem::Undo(CSBImage& image) {
+    Put(image, m_rcOld, m_nOldDirection);
+}
+
+void CMoveItem::Redo(CSBImage& image) {
+    Put(image, m_rcNew, m_nNewDirection);
 }
 
 void CCutoutItem::Undo(CSBImage& image) {
@@ -40,17 +70,13 @@ void CSBImage::Record(int nType, CShape* pShape, int nAction) {
 }
 
 void CSBImage::ApplyHistoryItem(POSITION pos, bool bUndo) {
-    if (!pos || !pos->pShape)
+    // Shape entries only; cut-out and erase steps are taken by Undo and Redo.
+    if (!pos || !pos->pShape || (pos->nAction != HIS_PLACE && pos->nAction != HIS_DELETE))
         return;
-    bool bShown;
-    if (pos->nAction == HIS_PLACE)
-        bShown = !bUndo;
-    else if (pos->nAction == HIS_DELETE)
-        bShown = bUndo;
+    if (bUndo)
+        pos->Undo(*this);
     else
-        return;
-    pos->pShape->SetVisible(bShown ? 1 : 0);
-    Changed(pos->pShape->PaintBounds());
+        pos->Redo(*this);
 }
 
 void CSBImage::Undo() {
@@ -89,10 +115,10 @@ void CSBImage::Redo() {
 void CSBImage::DeleteSelected() {
     bool bAny = false;
     for (const auto& pEntry : m_shapes) {
-        CShape* pShape = pEntry->pShape;
+        CShape* pShape = pEntry.get();
         if (!pShape->IsSelected())
             continue;
-        Record(pEntry->nType, pShape, HIS_DELETE);
+        Record(pShape->Kind(), pShape, HIS_DELETE);
         pShape->SetVisible(0);
         Changed(pShape->PaintBounds());
         bAny = true;

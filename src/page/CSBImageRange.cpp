@@ -1,7 +1,6 @@
 // Range selection of a page picture: lifting, dropping, erasing and copying its pixels, and the
 // cut-out push. Every operation works on the display picture's pixels under the selection as
 // the current view state shows them, at full resolution whatever the zoom.
-#include "controls/CPrompt.h"
 #include "page/CEraseItem.h"
 #include "page/CPageRenderer.h"
 #include "page/CSBImage.h"
@@ -36,7 +35,7 @@ bool CSBImage::KeepPixels(CEraseItem& item, const QRect& rc) {
     const qint64 nBytes = qint64(rcInside.width()) * rcInside.height() * 4;
     const qint64 nBefore = item.KeptBytes();
     if (m_nKeptBytes + nBytes > s_nKeptLimit || !item.Keep(*m_pDisplay, rcInside)) {
-        CPrompt::Error(nullptr, QString::fromUtf8(kTooLarge));
+        emit errorOccurred(QString::fromUtf8(kTooLarge));
         return false;
     }
     m_nKeptBytes += item.KeptBytes() - nBefore;
@@ -181,8 +180,9 @@ QImage CSBImage::RangeImage() const {
     dc.translate(-rc.topLeft());
     if (m_selection.m_pLifted && !m_selection.m_pLifted->isNull())
         dc.drawImage(QRectF(LiftedTarget()), *m_selection.m_pLifted);
-    // Shapes lie on the page (the cut-out's corner is their origin) as saving draws them.
-    CPageRenderer::PaintShapes(dc, *this, CurrentState().rcSource.topLeft(), DRAW_PAGE);
+    // Shapes lie on the picture, clipped to the cut-out, as saving draws them.
+    dc.setClipRect(CurrentState().rcSource);
+    CPageRenderer::PaintShapes(dc, *this, DRAW_PAGE);
     return range;
 }
 

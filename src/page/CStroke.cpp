@@ -75,19 +75,17 @@ QRect CStroke::PaintBounds() const {
     return rc.adjusted(-w, -w, w, w);
 }
 
-bool CStroke::Draw(QPainter& dc, const QPoint& ptOffset, int nMode) const {
+bool CStroke::Draw(QPainter& dc, int /*nMode*/) const {
     if (!m_bVisible)
         return false;
-    const QPoint ptShift = ptOffset + m_tracker.m_rect.topLeft() - m_rcBounds.topLeft();
+    const QPoint ptShift = m_tracker.m_rect.topLeft() - m_rcBounds.topLeft();
     QPolygon polyline(m_points.size());
     for (int i = 0; i < m_points.size(); ++i)
         polyline[i] = m_points[i] + ptShift;
     dc.save();
     dc.setRenderHint(QPainter::Antialiasing, false);
-    dc.setPen(QPen(QColor::fromRgba(m_crColor), qreal(m_nWidth)));
+    dc.setPen(QPen(QColor::fromRgba(m_crColor), DeviceWidth(dc, qreal(m_nWidth))));
     dc.drawPolyline(polyline);
     dc.restore();
-    if (m_bSelected && nMode == DRAW_SCREEN)
-        m_tracker.Draw(dc, ptOffset);
     return true;
 }

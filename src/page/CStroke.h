@@ -16,7 +16,7 @@ public:
     void AddPoint(int x, int y);
     // Fixes the bounds (points widened by the pen width) and puts the tracker on them.
     void Finish();
-    bool Draw(QPainter& dc, const QPoint& ptOffset, int nMode) const override;
+    bool Draw(QPainter& dc, int nMode) const override;
     QRect PaintBounds() const override;
 
     uint32_t m_nWidth;

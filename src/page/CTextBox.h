@@ -2,6 +2,7 @@
 
 #include "page/CShape.h"
 
+#include <QFont>
 #include <QString>
 
 // A text annotation: its text and the rectangle of its edit window live here; the view shows
@@ -15,7 +16,12 @@ public:
     // The edit window's border: the text starts this far inside the window rectangle.
     static constexpr int TEXT_INSET = 3;
 
+    // Text size of a new box, in picture pixels.
+    static constexpr int FONT_SIZE = 18;
+
     CTextBox();
+    // The text face at a pixel size.
+    static QFont Font(int nPixelSize);
 
     int Kind() const override;
     // The window rectangle (logical); the tracker is the rectangle widened by 3 pixels.
@@ -24,18 +30,24 @@ public:
     // The text's own rectangle inside the window's border.
     QRect TextRect() const;
     void Move(int dx, int dy) override;
+    QRect Frame() const override { return m_rect; }
+    void SetFrame(const QRect& rc) override { SetRect(rc); }
     bool HitTest(const QPoint& pt) const override;
     // The move-drag flag (select tool) is the box's selection.
     void SetMovable(int bMovable) { m_bMovable = bMovable; }
     // Draws the text (page and screen modes) or the hollow band of m_rcBand (rubber band).
-    bool Draw(QPainter& dc, const QPoint& ptOffset, int nMode) const override;
+    bool Draw(QPainter& dc, int nMode) const override;
     QRect PaintBounds() const override;
 
     QString m_strText;
     QRect m_rcBand;       // rubber band while the box is being drawn, logical
     int m_nControlId = 0; // identifier of its edit window: 1043 + the boxes drawn before it
     int m_bMovable = 0;
+    int m_nFontSize = FONT_SIZE;
 
 private:
+    // The text word-wrapped in TextRect, whole lines only.
+    void DrawText(QPainter& dc) const;
+
     QRect m_rect;
 };

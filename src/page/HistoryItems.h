@@ -11,6 +11,24 @@ struct CShapeItem : HISITEM {
         : HISITEM(nTypeOf, pShapeOf, nActionOf) {}
     void Undo(CSBImage& image) override;
     void Redo(CSBImage& image) override;
+
+private:
+    void Show(CSBImage& image, bool bShown);
+};
+
+// A shape moved or resized (HIS_MOVE): undo and redo put its frame (and an arrow's direction)
+// back and forth.
+struct CMoveItem : HISITEM {
+    CMoveItem(CShape* pShapeOf, const QRect& rcOld, int nOldDirection, const QRect& rcNew,
+              int nNewDirection);
+    void Undo(CSBImage& image) override;
+    void Redo(CSBImage& image) override;
+
+    QRect m_rcOld, m_rcNew;
+    int m_nOldDirection, m_nNewDirection;
+
+private:
+    void Put(CSBImage& image, const QRect& rc, int nDirection);
 };
 
 // A cut-out (HIS_CUTOUT): undo and redo step through the view states like F5 and F6.

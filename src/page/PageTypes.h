@@ -14,7 +14,7 @@ enum : int {
     TOOL_RANGE = 4,
 };
 
-// Shape kinds (SHAPE::nType, HISITEM::nType).
+// Shape kinds (CShape::Kind, HISITEM::nType).
 enum : int {
     SHAPE_STROKE = 0,
     SHAPE_ARROW = 1,
@@ -27,6 +27,7 @@ enum : int {
     HIS_DELETE = 2,
     HIS_CUTOUT = 3,
     HIS_ERASE = 4,
+    HIS_MOVE = 5, // a shape moved or resized
 };
 
 // Status-bar panes the page view writes into.
@@ -41,12 +42,6 @@ enum : int { PICTURE_PDF = 256 };
 
 class CShape;
 class CSBImage;
-
-// One entry of the drawing order: the shape is owned by its kind list, not by this entry.
-struct SHAPE {
-    int nType = SHAPE_STROKE;
-    CShape* pShape = nullptr;
-};
 
 // One edit-history entry: a command that undoes and redoes itself on its picture (see
 // HistoryItems.h and CEraseItem.h for the kinds). pShape is not owned and is null for cut-out and

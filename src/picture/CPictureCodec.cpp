@@ -194,6 +194,15 @@ bool EncodeGif(const QImage& image, QByteArray& out, QString* pError) {
 
 } // namespace
 
+QSize CPictureCodec::GifMaxSize() {
+    InitMagick();
+    const auto limit = [](MagickCore::ResourceType type) {
+        const MagickCore::MagickSizeType nLimit = MagickCore::GetMagickResourceLimit(type);
+        return int(qMin<MagickCore::MagickSizeType>(nLimit, 65535));
+    };
+    return QSize(limit(MagickCore::WidthResource), limit(MagickCore::HeightResource));
+}
+
 QImage CPictureCodec::AllocatePicture(int nWidth, int nHeight, QImage::Format format) {
     if (nWidth <= 0 || nHeight <= 0 || format == QImage::Format_Invalid)
         return QImage();
@@ -738,6 +747,15 @@ bool CPictureCodec::Save(const QImage& image, const QString& strPath, int nForma
     // rather than the encoder's "Unknown error", and the file is replaced only when whole.
     QByteArray bytes;
     if (nFormat == PICTURE_GIF) {
+        // Past its limits the GIF encoder aborts the whole program instead of failing.
+        const QSize sizeMax = GifMaxSize();
+        if (image.width() > sizeMax.width() || image.height() > sizeMax.height()) {
+            SetError(pError, QStringLiteral("GIF形式で保存できるのは幅%1ピクセル、高さ%2ピクセル"
+                                            "までの画像です。")
+                                 .arg(sizeMax.width())
+                                 .arg(sizeMax.height()));
+            return false;
+        }
         if (!EncodeGif(image, bytes, pError))
             return false;
     } else if (nFormat == PICTURE_JPEG) {

@@ -24,6 +24,10 @@ public:
     // takes from it, other formats whole. fullSize is the picture's own size either way.
     static LoadResult LoadReduced(const QString& strPath, int nFormat, const QSize& box,
                                   QImage& image, QSize& fullSize, QString* pError = nullptr);
+    // The widest and tallest picture the GIF encoder takes (its configured limits, at most the
+    // format's 65535); a larger one is refused with a reason.
+    static QSize GifMaxSize();
+
     // Writes the picture as BMP, GIF, JPEG or PNG through a temporary file that replaces strPath
     // only when everything was written. JPEG at nQuality (values above 100 count as 100).
     static bool Save(const QImage& image, const QString& strPath, int nFormat, int nQuality,

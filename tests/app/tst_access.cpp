@@ -17,7 +17,7 @@
 #include "doc/CMovrelDoc.h"
 #include "doc/CMovrelView.h"
 #include "doc/CSBTabCtrl.h"
-#include "page/CAllView.h"
+#include "pageview/CAllView.h"
 #include "print/CPrintSettingDlg.h"
 #include "tabs/CTextView.h"
 #include "tree/CFolderTreeCtrl.h"

@@ -3,7 +3,7 @@
 #include "doc/CMovrelDoc.h"
 #include "doc/CMovrelView.h"
 #include "doc/CSBTabCtrl.h"
-#include "page/CAllView.h"
+#include "pageview/CAllView.h"
 #include "tabs/CImagesView.h"
 #include "tabs/CTextView.h"
 
@@ -61,11 +61,34 @@ QString MakeScrap(const QString& strParent, const QString& strName, const QStrin
     return strPath;
 }
 
+QList<CCmdTarget*> CommandChain(CMovrelDoc* pDoc) {
+    // As the main frame builds it: the current picture tab's view while shown, then the document.
+    QList<CCmdTarget*> chain;
+    if (!pDoc)
+        return chain;
+    if ((pDoc->m_nCurTab == 0 || pDoc->m_nCurTab == 1) && pDoc->GetCurView() &&
+        !pDoc->GetCurView()->isHidden())
+        chain << pDoc->GetCurView();
+    chain << pDoc;
+    return chain;
+}
+
+bool QueryCommand(CMovrelDoc* pDoc, int nID, CCmdUI& cmdUI, CCmdTarget** ppOwner) {
+    for (CCmdTarget* pTarget : CommandChain(pDoc))
+        if (pTarget->OnUpdate(nID, cmdUI)) {
+            if (ppOwner)
+                *ppOwner = pTarget;
+            return true;
+        }
+    return false;
+}
+
 bool CFakeFrame::SendCommand(int nID) {
     CCmdUI cmdUI(nID);
-    if (!m_pDoc || !m_pDoc->OnUpdate(nID, cmdUI) || !cmdUI.m_bEnabled)
+    CCmdTarget* pOwner = nullptr;
+    if (!QueryCommand(m_pDoc, nID, cmdUI, &pOwner) || !cmdUI.m_bEnabled)
         return false;
-    return m_pDoc->OnCommand(nID);
+    return pOwner->OnCommand(nID);
 }
 
 CDocHarness::CDocHarness() : m_pHost(std::make_unique<QWidget>()) {
@@ -108,12 +131,12 @@ bool CDocHarness::Open(const QString& strPath) {
 
 bool CDocHarness::Enabled(int nID) {
     CCmdUI cmdUI(nID);
-    return m_pDoc->OnUpdate(nID, cmdUI) && cmdUI.m_bEnabled;
+    return QueryCommand(m_pDoc.get(), nID, cmdUI, nullptr) && cmdUI.m_bEnabled;
 }
 
 bool CDocHarness::Checked(int nID) {
     CCmdUI cmdUI(nID);
-    return m_pDoc->OnUpdate(nID, cmdUI) && cmdUI.m_nCheck != 0;
+    return QueryCommand(m_pDoc.get(), nID, cmdUI, nullptr) && cmdUI.m_nCheck != 0;
 }
 
 QString CDocHarness::Buttons() const {

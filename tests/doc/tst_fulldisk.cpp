@@ -88,9 +88,7 @@ private slots:
             return buttons.testFlag(QMessageBox::Yes) ? QMessageBox::Yes : QMessageBox::Ok;
         });
     }
-    void cleanup() {
-        CPrompt::SetAnswerer({});
-    }
+    void cleanup() { CPrompt::SetAnswerer({}); }
 
     void writeOnFullDisk_data() {
         QTest::addColumn<QString>("path");
@@ -124,7 +122,7 @@ private slots:
             h.m_pView->GetTabCtrl()->OnButton(bCopy ? IDC_TAB_COPY : IDC_TAB_ALL);
             CSBImage* pImage = h.m_pDoc->GetCurImage();
             QVERIFY(pImage);
-            CStroke* pStroke = pImage->NewStroke();
+            CStroke* pStroke = pImage->NewStroke(0);
             pStroke->AddPoint(2, 2);
             pStroke->AddPoint(30, 20);
             pStroke->Finish();
@@ -139,7 +137,7 @@ private slots:
             QVERIFY2(ToldWhy(disk.Reason()), qPrintable(CPrompt::Log().join('|')));
             // The stroke is still there and still to be saved.
             QVERIFY(h.m_pDoc->IsModified());
-            QCOMPARE(pImage->m_strokes.size(), size_t(1));
+            QCOMPARE(pImage->Strokes().size(), size_t(1));
             QCOMPARE(pStroke->m_bVisible, 1);
             // With room again the same command saves it.
             CPrompt::ClearLog();

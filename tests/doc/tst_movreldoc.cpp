@@ -5,9 +5,9 @@
 #include "doc/CMovrelDoc.h"
 #include "doc/CMovrelView.h"
 #include "doc/CSBTabCtrl.h"
-#include "page/CAllView.h"
 #include "page/CSBImage.h"
 #include "page/CStroke.h"
+#include "pageview/CAllView.h"
 #include "store/ScrapStore.h"
 #include "tabs/CImagesView.h"
 #include "tabs/CTextView.h"
@@ -211,7 +211,9 @@ private slots:
         QVERIFY(h.Open(Scrap("XT")));
         QVERIFY(h.m_pDoc->GetCurImage());
         QVERIFY(!h.m_pDoc->IsLoaded());
+        // The whole-page tab current and its view shown, as after a picture that failed to load.
         h.m_pDoc->m_nCurTab = 0;
+        h.m_pWholeView->show();
         QVERIFY(h.Enabled(ID_PEN_BLACK_THIN));
         QVERIFY(!h.Enabled(ID_TOOL_PEN));
         QVERIFY(!h.Enabled(ID_FILE_SAVE));
@@ -235,7 +237,7 @@ private slots:
         QVERIFY(pImage && pOther && pImage != pOther);
         QVERIFY(!h.Enabled(ID_SHAPE_UNDO));
         QVERIFY(!h.Enabled(ID_SHAPE_REDO));
-        CStroke* pStroke = pImage->NewStroke();
+        CStroke* pStroke = pImage->NewStroke(GetCurrentPenKind());
         pStroke->AddPoint(5, 5);
         pStroke->AddPoint(60, 5);
         pStroke->Finish();

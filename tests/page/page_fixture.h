@@ -1,7 +1,7 @@
 #pragma once
 
-#include "page/CAllView.h"
 #include "page/CSBImage.h"
+#include "pageview/CAllView.h"
 
 #include <QImage>
 #include <QList>

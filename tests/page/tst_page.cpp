@@ -1,6 +1,6 @@
 #include "controls/CPrompt.h"
-#include "picture/CPictureCodec.h"
 #include "page_fixture.h"
+#include "picture/CPictureCodec.h"
 
 #include <Magick++.h>
 #include <QBuffer>
@@ -56,7 +56,7 @@ QByteArray WithJpegSize(QByteArray bytes, int nWidth, int nHeight) {
 
 // Adds a finished, visible stroke from (x1, y1) to (x2, y2) in view coordinates.
 CStroke* AddStroke(CSBImage& image, int x1, int y1, int x2, int y2) {
-    CStroke* pStroke = image.NewStroke();
+    CStroke* pStroke = image.NewStroke(GetCurrentPenKind());
     pStroke->AddPoint(x1, y1);
     pStroke->AddPoint(x2, y2);
     pStroke->Finish();
@@ -111,6 +111,7 @@ private slots:
     void saveIntoReadOnlyFolderKeepsOldFile();
     void clearShapesEmptiesHistory();
     void viewOutlivesPicture();
+    void tooLargeWaitsForTheWindow();
 
 private:
     QTemporaryDir m_dir;
@@ -797,7 +798,7 @@ void TestPage::cursors() {
     image.m_bAnnotate = annotate;
     image.m_selection.m_rect = QRect(50, 50, 100, 80);
     AddStroke(image, 210, 30, 250, 50); // width 2: frame (208, 28)-(252, 52)
-    image.m_strokes.back()->m_tracker.m_rect = QRect(200, 20, 60, 40);
+    image.Strokes().back()->m_tracker.m_rect = QRect(200, 20, 60, 40);
     const QMap<QString, QCursor> cursors{{"default", QCursor(Qt::ArrowCursor)},
                                          {"draw", view.m_curDraw},
                                          {"move", view.m_curMove},
@@ -945,7 +946,7 @@ void TestPage::saveIntoReadOnlyFolderKeepsOldFile() {
     QCOMPARE(QDir(strFolder).entryList(QDir::Files | QDir::Hidden), QStringList{"Main.jpg"});
     QCOMPARE(pair.pImage->m_bSaved, 0);
     QCOMPARE(pair.pImage->m_shapes.size(), size_t(1));
-    QCOMPARE(pair.pImage->m_strokes.size(), size_t(1));
+    QCOMPARE(pair.pImage->Strokes().size(), size_t(1));
 }
 
 void TestPage::clearShapesEmptiesHistory() {
@@ -961,7 +962,7 @@ void TestPage::clearShapesEmptiesHistory() {
     QCOMPARE(pStroke->m_bVisible, 1);
     pair.pImage->ClearShapes();
     QVERIFY(!pair.pImage->m_posUndo && !pair.pImage->m_posRedo);
-    QVERIFY(pair.pImage->m_shapes.empty() && pair.pImage->m_strokes.empty() &&
+    QVERIFY(pair.pImage->m_shapes.empty() && pair.pImage->Strokes().empty() &&
             pair.pImage->m_history.empty());
     pair.pImage->Undo(); // nothing to do, nothing to crash on
     pair.pImage->Redo();
@@ -979,6 +980,23 @@ void TestPage::viewOutlivesPicture() {
     QCOMPARE(client.pixel(10, 10), qRgb(128, 128, 128));
     pair.pView->SetZoom(200);
     pair.pView->OnScroll(0x0101, 0);
+}
+
+// A picture too large to show is reported once the main window is on the screen, not over an
+// empty one while the program starts.
+void TestPage::tooLargeWaitsForTheWindow() {
+    const QString strPath = m_dir.filePath("huge.jpg");
+    QVERIFY(WriteAll(strPath, WithJpegSize(JpegBytes(MakePatternPicture(30, 20)), 65000, 65000)));
+    QWidget window;
+    auto* pView = new CAllView(&window);
+    CSBImage image;
+    pView->SetImage(&image);
+    image.m_strPath = strPath;
+    QVERIFY(!image.LoadPicture());
+    QVERIFY(CPrompt::Log().isEmpty());
+    window.show();
+    QTRY_COMPARE(CPrompt::Log(), QStringList{kTooLarge});
+    pView->SetImage(nullptr);
 }
 
 QTEST_MAIN(TestPage)

@@ -12,7 +12,7 @@
 namespace {
 
 CStroke* PlaceStroke(CSBImage& image, const QPoint& ptFrom, const QPoint& ptTo) {
-    CStroke* pStroke = image.NewStroke();
+    CStroke* pStroke = image.NewStroke(GetCurrentPenKind());
     pStroke->AddPoint(ptFrom.x(), ptFrom.y());
     pStroke->AddPoint(ptTo.x(), ptTo.y());
     pStroke->Finish();
@@ -103,7 +103,7 @@ private slots:
     }
 
     // The page is rendered from the display picture with shapes in drawing order, and a
-    // shape drawn over a cut-out is saved where it was drawn over the picture.
+    // shape over a cut-out is saved on the picture pixels it lies on.
     void saveRendersShapesOverCutOut() {
         const QString strPath = m_dir.filePath("cut.bmp");
         const QImage picture = MakePatternPicture(200, 150);
@@ -115,8 +115,8 @@ private slots:
         state.rcSource = QRect(40, 30, 100, 80);
         state.rcView = state.rcCut = QRect(0, 0, 100, 80);
         image.m_nViewState = image.m_nTopState = 1;
-        // Drawn at view (20, 10)..(60, 10), over picture pixels (60, 40)..(100, 40).
-        PlaceStroke(image, {20, 10}, {60, 10});
+        // Over picture pixels (60, 40)..(100, 40): (20, 10)..(60, 10) of the cut-out.
+        PlaceStroke(image, {60, 40}, {100, 40});
         const QString strOut = m_dir.filePath("cut-out.bmp");
         QVERIFY(image.SavePictureAs(strOut));
         const QImage saved = ReadBack(strOut);

@@ -35,7 +35,7 @@ bool SamePixels(const QImage& picture, const QRect& rc, const QImage& original,
 }
 
 CStroke* PlaceStroke(CSBImage& image, const QPoint& ptFrom, const QPoint& ptTo) {
-    CStroke* pStroke = image.NewStroke();
+    CStroke* pStroke = image.NewStroke(GetCurrentPenKind());
     pStroke->AddPoint(ptFrom.x(), ptFrom.y());
     pStroke->AddPoint(ptTo.x(), ptTo.y());
     pStroke->Finish();

@@ -2,7 +2,8 @@
 #include "controls/CPrompt.h"
 #include "page_fixture.h"
 
-#include "page/CTextBoxEdit.h"
+#include "page/CPageRenderer.h"
+#include "pageview/CTextBoxEdit.h"
 #include <QMouseEvent>
 #include <QSignalSpy>
 #include <QTemporaryDir>
@@ -34,6 +35,16 @@ void DrawLine(PagePair& pair, const QPoint& ptFrom, const QPoint& ptTo) {
     MoveTo(pViewport, ptFrom + (ptTo - ptFrom) * 2 / 3);
     MoveTo(pViewport, ptTo);
     Release(pViewport, ptTo);
+}
+
+// The smallest rectangle holding every dark pixel (grey level below 128).
+QRect DarkBounds(const QImage& image) {
+    QRect rc;
+    for (int y = 0; y < image.height(); ++y)
+        for (int x = 0; x < image.width(); ++x)
+            if (qGray(image.pixel(x, y)) < 128)
+                rc |= QRect(x, y, 1, 1);
+    return rc;
 }
 
 QImage Client(CAllView& view) {
@@ -86,7 +97,7 @@ private slots:
         MoveTo(pViewport, {60, 110}, Qt::ShiftModifier);
         MoveTo(pViewport, {120, 140}, Qt::ShiftModifier);
         Release(pViewport, {150, 180}, Qt::ShiftModifier);
-        const CStroke* pStroke = pair.pImage->m_strokes.back().get();
+        const CStroke* pStroke = pair.pImage->Strokes().back();
         for (const QPoint& pt : pStroke->m_points)
             QCOMPARE(pt.y(), 100);
         QCOMPARE(pStroke->m_points.last().x(), 150);
@@ -160,8 +171,8 @@ private slots:
         QSignalSpy panes(pair.pView.get(), &CAllView::showPaneValue);
         DrawLine(pair, tail, head);
         QVERIFY(panes.contains(QList<QVariant>{59144, head.x() - tail.x(), head.y() - tail.y()}));
-        QCOMPARE(pair.pImage->m_arrows.size(), size_t(1));
-        const CArrow& arrow = *pair.pImage->m_arrows.back();
+        QCOMPARE(pair.pImage->Arrows().size(), size_t(1));
+        const CArrow& arrow = *pair.pImage->Arrows().back();
         QCOMPARE(arrow.m_nDirection, direction);
         QCOMPARE(arrow.m_tracker.m_rect,
                  QRect(qMin(tail.x(), head.x()), qMin(tail.y(), head.y()),
@@ -201,8 +212,8 @@ private slots:
         QWidget* pViewport = pair.pView->viewport();
         Press(pViewport, {30, 40});
         Release(pViewport, {33, 44});
-        QCOMPARE(image.m_textBoxes.size(), size_t(1));
-        CTextBox* pBox = image.m_textBoxes.back().get();
+        QCOMPARE(image.TextBoxes().size(), size_t(1));
+        CTextBox* pBox = image.TextBoxes().back();
         QCOMPARE(pBox->Rect(), QRect(30, 40, 120, 80));
         QCOMPARE(image.m_nTextBoxCount, 1);
         CTextBoxEdit* pEdit = pair.pView->TextBoxEdit();
@@ -249,7 +260,7 @@ private slots:
         Press(pViewport, {60, 60});
         Release(pViewport, {60, 60});
         QVERIFY(pair.pView->TextBoxEdit());
-        QVERIFY(image.m_strokes.empty()); // the press went to the box, not to the pen
+        QVERIFY(image.Strokes().empty()); // the press went to the box, not to the pen
     }
 
     // With the select tool a press on a box moves it; the moved box is the one Delete takes.
@@ -264,7 +275,7 @@ private slots:
         QWidget* pViewport = pair.pView->viewport();
         image.m_nTool = TOOL_TEXTBOX;
         DrawLine(pair, {20, 20}, {220, 100});
-        CTextBox* pBox = image.m_textBoxes.back().get();
+        CTextBox* pBox = image.TextBoxes().back();
         QCOMPARE(pBox->Rect(), QRect(20, 20, 200, 80));
         image.m_nTool = TOOL_SELECT;
         image.SetTextBoxesMovable(1);
@@ -279,6 +290,9 @@ private slots:
         QVERIFY(!pair.pView->TextBoxEdit());
         image.Undo();
         QCOMPARE(pBox->m_bVisible, 1);
+        // Back as it was drawn: no frame, no handles around the empty box.
+        QVERIFY(DarkBounds(Client(*pair.pView).copy(pBox->Rect().adjusted(-12, -12, 12, 12)))
+                    .isEmpty());
     }
 
     // Dragging a shown box's bottom-right corner past its top-left gives a normal rectangle.
@@ -302,7 +316,7 @@ private slots:
         send(QEvent::MouseMove, QPoint(-30, -20));
         // The window follows the drag: the same place on the page is elsewhere in it now.
         send(QEvent::MouseButtonRelease, pEdit->mapFrom(pair.pView->viewport(), QPoint(70, 80)));
-        CTextBox* pBox = image.m_textBoxes.back().get();
+        CTextBox* pBox = image.TextBoxes().back();
         QCOMPARE(pBox->Rect(), QRect(70, 80, 30, 20));
         QCOMPARE(pEdit->geometry(), QRect(70, 80, 30, 20));
     }
@@ -318,8 +332,8 @@ private slots:
         DrawLine(pair, {50, 200}, {150, 200});
         image.m_nTool = TOOL_ARROW;
         DrawLine(pair, {60, 190}, {140, 215});
-        CStroke* pStroke = image.m_strokes.back().get();
-        CArrow* pArrow = image.m_arrows.back().get();
+        CStroke* pStroke = image.Strokes().back();
+        CArrow* pArrow = image.Arrows().back();
         image.m_nTool = TOOL_SELECT;
         QWidget* pViewport = pair.pView->viewport();
         Press(pViewport, {100, 200});
@@ -340,20 +354,173 @@ private slots:
         QCOMPARE(saved.pixel(80, 200), qRgb(255, 255, 255));
     }
 
-    // A handle resizes an arrow; it never turns over, so its head stays where it was.
+    // A handle resizes an arrow; dragged past the other end it turns over and keeps pointing
+    // from tail to head. Every resize is a history step.
     void arrowResizeByHandle() {
         PagePair pair;
         QVERIFY(pair.Load(m_strPath, QSize(500, 400)));
         CSBImage& image = *pair.pImage;
         image.m_nTool = TOOL_ARROW;
         DrawLine(pair, {50, 50}, {150, 120});
-        CArrow* pArrow = image.m_arrows.back().get();
+        CArrow* pArrow = image.Arrows().back();
         image.m_nTool = TOOL_SELECT;
         DrawLine(pair, {153, 123}, {100, 90}); // the bottom-right handle
         QCOMPARE(pArrow->m_tracker.m_rect, QRect(50, 50, 47, 37));
-        DrawLine(pair, {100, 90}, {10, 10}); // past the top-left corner
-        QCOMPARE(pArrow->m_tracker.m_rect, QRect(50, 50, 0, 0));
+        DrawLine(pair, {100, 90}, {10, 10}); // past the top-left corner: the head is at (7, 7)
+        QCOMPARE(pArrow->m_tracker.m_rect, QRect(7, 7, 43, 43));
+        QCOMPARE(pArrow->m_nDirection, 2);
+        QCOMPARE(Client(*pair.pView).pixel(28, 28), qRgb(0, 0, 0));
+        image.Undo();
+        QCOMPARE(pArrow->m_tracker.m_rect, QRect(50, 50, 47, 37));
         QCOMPARE(pArrow->m_nDirection, 0);
+        image.Undo();
+        QCOMPARE(pArrow->m_tracker.m_rect, QRect(50, 50, 100, 70));
+        image.Redo();
+        image.Redo();
+        QCOMPARE(pArrow->m_tracker.m_rect, QRect(7, 7, 43, 43));
+        QCOMPARE(pArrow->m_nDirection, 2);
+    }
+
+    // Shift held before the press: the stroke keeps the axis the pointer then moves along.
+    void penShiftHeldBeforePress() {
+        PagePair pair;
+        QVERIFY(pair.Load(m_strPath, QSize(500, 400)));
+        pair.pImage->m_nTool = TOOL_PEN;
+        QWidget* pViewport = pair.pView->viewport();
+        Press(pViewport, {20, 100}, Qt::ShiftModifier);
+        MoveTo(pViewport, {60, 103}, Qt::ShiftModifier);
+        MoveTo(pViewport, {120, 96}, Qt::ShiftModifier);
+        Release(pViewport, {150, 104}, Qt::ShiftModifier);
+        const CStroke* pStroke = pair.pImage->Strokes().back();
+        for (const QPoint& pt : pStroke->m_points)
+            QCOMPARE(pt.y(), 100);
+        QCOMPARE(pStroke->m_points.last().x(), 150);
+    }
+
+    // A level or upright arrow is grabbed by its shaft; the move is undone like a placing.
+    void levelArrowGrabbedByShaft_data() {
+        QTest::addColumn<QPoint>("tail");
+        QTest::addColumn<QPoint>("head");
+        QTest::addColumn<QPoint>("grab");
+        QTest::newRow("level") << QPoint(60, 100) << QPoint(200, 100) << QPoint(130, 102);
+        QTest::newRow("upright") << QPoint(100, 60) << QPoint(100, 200) << QPoint(97, 130);
+    }
+    void levelArrowGrabbedByShaft() {
+        QFETCH(QPoint, tail);
+        QFETCH(QPoint, head);
+        QFETCH(QPoint, grab);
+        PagePair pair;
+        QVERIFY(pair.Load(m_strPath, QSize(500, 400)));
+        CSBImage& image = *pair.pImage;
+        image.m_nTool = TOOL_ARROW;
+        DrawLine(pair, tail, head);
+        CArrow* pArrow = image.Arrows().back();
+        const QRect rcDrawn = pArrow->m_tracker.m_rect;
+        image.m_nTool = TOOL_SELECT;
+        QSignalSpy modified(&image, &CSBImage::modified);
+        DrawLine(pair, grab, grab + QPoint(30, 50));
+        QCOMPARE(pArrow->m_tracker.m_rect, rcDrawn.translated(30, 50));
+        QVERIFY(!modified.isEmpty());
+        image.Undo();
+        QCOMPARE(pArrow->m_tracker.m_rect, rcDrawn);
+        QCOMPARE(pArrow->m_bVisible, 1);
+    }
+
+    // A click with the arrow tool draws nothing, changes nothing and takes no undo step.
+    void arrowClickMakesNothing() {
+        PagePair pair;
+        QVERIFY(pair.Load(m_strPath, QSize(500, 400)));
+        CSBImage& image = *pair.pImage;
+        image.m_nTool = TOOL_ARROW;
+        QSignalSpy modified(&image, &CSBImage::modified);
+        Press(pair.pView->viewport(), {80, 80});
+        Release(pair.pView->viewport(), {80, 80});
+        QVERIFY(image.Arrows().empty() && image.m_shapes.empty());
+        QVERIFY(!image.m_posUndo);
+        QVERIFY(modified.isEmpty());
+    }
+
+    // Text that does not fit in its box shows the lines that fit whole, and no part of the next.
+    void textBoxOverflowShowsWholeLines() {
+        PagePair pair;
+        QVERIFY(pair.Load(m_strPath, QSize(500, 400)));
+        CSBImage& image = *pair.pImage;
+        const qreal dLine = QFontMetricsF(CTextBox::Font(CTextBox::FONT_SIZE)).height();
+        CTextBox* pBox = image.NewTextBox();
+        // Room for two and a half lines inside the border.
+        const int nHeight = int(std::ceil(2.5 * dLine)) + 2 * CTextBox::TEXT_INSET;
+        pBox->SetRect(QRect(20, 20, 200, nHeight));
+        pBox->m_strText = QStringLiteral("■■\n■■\n■■\n■■");
+        image.PlaceShape(pBox);
+        const QImage page = CPageRenderer::RenderPage(image);
+        const int nSecondLineEnd = 20 + CTextBox::TEXT_INSET + int(std::ceil(2 * dLine));
+        const QRect rcInk = DarkBounds(page);
+        QVERIFY2(rcInk.bottom() < nSecondLineEnd, qPrintable(QDebug::toString(rcInk)));
+        QVERIFY(rcInk.bottom() > 20 + CTextBox::TEXT_INSET + int(dLine)); // two lines shown
+    }
+
+    // Choosing another tool finishes the typing in an open box: its window goes, its text stays.
+    void toolChangeFinishesTextBox() {
+        PagePair pair;
+        QVERIFY(pair.Load(m_strPath, QSize(500, 400)));
+        CSBImage& image = *pair.pImage;
+        image.SetTool(TOOL_TEXTBOX);
+        Press(pair.pView->viewport(), {30, 40});
+        Release(pair.pView->viewport(), {30, 40});
+        CTextBoxEdit* pEdit = pair.pView->TextBoxEdit();
+        QVERIFY(pEdit);
+        QInputMethodEvent commit;
+        commit.setCommitString(QStringLiteral("注釈"));
+        QApplication::sendEvent(pEdit, &commit);
+        image.SetTool(TOOL_PEN);
+        QVERIFY(!pair.pView->TextBoxEdit());
+        QCOMPARE(image.TextBoxes().back()->m_strText, QStringLiteral("注釈"));
+        QVERIFY(!DarkBounds(Client(*pair.pView).copy(30, 40, 120, 80)).isEmpty());
+    }
+
+    // The page knows when it left its saved state and when undo, redo or a save bring it back;
+    // typing is no history step, so only a save brings the page back after it.
+    void savedStateFollowsHistory() {
+        PagePair pair;
+        QVERIFY(pair.Load(m_strPath, QSize(500, 400)));
+        CSBImage& image = *pair.pImage;
+        image.SetTool(TOOL_PEN);
+        DrawLine(pair, {20, 20}, {120, 20});
+        DrawLine(pair, {20, 60}, {120, 60});
+        QVERIFY(!image.IsAtSavedState());
+        image.Undo();
+        QVERIFY(!image.IsAtSavedState());
+        image.Undo();
+        QVERIFY(image.IsAtSavedState());
+        image.Redo();
+        QVERIFY(!image.IsAtSavedState());
+        QVERIFY(image.SavePicture());
+        QVERIFY(image.IsAtSavedState());
+        image.Undo();
+        QVERIFY(!image.IsAtSavedState());
+        image.Redo();
+        QVERIFY(image.IsAtSavedState());
+        image.SetTool(TOOL_TEXTBOX);
+        Press(pair.pView->viewport(), {200, 200});
+        Release(pair.pView->viewport(), {200, 200});
+        QVERIFY(!image.IsAtSavedState());
+        QInputMethodEvent commit;
+        commit.setCommitString(QStringLiteral("文"));
+        QApplication::sendEvent(pair.pView->TextBoxEdit(), &commit);
+        image.Undo(); // the box goes, but its typing was no step of the history
+        QVERIFY(!image.IsAtSavedState());
+        QVERIFY(image.SavePicture());
+        QVERIFY(image.IsAtSavedState());
+    }
+
+    // Ctrl+C in the view asks for the copy command, as the menu's copy does.
+    void ctrlCCopiesTheRange() {
+        PagePair pair;
+        QVERIFY(pair.Load(m_strPath, QSize(500, 400)));
+        QSignalSpy commands(pair.pView.get(), &CAllView::sendCommand);
+        QTest::keyClick(pair.pView.get(), Qt::Key_C, Qt::ControlModifier);
+        QCOMPARE(commands.size(), 1);
+        QCOMPARE(commands.at(0).at(0).toInt(), 32776);
     }
 
 private:

@@ -88,6 +88,8 @@ private slots:
     void jpegIsWrittenAsBefore();
     void saveThatCannotBeWrittenSaysWhy_data();
     void saveThatCannotBeWrittenSaysWhy();
+    void gifTooLargeIsRefused_data();
+    void gifTooLargeIsRefused();
 };
 
 void TestPictureCodec::tiffReadsAfterAnotherLibraryHadOne() {
@@ -285,6 +287,33 @@ void TestPictureCodec::saveThatCannotBeWrittenSaysWhy() {
     QVERIFY(!bSaved);
     QCOMPARE(error, QStringLiteral("ファイルが大きすぎます。"));
     QCOMPARE(ReadBytes(path), QByteArray("old picture"));
+}
+
+void TestPictureCodec::gifTooLargeIsRefused_data() {
+    const QSize sizeMax = CPictureCodec::GifMaxSize();
+    QVERIFY(sizeMax.width() > 1000 && sizeMax.height() > 1000);
+    QTest::addColumn<QSize>("size");
+    QTest::addColumn<bool>("written");
+    QTest::newRow("tallest") << QSize(8, sizeMax.height()) << true;
+    QTest::newRow("taller") << QSize(8, sizeMax.height() + 1) << false;
+    QTest::newRow("wider") << QSize(sizeMax.width() + 1, 8) << false;
+    QTest::newRow("tall capture") << QSize(1280, 20000) << false;
+}
+
+// The GIF encoder aborts the program past its limits: such a picture is refused with a reason
+// before it gets there, and the file is left alone.
+void TestPictureCodec::gifTooLargeIsRefused() {
+    QFETCH(QSize, size);
+    QFETCH(bool, written);
+    QTemporaryDir tmp;
+    const QString path = tmp.path() + "/page.gif";
+    QImage picture(size, QImage::Format_RGB32);
+    picture.fill(qRgb(10, 200, 30));
+    QString error;
+    QCOMPARE(CPictureCodec::Save(picture, path, PICTURE_GIF, 100, &error), written);
+    QCOMPARE(QFile::exists(path), written);
+    if (!written)
+        QVERIFY(error.contains(QString::number(CPictureCodec::GifMaxSize().height())));
 }
 
 QTEST_MAIN(TestPictureCodec)

@@ -7,11 +7,11 @@
 #include "controls/CPrompt.h"
 #include "controls/CommandIds.h"
 #include "doc/CMovrelDoc.h"
-#include "page/CAllView.h"
-#include "print/CPagePrinter.h"
 #include "page/CSBImage.h"
 #include "page/CStroke.h"
+#include "pageview/CAllView.h"
 #include "print/CLangPreviewView.h"
+#include "print/CPagePrinter.h"
 #include "print/CPrintSettingDlg.h"
 #include "print/CUpDownCtrl.h"
 #include "tree/CFolderTreeCtrl.h"
@@ -475,7 +475,7 @@ private slots:
         }
         // And a wide black stroke over the left half of the green band.
         QCOMPARE(pImage->m_nZoom, 100);
-        CStroke* pStroke = pImage->NewStroke();
+        CStroke* pStroke = pImage->NewStroke(GetCurrentPenKind());
         pStroke->m_nWidth = 80;
         pStroke->m_crColor = 0xFF000000;
         pStroke->AddPoint(0, 600);
@@ -752,6 +752,24 @@ private slots:
         QCOMPARE(pPreview->GetPreview()->orientation(), QPageLayout::Landscape);
         QTest::mouseClick(pPreview->Button(58112), Qt::LeftButton);
         QTRY_VERIFY(pExit->isEnabled());
+    }
+
+    // A picture that cannot be written says why, after the program's own words.
+    void pictureExportFailureSaysWhy() {
+        CMainFrame frame;
+        frame.SetPrintAsk(&m_ask);
+        frame.show();
+        QVERIFY(frame.InitFrame(m_strRoot, m_strScrapA));
+        QTRY_VERIFY(frame.GetDocument()->IsLoaded());
+        QTemporaryDir dir;
+        m_ask.saveName = [&](const QString&, const QString&) {
+            return dir.filePath(QStringLiteral("no such folder/page.jpg"));
+        };
+        frame.GetCommandTable()->Action(ID_FILE_EXPORT_PICTURE)->trigger();
+        QCOMPARE(CPrompt::Log().size(), 1);
+        const QString strHead = QStringLiteral("画像ファイルへ保存することができません。");
+        QVERIFY(CPrompt::Log().first().startsWith(strHead));
+        QVERIFY(CPrompt::Log().first().size() > strHead.size() + 2);
     }
 
     // The settings dialog works on a copy: cancel keeps the record, 設定 takes it, and

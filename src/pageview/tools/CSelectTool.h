@@ -1,14 +1,16 @@
 #pragma once
 
-#include "page/tools/CPageTool.h"
+#include "pageview/tools/CPageTool.h"
 
 #include <QRect>
 #include <vector>
 
+class CArrow;
 class CShape;
 
 // Picks arrows and strokes: a click selects every one under the point; a drag moves the first
 // one hit (arrows before strokes), or resizes an arrow by a handle, and leaves it alone selected.
+// Moves and resizes are recorded in the history.
 class CSelectTool : public CPageTool {
 public:
     using CPageTool::CPageTool;
@@ -22,10 +24,15 @@ public:
     static QRect Resized(const QRect& rc, int nHit, const QPoint& d);
 
 private:
+    // The arrow resized by the handle m_nHit by d (picture pixels) from where the drag began.
+    void ResizeArrow(CArrow& arrow, const QPoint& d) const;
+
     std::vector<CShape*> m_hits;
     CShape* m_pTarget = nullptr;
     int m_nHit = -1;
-    QPoint m_ptStart;
-    QRect m_rcStart;
+    QPoint m_ptStart;        // picture point of the press
+    QPoint m_ptStartLogical; // and where it was on the view
+    QRect m_rcStart;         // the target's frame when the drag began
+    int m_nStartDirection = 0;
     bool m_bMoved = false;
 };

@@ -1,7 +1,7 @@
-#include "page/tools/CRangeTool.h"
+#include "pageview/tools/CRangeTool.h"
 
-#include "page/CAllView.h"
 #include "page/CSBImage.h"
+#include "pageview/CAllView.h"
 
 namespace {
 

@@ -61,4 +61,5 @@ private:
     bool m_bMoving = false;
     QPoint m_ptDragStart; // view coordinates of the press
     QRect m_rcDragStart;  // window rectangle at the press, view coordinates
+    QRect m_rcBoxStart;   // the box's rectangle at the press, picture coordinates
 };

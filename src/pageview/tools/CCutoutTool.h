@@ -1,6 +1,6 @@
 #pragma once
 
-#include "page/tools/CPageTool.h"
+#include "pageview/tools/CPageTool.h"
 
 #include <QRect>
 

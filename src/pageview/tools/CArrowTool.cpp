@@ -1,12 +1,11 @@
-#include "page/tools/CArrowTool.h"
+#include "pageview/tools/CArrowTool.h"
 
-#include "page/CAllView.h"
 #include "page/CSBImage.h"
+#include "pageview/CAllView.h"
 
 bool CArrowTool::Press(CSBImage& image, const CToolEvent& event) {
     m_pArrow = image.NewArrow();
-    image.SetModified();
-    m_pArrow->m_tracker.m_rect = QRect(event.ptLogical, QSize(0, 0));
+    m_pArrow->m_tracker.m_rect = QRect(event.ptPicture, QSize(0, 0));
     return true;
 }
 
@@ -16,7 +15,7 @@ void CArrowTool::SetHead(const QPoint& pt) {
     const QPoint ptTail = m_pArrow->m_tracker.m_rect.topLeft();
     m_pArrow->m_tracker.m_rect =
         QRect(ptTail.x(), ptTail.y(), pt.x() - ptTail.x(), pt.y() - ptTail.y());
-    m_view.RepaintLogical(rcOld | m_pArrow->PaintBounds());
+    m_view.RepaintPicture(rcOld | m_pArrow->PaintBounds());
 }
 
 void CArrowTool::Move(CSBImage& /*image*/, const CToolEvent& event) {
@@ -24,24 +23,31 @@ void CArrowTool::Move(CSBImage& /*image*/, const CToolEvent& event) {
         return;
     const QRect rc = m_pArrow->m_tracker.m_rect;
     const QPoint ptHead(RectRight(rc), RectBottom(rc));
-    if (event.ptLogical == ptHead)
+    if (event.ptPicture == ptHead)
         return;
     if (m_view.IsInsidePicture(event.ptLogical))
-        m_view.ShowPane(ID_PANE_RANGE_SIZE, event.ptLogical.x() - rc.x(),
-                        event.ptLogical.y() - rc.y());
-    SetHead(event.ptLogical);
+        m_view.ShowPane(ID_PANE_RANGE_SIZE, event.ptPicture.x() - rc.x(),
+                        event.ptPicture.y() - rc.y());
+    SetHead(event.ptPicture);
 }
 
 void CArrowTool::Release(CSBImage& image, const CToolEvent& event) {
     if (!m_pArrow)
         return;
-    SetHead(event.ptLogical);
-    m_pArrow->Normalize();
-    image.PlaceShape(m_pArrow);
+    SetHead(event.ptPicture);
+    CArrow* pArrow = m_pArrow;
     m_pArrow = nullptr;
+    // A click without a drag draws nothing: no arrow, no history step.
+    if (pArrow->m_tracker.m_rect.size().isNull()) {
+        image.DiscardShape(pArrow);
+        return;
+    }
+    pArrow->Normalize();
+    image.SetModified();
+    image.PlaceShape(pArrow);
 }
 
 void CArrowTool::PaintOverlay(QPainter& dc, const QPoint& ptOrigin) const {
     if (m_pArrow)
-        m_pArrow->Draw(dc, -ptOrigin, DRAW_RUBBERBAND);
+        PaintShape(dc, ptOrigin, *m_pArrow, DRAW_RUBBERBAND);
 }

@@ -1,15 +1,15 @@
-#include "page/tools/CPenTool.h"
+#include "pageview/tools/CPenTool.h"
 
-#include "page/CAllView.h"
 #include "page/CSBImage.h"
+#include "pageview/CAllView.h"
 
 #include <cstdlib>
 
 bool CPenTool::Press(CSBImage& image, const CToolEvent& event) {
-    m_pStroke = image.NewStroke();
+    m_pStroke = image.NewStroke(GetCurrentPenKind());
     image.SetModified();
-    m_pStroke->AddPoint(event.ptLogical.x(), event.ptLogical.y());
-    m_ptLast = event.ptLogical;
+    m_pStroke->AddPoint(event.ptPicture.x(), event.ptPicture.y());
+    m_ptLast = event.ptPicture;
     m_nAxisLock = 0;
     return true;
 }
@@ -20,7 +20,10 @@ QPoint CPenTool::Locked(const QPoint& pt, Qt::KeyboardModifiers modifiers) {
         return pt;
     }
     if (m_nAxisLock == 0) {
+        // The axis is the one the pointer moves along: not chosen before it has moved.
         const QPoint d = pt - m_ptLast;
+        if (d.isNull())
+            return pt;
         m_nAxisLock = std::abs(d.y()) < std::abs(d.x()) ? 1 : 2;
     }
     return m_nAxisLock == 1 ? QPoint(pt.x(), m_ptLast.y()) : QPoint(m_ptLast.x(), pt.y());
@@ -30,24 +33,24 @@ void CPenTool::Append(CSBImage& image, const QPoint& pt) {
     m_pStroke->AddPoint(pt.x(), pt.y());
     // Only the new segment needs painting.
     const int w = int(m_pStroke->m_nWidth) + 2;
-    m_view.RepaintLogical(QRect(m_ptLast, pt).normalized().adjusted(-w, -w, w, w));
+    m_view.RepaintPicture(QRect(m_ptLast, pt).normalized().adjusted(-w, -w, w, w));
     Q_UNUSED(image);
 }
 
 void CPenTool::Move(CSBImage& image, const CToolEvent& event) {
     if (!m_pStroke)
         return;
-    const QPoint pt = Locked(event.ptLogical, event.modifiers);
+    const QPoint pt = Locked(event.ptPicture, event.modifiers);
     Append(image, pt);
     m_ptLast = pt;
-    if (m_view.IsInsidePicture(pt))
-        m_view.ShowPane(ID_PANE_POSITION, pt.x(), pt.y());
+    if (m_view.IsInsidePicture(event.ptLogical))
+        m_view.ShowPane(ID_PANE_POSITION, event.ptLogical.x(), event.ptLogical.y());
 }
 
 void CPenTool::Release(CSBImage& image, const CToolEvent& event) {
     if (!m_pStroke)
         return;
-    const QPoint pt = Locked(event.ptLogical, event.modifiers);
+    const QPoint pt = Locked(event.ptPicture, event.modifiers);
     Append(image, pt);
     m_pStroke->Finish();
     image.PlaceShape(m_pStroke);
@@ -57,7 +60,7 @@ void CPenTool::Release(CSBImage& image, const CToolEvent& event) {
 
 void CPenTool::PaintOverlay(QPainter& dc, const QPoint& ptOrigin) const {
     if (m_pStroke)
-        m_pStroke->Draw(dc, -ptOrigin, DRAW_SCREEN);
+        PaintShape(dc, ptOrigin, *m_pStroke, DRAW_SCREEN);
 }
 
 void CPenTool::Cancel() {

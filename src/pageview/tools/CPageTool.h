@@ -5,14 +5,16 @@
 
 class CAllView;
 class CSBImage;
+class CShape;
 class QPainter;
 
 // One mouse event as a tool sees it: the point in logical view coordinates (scroll position
-// added) and in the viewport's own coordinates, and the keyboard modifiers held.
+// added), in the viewport's own coordinates and on the picture, and the keyboard modifiers held.
 struct CToolEvent {
     QPoint ptLogical;
     QPoint ptWindow;
     Qt::KeyboardModifiers modifiers = Qt::NoModifier;
+    QPoint ptPicture; // the picture pixel under the pointer, where shapes are kept
 };
 
 // One tool of the whole-page view: what a press, the moves while the button is held and the
@@ -38,5 +40,8 @@ public:
     virtual void Cancel() {}
 
 protected:
+    // Draws a shape in the making over the view (its picture coordinates at the zoom).
+    void PaintShape(QPainter& dc, const QPoint& ptOrigin, const CShape& shape, int nMode) const;
+
     CAllView& m_view;
 };

@@ -1,14 +1,14 @@
-#include "page/tools/CTextBoxTool.h"
+#include "pageview/tools/CTextBoxTool.h"
 
-#include "page/CAllView.h"
 #include "page/CSBImage.h"
+#include "pageview/CAllView.h"
 
 #include <cstdlib>
 
 bool CTextBoxTool::Press(CSBImage& image, const CToolEvent& event) {
     m_pBox = image.NewTextBox();
     image.SetModified();
-    m_pBox->m_rcBand = QRect(event.ptLogical, QSize(0, 0));
+    m_pBox->m_rcBand = QRect(event.ptPicture, QSize(0, 0));
     return true;
 }
 
@@ -16,15 +16,15 @@ void CTextBoxTool::Move(CSBImage& /*image*/, const CToolEvent& event) {
     if (!m_pBox)
         return;
     QRect& rcBand = m_pBox->m_rcBand;
-    const QPoint pt = event.ptLogical;
+    const QPoint pt = event.ptPicture;
     if (pt == QPoint(RectRight(rcBand), RectBottom(rcBand)))
         return;
-    if (m_view.IsInsidePicture(pt))
+    if (m_view.IsInsidePicture(event.ptLogical))
         m_view.ShowPane(ID_PANE_RANGE_SIZE, std::abs(pt.x() - rcBand.left()),
                         std::abs(pt.y() - rcBand.top()));
     const QRect rcOld = m_pBox->PaintBounds();
     rcBand = QRect(rcBand.left(), rcBand.top(), pt.x() - rcBand.left(), pt.y() - rcBand.top());
-    m_view.RepaintLogical(rcOld | m_pBox->PaintBounds());
+    m_view.RepaintPicture(rcOld | m_pBox->PaintBounds());
 }
 
 QRect CTextBoxTool::BoxRect(const QPoint& ptStart, const QPoint& ptEnd) {
@@ -41,9 +41,9 @@ void CTextBoxTool::Release(CSBImage& image, const CToolEvent& event) {
     CTextBox* pBox = m_pBox;
     m_pBox = nullptr;
     const QRect rcOld = pBox->PaintBounds();
-    pBox->SetRect(BoxRect(pBox->m_rcBand.topLeft(), event.ptLogical));
+    pBox->SetRect(BoxRect(pBox->m_rcBand.topLeft(), event.ptPicture));
     pBox->m_rcBand = QRect();
-    m_view.RepaintLogical(rcOld);
+    m_view.RepaintPicture(rcOld);
     image.PlaceShape(pBox);
     pBox->m_nControlId = 1043 + image.m_nTextBoxCount++;
     m_view.ActivateTextBox(pBox);
@@ -51,5 +51,5 @@ void CTextBoxTool::Release(CSBImage& image, const CToolEvent& event) {
 
 void CTextBoxTool::PaintOverlay(QPainter& dc, const QPoint& ptOrigin) const {
     if (m_pBox)
-        m_pBox->Draw(dc, -ptOrigin, DRAW_RUBBERBAND);
+        PaintShape(dc, ptOrigin, *m_pBox, DRAW_RUBBERBAND);
 }

@@ -1,7 +1,7 @@
-#include "page/tools/CCutoutTool.h"
+#include "pageview/tools/CCutoutTool.h"
 
-#include "page/CAllView.h"
 #include "page/CSBImage.h"
+#include "pageview/CAllView.h"
 
 #include <QCursor>
 #include <QPainter>

@@ -1,19 +1,19 @@
-#include "page/CAllView.h"
+#include "pageview/CAllView.h"
 
 #include "controls/CPrompt.h"
 #include "controls/CommandIds.h"
-#include "controls/SharedFont.h"
 #include "page/CPageRenderer.h"
 #include "page/CSBImage.h"
-#include "page/CTextBoxEdit.h"
-#include "page/PageCursors.h"
-#include "page/tools/CArrowTool.h"
-#include "page/tools/CCutoutTool.h"
-#include "page/tools/CPageTool.h"
-#include "page/tools/CPenTool.h"
-#include "page/tools/CRangeTool.h"
-#include "page/tools/CSelectTool.h"
-#include "page/tools/CTextBoxTool.h"
+#include "pageview/CPageCommands.h"
+#include "pageview/CTextBoxEdit.h"
+#include "pageview/PageCursors.h"
+#include "pageview/tools/CArrowTool.h"
+#include "pageview/tools/CCutoutTool.h"
+#include "pageview/tools/CPageTool.h"
+#include "pageview/tools/CPenTool.h"
+#include "pageview/tools/CRangeTool.h"
+#include "pageview/tools/CSelectTool.h"
+#include "pageview/tools/CTextBoxTool.h"
 
 #include <QClipboard>
 #include <QContextMenuEvent>
@@ -24,8 +24,10 @@
 #include <QPaintEvent>
 #include <QPainter>
 #include <QScrollBar>
+#include <QTimer>
 #include <QWheelEvent>
 #include <climits>
+#include <utility>
 
 namespace {
 
@@ -81,7 +83,8 @@ int NewScrollPos(unsigned int nCode, int nPos, int nThumb, int nLine, int nPage,
 
 } // namespace
 
-CAllView::CAllView(QWidget* pParent) : QAbstractScrollArea(pParent) {
+CAllView::CAllView(QWidget* pParent)
+    : QAbstractScrollArea(pParent), m_pCommands(std::make_unique<CPageCommands>(*this)) {
     setFrameShape(QFrame::StyledPanel);
     setFocusPolicy(Qt::StrongFocus);
     setHorizontalScrollBarPolicy(Qt::ScrollBarAsNeeded);
@@ -116,6 +119,14 @@ CAllView::CAllView(QWidget* pParent) : QAbstractScrollArea(pParent) {
 
 CAllView::~CAllView() = default;
 
+bool CAllView::OnUpdate(int nID, CCmdUI& cmdUI) {
+    return m_pCommands->OnUpdate(nID, cmdUI);
+}
+
+bool CAllView::OnCommand(int nID) {
+    return m_pCommands->OnCommand(nID);
+}
+
 void CAllView::SetImage(CSBImage* pImage) {
     CancelDrag();
     if (m_pShown)
@@ -139,6 +150,19 @@ void CAllView::SetImage(CSBImage* pImage) {
         }
     });
     connect(pImage, &CSBImage::areaChanged, this, &CAllView::OnAreaChanged);
+    connect(pImage, &CSBImage::errorOccurred, this, &CAllView::ReportError);
+    // Another tool or mode ends the typing in an open text box (its text is kept) and any
+    // drag in progress, and the page is shown with the new tool's marks.
+    const auto onToolChanged = [this] {
+        if (m_pDragTool) {
+            m_pDragTool->Cancel();
+            m_pDragTool = nullptr;
+        }
+        DeactivateTextBox();
+        viewport()->update();
+    };
+    connect(pImage, &CSBImage::toolChanged, this, onToolChanged);
+    connect(pImage, &CSBImage::annotateChanged, this, onToolChanged);
     // Range edits: the shrunk levels are remade under the change before the repaint.
     connect(pImage, &CSBImage::displayChanged, this, [this](const QRect& rcDisplay) {
         if (m_pImage && m_pImage->m_pDisplay)
@@ -154,6 +178,31 @@ void CAllView::SetImage(CSBImage* pImage) {
     connect(pImage, &CSBImage::extentChanged, this, &CAllView::UpdateExtent);
     connect(pImage, &CSBImage::shapesCleared, this, &CAllView::CancelDrag);
     viewport()->update();
+}
+
+void CAllView::ReportError(const QString& strMessage) {
+    // A message over an empty screen belongs to no window: it waits for the main window.
+    QWidget* pTop = window();
+    if (pTop && pTop != this && !pTop->isVisible()) {
+        if (m_pendingErrors.isEmpty())
+            pTop->installEventFilter(this);
+        m_pendingErrors.append(strMessage);
+        return;
+    }
+    CPrompt::Error(pTop, strMessage);
+}
+
+bool CAllView::eventFilter(QObject* pWatched, QEvent* pEvent) {
+    if (pEvent->type() == QEvent::Show && pWatched == window() && !m_pendingErrors.isEmpty()) {
+        pWatched->removeEventFilter(this);
+        // After the window is on the screen, not while it is being shown.
+        QTimer::singleShot(0, this, [this] {
+            const QStringList pending = std::exchange(m_pendingErrors, QStringList());
+            for (const QString& strMessage : pending)
+                CPrompt::Error(window(), strMessage);
+        });
+    }
+    return QAbstractScrollArea::eventFilter(pWatched, pEvent);
 }
 
 void CAllView::SetTool(int nSlot, std::unique_ptr<CPageTool> pTool) {
@@ -187,7 +236,37 @@ void CAllView::OnAreaChanged(const QRect& rc) {
     // A box deleted or undone while its window is up goes with its window.
     if (m_pActiveTextBox && !m_pActiveTextBox->m_bVisible)
         DeactivateTextBox();
-    RepaintLogical(rc);
+    RepaintPicture(rc);
+}
+
+void CAllView::RepaintPicture(const QRect& rc) {
+    if (rc.isEmpty() || !m_pImage) {
+        viewport()->update();
+        return;
+    }
+    const int m = CRectTracker().m_nHandleSize + 2;
+    RepaintLogical(m_pImage->PictureToView(rc).adjusted(-m, -m, m, m));
+}
+
+double CAllView::PictureTolerance(int nScreenPixels) const {
+    const double dScale = m_pImage ? m_pImage->ViewScale() : 1.0;
+    return qMax(1.0, nScreenPixels / dScale);
+}
+
+int CAllView::ShapeHit(const CShape& shape, const QPoint& ptLogical) const {
+    if (!m_pImage || !shape.m_bVisible)
+        return CRectTracker::hitNothing;
+    const CRectTracker frame(m_pImage->PictureToView(shape.m_tracker.NormalizedRect()),
+                             shape.m_tracker.m_nStyle);
+    const int nHit = frame.HitTest(ptLogical);
+    if (shape.Kind() != SHAPE_ARROW ||
+        (nHit >= CRectTracker::hitTopLeft && nHit <= CRectTracker::hitBottomLeft))
+        return nHit; // the corners are the arrow's ends
+    // On the shaft the arrow moves, even where the handle of a level arrow's edge lies on it.
+    if (static_cast<const CArrow&>(shape).NearShaft(m_pImage->ViewToPicture(ptLogical),
+                                                    PictureTolerance(4)))
+        return CRectTracker::hitMiddle;
+    return nHit;
 }
 
 void CAllView::ActivateTextBox(CTextBox* pBox) {
@@ -206,7 +285,7 @@ void CAllView::ActivateTextBox(CTextBox* pBox) {
     m_pEdit->show();
     if (!pBox->m_bMovable)
         m_pEdit->setFocus(Qt::MouseFocusReason);
-    RepaintLogical(pBox->PaintBounds());
+    RepaintPicture(pBox->PaintBounds());
 }
 
 CTextBoxEdit* CAllView::TextBoxEdit() const {
@@ -226,18 +305,19 @@ void CAllView::DeactivateTextBox() {
         pEdit->deleteLater();
     }
     if (pBox)
-        RepaintLogical(pBox->PaintBounds());
+        RepaintPicture(pBox->PaintBounds());
 }
 
-CTextBox* CAllView::TextBoxToActivate(const QPoint& pt) const {
+CTextBox* CAllView::TextBoxToActivate(const QPoint& ptLogical) const {
     if (!m_pImage)
         return nullptr;
+    const QPoint pt = m_pImage->ViewToPicture(ptLogical);
     for (const auto& pEntry : m_pImage->m_shapes) {
-        const CShape* pShape = pEntry->pShape;
+        const CShape* pShape = pEntry.get();
         if (!pShape->m_bVisible)
             continue;
-        if (pEntry->nType == SHAPE_TEXTBOX) {
-            auto* pBox = static_cast<CTextBox*>(pEntry->pShape);
+        if (pShape->Kind() == SHAPE_TEXTBOX) {
+            auto* pBox = static_cast<CTextBox*>(pEntry.get());
             if (pBox->Rect().contains(pt))
                 return pBox;
         } else if (pShape->m_tracker.NormalizedRect().contains(pt)) {
@@ -285,6 +365,9 @@ void CAllView::TakePictureExtent() {
 
 void CAllView::UpdateExtent() {
     m_sizeExtent = StateViewRect(CurrentState()).size();
+    // An open text box follows the zoom and the cut-out.
+    if (m_pEdit)
+        m_pEdit->Place();
     SetScrollSizes(m_sizeExtent);
     if (m_pImage && m_pImage->m_bLoaded)
         emit showPaneValue(ID_PANE_PICTURE_SIZE, m_sizeExtent.width(), m_sizeExtent.height());
@@ -443,6 +526,8 @@ void CAllView::keyPressEvent(QKeyEvent* pEvent) {
             emit sendCommand(ID_SHAPE_REDO);
         else if (nKey == Qt::Key_Z)
             emit sendCommand(ID_SHAPE_UNDO);
+        else if (nKey == Qt::Key_C)
+            emit sendCommand(ID_RANGE_COPY); // copies the range, as the menu command does
         QAbstractScrollArea::keyPressEvent(pEvent);
         return;
     }
@@ -560,9 +645,7 @@ QCursor CAllView::CursorForPoint(const QPoint& ptWindow) const {
         // The first visible shape whose frame is under the point gives its move or resize
         // cursor.
         for (const auto& pEntry : m_pImage->m_shapes) {
-            const CShape* pShape = pEntry->pShape;
-            const int nHit =
-                pShape->m_bVisible ? pShape->m_tracker.HitTest(pt) : CRectTracker::hitNothing;
+            const int nHit = ShapeHit(*pEntry, pt);
             if (nHit != CRectTracker::hitNothing)
                 return CursorForHit(nHit);
         }
@@ -619,10 +702,10 @@ void CAllView::mousePressEvent(QMouseEvent* pEvent) {
         QAbstractScrollArea::mousePressEvent(pEvent);
         return;
     }
-    const CToolEvent event{WindowToLogical(pEvent->position().toPoint()),
-                           pEvent->position().toPoint(), pEvent->modifiers()};
+    const CToolEvent event = ToolEvent(pEvent->position().toPoint(), pEvent->modifiers());
     // A press anywhere ends every selection of shapes.
-    RepaintLogical(m_pImage->DeselectAll());
+    if (const QRect rc = m_pImage->DeselectAll(); !rc.isEmpty())
+        RepaintPicture(rc);
     if (!IsInsidePicture(event.ptLogical)) {
         QAbstractScrollArea::mousePressEvent(pEvent);
         return;
@@ -667,7 +750,7 @@ void CAllView::mouseMoveEvent(QMouseEvent* pEvent) {
                                   qBound(0, pt.y(), qMax(0, m_sizeExtent.height() - 1)));
             QCursor::setPos(viewport()->mapToGlobal(LogicalToWindow(ptInside)));
         } else {
-            m_pDragTool->Move(*m_pImage, CToolEvent{pt, ptWindow, pEvent->modifiers()});
+            m_pDragTool->Move(*m_pImage, ToolEvent(ptWindow, pEvent->modifiers()));
         }
     }
     QAbstractScrollArea::mouseMoveEvent(pEvent);
@@ -686,13 +769,18 @@ void CAllView::mouseReleaseEvent(QMouseEvent* pEvent) {
         CPageTool* pTool = m_pDragTool;
         m_pDragTool = nullptr;
         const QPoint ptWindow = pEvent->position().toPoint();
-        pTool->Release(*m_pImage,
-                       CToolEvent{WindowToLogical(ptWindow), ptWindow, pEvent->modifiers()});
+        pTool->Release(*m_pImage, ToolEvent(ptWindow, pEvent->modifiers()));
         emit clearPane(ID_PANE_RANGE_SIZE);
         pEvent->accept();
         return;
     }
     QAbstractScrollArea::mouseReleaseEvent(pEvent);
+}
+
+CToolEvent CAllView::ToolEvent(const QPoint& ptWindow, Qt::KeyboardModifiers modifiers) const {
+    const QPoint ptLogical = WindowToLogical(ptWindow);
+    return CToolEvent{ptLogical, ptWindow, modifiers,
+                      m_pImage ? m_pImage->ViewToPicture(ptLogical) : ptLogical};
 }
 
 void CAllView::ClearSelection() {

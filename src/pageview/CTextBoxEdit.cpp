@@ -1,8 +1,7 @@
-#include "page/CTextBoxEdit.h"
+#include "pageview/CTextBoxEdit.h"
 
-#include "controls/SharedFont.h"
-#include "page/CAllView.h"
 #include "page/CSBImage.h"
+#include "pageview/CAllView.h"
 
 #include <QApplication>
 #include <QFocusEvent>
@@ -20,11 +19,9 @@ constexpr int kGrip = 4; // how far inside the window its border can be taken
 CTextBoxEdit::CTextBoxEdit(CAllView& view, CSBImage& image, CTextBox& box)
     : QPlainTextEdit(view.viewport()), m_view(view), m_image(image), m_box(box) {
     setObjectName(QString::number(box.m_nControlId));
-    setFont(GetSharedUiFont());
-    // A one-pixel border and a two-pixel margin put the text where it is painted when hidden.
+    // A one-pixel border and a margin put the text where it is painted when hidden.
     setFrameStyle(QFrame::Box | QFrame::Plain);
     setLineWidth(1);
-    document()->setDocumentMargin(CTextBox::TEXT_INSET - 1);
     setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
     setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
     setLineWrapMode(QPlainTextEdit::WidgetWidth);
@@ -38,7 +35,7 @@ CTextBoxEdit::CTextBoxEdit(CAllView& view, CSBImage& image, CTextBox& box)
         setFocusPolicy(Qt::NoFocus);
     connect(this, &QPlainTextEdit::textChanged, this, [this] {
         m_box.m_strText = toPlainText();
-        m_image.SetModified();
+        m_image.ChangedOutsideHistory();
     });
     Place();
 }
@@ -46,10 +43,16 @@ CTextBoxEdit::CTextBoxEdit(CAllView& view, CSBImage& image, CTextBox& box)
 CTextBoxEdit::~CTextBoxEdit() = default;
 
 QRect CTextBoxEdit::WindowRectInView() const {
-    return m_box.Rect().translated(-m_view.ScrollPosition());
+    return m_image.PictureToView(m_box.Rect()).translated(-m_view.ScrollPosition());
 }
 
 void CTextBoxEdit::Place() {
+    // The box is kept in picture pixels: its window, text and margin follow the zoom.
+    const double dScale = m_image.ViewScale();
+    const int nPixelSize = qMax(1, qRound(m_box.m_nFontSize * dScale));
+    if (font().pixelSize() != nPixelSize)
+        setFont(CTextBox::Font(nPixelSize));
+    document()->setDocumentMargin(qMax(0.0, CTextBox::TEXT_INSET * dScale - 1));
     setGeometry(WindowRectInView());
 }
 
@@ -115,8 +118,13 @@ QRect CTextBoxEdit::ResizedRect(const QRect& rc, int nCode, const QPoint& pt) {
 
 void CTextBoxEdit::CommitRect(const QRect& rcWindow) {
     const QRect rcOld = m_box.PaintBounds();
-    m_box.SetRect(rcWindow.translated(m_view.ScrollPosition()));
-    m_view.RepaintLogical(rcOld | m_box.PaintBounds());
+    const QRect rcLogical = rcWindow.translated(m_view.ScrollPosition());
+    const QPoint ptTopLeft = m_image.ViewToPicture(rcLogical.topLeft());
+    const QPoint ptBottomRight =
+        m_image.ViewToPicture(QPoint(RectRight(rcLogical), RectBottom(rcLogical)));
+    m_box.SetRect(
+        RectFromEdges(ptTopLeft.x(), ptTopLeft.y(), ptBottomRight.x(), ptBottomRight.y()));
+    m_view.RepaintPicture(rcOld | m_box.PaintBounds());
     Place();
 }
 
@@ -145,7 +153,7 @@ bool CTextBoxEdit::OnPress(const QPoint& ptEdit, const QPoint& ptGlobal) {
         m_nResizing = nCode;
     } else if (m_box.m_bMovable) {
         // The select tool: this box alone is selected, and it moves.
-        m_view.RepaintLogical(m_image.DeselectAll());
+        m_view.RepaintPicture(m_image.DeselectAll());
         m_box.SetSelected(1);
         m_bMoving = true;
     } else {
@@ -153,6 +161,7 @@ bool CTextBoxEdit::OnPress(const QPoint& ptEdit, const QPoint& ptGlobal) {
     }
     m_ptDragStart = ptView;
     m_rcDragStart = geometry();
+    m_rcBoxStart = m_box.Rect();
     return true;
 }
 
@@ -175,8 +184,8 @@ bool CTextBoxEdit::OnRelease(const QPoint& ptEdit, const QPoint& ptGlobal) {
     if (!IsDragging())
         return false;
     OnMove(ptEdit, ptGlobal, Qt::LeftButton);
-    if (geometry() != m_rcDragStart)
-        m_image.SetModified();
+    // Moved or resized: a step of the history (it marks the page modified).
+    m_image.ShapeMoved(&m_box, m_rcBoxStart, 0);
     m_nResizing = -1;
     m_bMoving = false;
     UpdateCursor(mapFromGlobal(QCursor::pos()));

@@ -1,7 +1,9 @@
 #pragma once
 
+#include "controls/CCmdTarget.h"
 #include "page/CDisplayLevels.h"
 #include "page/PageTypes.h"
+#include "pageview/tools/CPageTool.h"
 
 #include <QAbstractScrollArea>
 #include <QCursor>
@@ -9,11 +11,12 @@
 #include <QPoint>
 #include <QPointer>
 #include <QSize>
+#include <QStringList>
 #include <array>
 #include <memory>
 
+class CPageCommands;
 class CSBImage;
-class CPageTool;
 class CShape;
 class CTextBox;
 class CTextBoxEdit;
@@ -21,11 +24,12 @@ class CTextBoxEdit;
 // The scrolling view of one whole-page picture: it paints the page model (CSBImage) through the
 // renderer, zooms and scrolls it, and turns mouse and keys into calls on the model through the
 // tool classes (tools/). It knows nothing of the main frame: status-bar values, the zoom box
-// text and commands leave it through the signals below.
+// text and commands leave it through the signals below. Its whole-page commands (CPageCommands)
+// are a link of the command chain while it is the active view.
 //
 // Coordinates: logical = viewport (window) coordinates + scroll position; one logical unit is
 // one pixel of the shown picture at the current view state.
-class CAllView : public QAbstractScrollArea {
+class CAllView : public QAbstractScrollArea, public CCmdTarget {
     Q_OBJECT
 
 public:
@@ -35,6 +39,9 @@ public:
 
     explicit CAllView(QWidget* pParent = nullptr);
     ~CAllView() override;
+
+    bool OnUpdate(int nID, CCmdUI& cmdUI) override;
+    bool OnCommand(int nID) override;
 
     // Shows a page model (null: none) and listens to its changes.
     void SetImage(CSBImage* pImage);
@@ -93,6 +100,15 @@ public:
     void WaitForDisplayLevels() { m_levels.WaitForBuild(); }
     // Repaints the part of the viewport that shows rc (logical; empty: everything).
     void RepaintLogical(const QRect& rc);
+    // Repaints where the picture rectangle rc is shown, selection frames included (empty:
+    // everything).
+    void RepaintPicture(const QRect& rc);
+    // Where a logical point lies on a shape's frame as the view shows it: a handle 0..7 (they
+    // keep their screen size at every zoom), the inside 8 (for an arrow also a few pixels either
+    // side of its shaft), or -1.
+    int ShapeHit(const CShape& shape, const QPoint& ptLogical) const;
+    // Picture pixels that make a few screen pixels at the current zoom (at least 1).
+    double PictureTolerance(int nScreenPixels) const;
     // Cursor for a viewport point (the tool's cursor, or the default one).
     QCursor CursorForPoint(const QPoint& ptWindow) const;
     QCursor CursorForHit(int nHit) const;
@@ -106,6 +122,9 @@ public:
     void DeactivateTextBox();
     CTextBox* ActiveTextBox() const { return m_pActiveTextBox; }
     CTextBoxEdit* TextBoxEdit() const;
+    // Shows an error of the page to the user; before the main window is on the screen it waits
+    // for it.
+    void ReportError(const QString& strMessage);
     // Status-bar panes through the view's signals.
     void ShowPane(int nID, int a, int b) { emit showPaneValue(nID, a, b); }
     void ClearPane(int nID) { emit clearPane(nID); }
@@ -124,8 +143,10 @@ signals:
     void clearPane(int nID);
     // The zoom box text; 0 means empty.
     void zoomTextChanged(int nPercent);
-    // A command the view sends to itself for the document (keys), e.g. 32790 zoom in.
+    // A command the view sends through the command chain (keys), e.g. 32790 zoom in.
     void sendCommand(int nID);
+    // A pen kind (0..7) was chosen: the pen button shows it.
+    void penKindChanged(int nPenKind);
 
 protected:
     void paintEvent(QPaintEvent* pEvent) override;
@@ -137,6 +158,7 @@ protected:
     void mouseMoveEvent(QMouseEvent* pEvent) override;
     void mouseReleaseEvent(QMouseEvent* pEvent) override;
     bool viewportEvent(QEvent* pEvent) override;
+    bool eventFilter(QObject* pWatched, QEvent* pEvent) override;
     void contextMenuEvent(QContextMenuEvent* pEvent) override;
 
 private:
@@ -151,6 +173,7 @@ private:
     // cover the point win), or null.
     CTextBox* TextBoxToActivate(const QPoint& ptLogical) const;
     void OnAreaChanged(const QRect& rc);
+    CToolEvent ToolEvent(const QPoint& ptWindow, Qt::KeyboardModifiers modifiers) const;
 
     QSize m_sizeTotal{0, 0};
     QSize m_sizePage{0, 0};
@@ -165,4 +188,6 @@ private:
     QPointer<CTextBoxEdit> m_pEdit;
     bool m_bForwardToEdit = false; // the press that opened the box goes on to its window
     QPointer<CSBImage> m_pShown;   // for disconnecting from a page that is still there
+    QStringList m_pendingErrors;   // page errors waiting for the main window to show
+    std::unique_ptr<CPageCommands> m_pCommands;
 };

@@ -1,4 +1,4 @@
-#include "page/PageCursors.h"
+#include "pageview/PageCursors.h"
 
 #include <QPainter>
 #include <QPainterPath>

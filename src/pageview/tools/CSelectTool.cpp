@@ -1,0 +1,139 @@
+#include "pageview/tools/CSelectTool.h"
+
+#include "page/CSBImage.h"
+#include "pageview/CAllView.h"
+
+bool CSelectTool::Press(CSBImage& image, const CToolEvent& event) {
+    Cancel();
+    // Arrows first, then strokes, each in their own order; frames and handles are hit where
+    // the view shows them.
+    const auto consider = [this, &event](CShape* pShape) {
+        const int nHit = m_view.ShapeHit(*pShape, event.ptLogical);
+        if (nHit == CRectTracker::hitNothing)
+            return;
+        pShape->SetSelected(1);
+        m_view.RepaintPicture(pShape->PaintBounds());
+        if (!m_pTarget) {
+            m_pTarget = pShape;
+            m_nHit = nHit;
+        }
+        m_hits.push_back(pShape);
+    };
+    for (CArrow* pArrow : image.Arrows())
+        consider(pArrow);
+    for (CStroke* pStroke : image.Strokes())
+        consider(pStroke);
+    if (!m_pTarget)
+        return false;
+    m_ptStart = event.ptPicture;
+    m_ptStartLogical = event.ptLogical;
+    m_rcStart = m_pTarget->Frame();
+    m_nStartDirection =
+        m_pTarget->Kind() == SHAPE_ARROW ? static_cast<CArrow*>(m_pTarget)->m_nDirection : 0;
+    return true;
+}
+
+QRect CSelectTool::Resized(const QRect& rc, int nHit, const QPoint& d) {
+    int l = rc.left(), t = rc.top(), r = RectRight(rc), b = RectBottom(rc);
+    const bool bLeft = nHit == CRectTracker::hitTopLeft || nHit == CRectTracker::hitBottomLeft ||
+                       nHit == CRectTracker::hitLeft;
+    const bool bRight = nHit == CRectTracker::hitTopRight || nHit == CRectTracker::hitBottomRight ||
+                        nHit == CRectTracker::hitRight;
+    const bool bTop = nHit == CRectTracker::hitTopLeft || nHit == CRectTracker::hitTopRight ||
+                      nHit == CRectTracker::hitTop;
+    const bool bBottom = nHit == CRectTracker::hitBottomLeft ||
+                         nHit == CRectTracker::hitBottomRight || nHit == CRectTracker::hitBottom;
+    // An edge stops at the opposite one: the rectangle never turns over.
+    if (bLeft)
+        l = qMin(l + d.x(), r);
+    if (bRight)
+        r = qMax(r + d.x(), l);
+    if (bTop)
+        t = qMin(t + d.y(), b);
+    if (bBottom)
+        b = qMax(b + d.y(), t);
+    return RectFromEdges(l, t, r, b);
+}
+
+void CSelectTool::ResizeArrow(CArrow& arrow, const QPoint& d) const {
+    // The handle moves the end (or ends) on its side; dragged past the other end the arrow
+    // turns over and keeps pointing from its tail to its head.
+    CArrow start;
+    start.m_tracker.m_rect = m_rcStart;
+    start.m_nDirection = m_nStartDirection;
+    QPoint ptTail, ptHead;
+    start.Ends(false, ptTail, ptHead);
+    const int l = m_rcStart.left(), t = m_rcStart.top();
+    const bool bLeft = m_nHit == CRectTracker::hitTopLeft ||
+                       m_nHit == CRectTracker::hitBottomLeft || m_nHit == CRectTracker::hitLeft;
+    const bool bRight = m_nHit == CRectTracker::hitTopRight ||
+                        m_nHit == CRectTracker::hitBottomRight || m_nHit == CRectTracker::hitRight;
+    const bool bTop = m_nHit == CRectTracker::hitTopLeft || m_nHit == CRectTracker::hitTopRight ||
+                      m_nHit == CRectTracker::hitTop;
+    const bool bBottom = m_nHit == CRectTracker::hitBottomLeft ||
+                         m_nHit == CRectTracker::hitBottomRight ||
+                         m_nHit == CRectTracker::hitBottom;
+    // Which end is on which side; a level or upright arrow keeps its tail left or on top.
+    const bool bTailLeft = ptTail.x() < ptHead.x() || (ptTail.x() == ptHead.x() && ptTail.x() == l);
+    const bool bTailTop = ptTail.y() < ptHead.y() || (ptTail.y() == ptHead.y() && ptTail.y() == t);
+    QPoint& ptLeft = bTailLeft ? ptTail : ptHead;
+    QPoint& ptRight = bTailLeft ? ptHead : ptTail;
+    if (bLeft)
+        ptLeft.rx() += d.x();
+    if (bRight)
+        ptRight.rx() += d.x();
+    QPoint& ptTop = bTailTop ? ptTail : ptHead;
+    QPoint& ptBottom = bTailTop ? ptHead : ptTail;
+    if (bTop)
+        ptTop.ry() += d.y();
+    if (bBottom)
+        ptBottom.ry() += d.y();
+    if (ptTail == ptHead)
+        return; // a point is no arrow: it stays as it was last
+    arrow.m_tracker.m_rect =
+        QRect(ptTail.x(), ptTail.y(), ptHead.x() - ptTail.x(), ptHead.y() - ptTail.y());
+    arrow.Normalize();
+}
+
+void CSelectTool::Move(CSBImage& /*image*/, const CToolEvent& event) {
+    if (!m_pTarget || (!m_bMoved && event.ptLogical == m_ptStartLogical))
+        return;
+    if (!m_bMoved) {
+        m_bMoved = true;
+        // A drag is for the first shape hit alone.
+        for (CShape* pShape : m_hits)
+            if (pShape != m_pTarget) {
+                pShape->SetSelected(0);
+                m_view.RepaintPicture(pShape->PaintBounds());
+            }
+    }
+    const QPoint d = event.ptPicture - m_ptStart;
+    const QRect rcOld = m_pTarget->PaintBounds();
+    const bool bResize = m_nHit != CRectTracker::hitMiddle &&
+                         (m_pTarget->m_tracker.m_nStyle & CRectTracker::resizeOutside);
+    if (bResize && m_pTarget->Kind() == SHAPE_ARROW) {
+        ResizeArrow(*static_cast<CArrow*>(m_pTarget), d);
+    } else if (bResize) {
+        m_pTarget->SetFrame(Resized(m_rcStart, m_nHit, d));
+    } else {
+        const QPoint ptNow = m_pTarget->Frame().topLeft();
+        const QPoint ptWanted = m_rcStart.topLeft() + d;
+        m_pTarget->Move(ptWanted.x() - ptNow.x(), ptWanted.y() - ptNow.y());
+    }
+    m_view.RepaintPicture(rcOld | m_pTarget->PaintBounds());
+}
+
+void CSelectTool::Release(CSBImage& image, const CToolEvent& event) {
+    Move(image, event);
+    // A move or resize is a step of the history like placing the shape.
+    if (m_bMoved)
+        image.ShapeMoved(m_pTarget, m_rcStart, m_nStartDirection);
+    Cancel();
+}
+
+void CSelectTool::Cancel() {
+    m_hits.clear();
+    m_pTarget = nullptr;
+    m_nHit = -1;
+    m_bMoved = false;
+}
