@@ -2,20 +2,32 @@
 
 #include <QFileInfo>
 #include <algorithm>
+#include <sys/inotify.h>
+#include <unistd.h>
+
+namespace {
+
+bool CanWatch() {
+    const int nFd = ::inotify_init1(IN_CLOEXEC);
+    if (nFd < 0)
+        return false;
+    ::close(nFd);
+    return true;
+}
+
+} // namespace
 
 CFolderWatcher::CFolderWatcher(QObject* pParent) : QObject(pParent) {
     m_settle.setSingleShot(true);
     connect(&m_settle, &QTimer::timeout, this, &CFolderWatcher::OnSettled);
-    connect(&m_watcher, &QFileSystemWatcher::directoryChanged, this, &CFolderWatcher::OnChange);
-    connect(&m_watcher, &QFileSystemWatcher::fileChanged, this, &CFolderWatcher::OnChange);
 }
 
 QStringList CFolderWatcher::Paths() const {
-    return m_watcher.directories() + m_watcher.files();
+    return m_pWatcher ? m_pWatcher->directories() + m_pWatcher->files() : QStringList();
 }
 
 int CFolderWatcher::Count() const {
-    return int(m_watcher.directories().size() + m_watcher.files().size());
+    return m_pWatcher ? int(m_pWatcher->directories().size() + m_pWatcher->files().size()) : 0;
 }
 
 void CFolderWatcher::SetPaths(const QStringList& paths) {
@@ -25,7 +37,7 @@ void CFolderWatcher::SetPaths(const QStringList& paths) {
         if (!wanted.contains(strPath))
             gone.append(strPath);
     if (!gone.isEmpty())
-        m_watcher.removePaths(gone);
+        m_pWatcher->removePaths(gone);
     m_bLimited = false;
     AddPaths(paths);
 }
@@ -48,8 +60,19 @@ void CFolderWatcher::AddPaths(const QStringList& paths) {
     }
     if (add.isEmpty())
         return;
+    if (!m_pWatcher) {
+        if (!CanWatch()) {
+            m_bLimited = true;
+            return;
+        }
+        m_pWatcher = std::make_unique<QFileSystemWatcher>();
+        connect(m_pWatcher.get(), &QFileSystemWatcher::directoryChanged, this,
+                &CFolderWatcher::OnChange);
+        connect(m_pWatcher.get(), &QFileSystemWatcher::fileChanged, this,
+                &CFolderWatcher::OnChange);
+    }
     // Paths that vanished meanwhile are refused as well; only the limit counts as one.
-    const QStringList refused = m_watcher.addPaths(add);
+    const QStringList refused = m_pWatcher->addPaths(add);
     for (const QString& strPath : refused)
         if (QFileInfo::exists(strPath)) {
             m_bLimited = true;

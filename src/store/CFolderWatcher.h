@@ -6,6 +6,7 @@
 #include <QSet>
 #include <QStringList>
 #include <QTimer>
+#include <memory>
 
 // Watches folders and files for changes made by other programs and reports them once a burst
 // has settled, so that one save or one sync run is one report. What the system cannot watch
@@ -45,7 +46,9 @@ private:
     void OnChange(const QString& strPath);
     void OnSettled();
 
-    QFileSystemWatcher m_watcher;
+    // Made when there is something to watch, and only while the system gives a watch instance:
+    // without one the watcher would poll every path, which costs far more than it saves.
+    std::unique_ptr<QFileSystemWatcher> m_pWatcher;
     QTimer m_settle;
     QElapsedTimer m_sinceFirst;
     QSet<QString> m_pending;

@@ -23,6 +23,7 @@ public:
     void ScheduleWatch();
     // Watches what the tree shows now.
     void UpdateWatched();
+    bool IsWatchScheduled() const { return m_watchTimer.isActive(); }
     // Stops watching (the tree is being rebuilt or destroyed).
     void Reset();
     CFolderWatcher& Watcher() { return m_watcher; }
