@@ -130,6 +130,10 @@ bool CMovrelDoc::TakeFromDisk(const QString& strName, bool bForce) {
 int CMovrelDoc::CheckDiskBeforeSave(const QString& strName, int nPart) {
     if (!m_diskWatch.ChangedOnDisk(strName))
         return QMessageBox::Yes;
+    // Something other than a file in its place is no newer version: the write reports it.
+    const QFileInfo info(m_strPath + u'/' + strName);
+    if (info.exists() && !info.isFile())
+        return QMessageBox::Yes;
     // Nothing of the user's is in that tab: the newer file stays as it is.
     if (!(m_nDirty & nPart)) {
         TakeFromDisk(strName, true);

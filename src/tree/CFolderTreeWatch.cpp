@@ -296,6 +296,7 @@ void CFolderTreeWatch::SyncFolders(const QStringList& paths) {
             tree.SortChildren(pFolder->parent());
     }
 
+    QString strNextPath;
     if (bCurrentGone) {
         // The caret went to a neighbour without opening it: whether it may open is the
         // document's question (it may hold unsaved work of the folder that went).
@@ -304,7 +305,7 @@ void CFolderTreeWatch::SyncFolders(const QStringList& paths) {
         tree.m_bBulk = false;
         tree.m_marks.Clear();
         tree.SetRedraw(true);
-        emit tree.selectionVanished(strCurrentPath, tree.GetItemPath(pNext));
+        strNextPath = tree.GetItemPath(pNext);
     } else {
         if (pCurrent && tree.currentItem() != pCurrent)
             tree.setCurrentItem(pCurrent);
@@ -324,4 +325,6 @@ void CFolderTreeWatch::SyncFolders(const QStringList& paths) {
     tree.horizontalScrollBar()->setValue(nX);
     for (const auto& move : std::as_const(moves))
         emit tree.folderMoved(move.first, move.second);
+    if (bCurrentGone)
+        emit tree.selectionVanished(strCurrentPath, strNextPath);
 }
