@@ -15,6 +15,7 @@
 #include "doc/CMovrelView.h"
 #include "pageview/CAllView.h"
 #include "print/CLangPreviewView.h"
+#include "print/CPrintCommands.h"
 
 #include <QApplication>
 #include <QDir>
@@ -109,8 +110,8 @@ int main(int argc, char* argv[]) {
         [&] {
             QElapsedTimer timer;
             timer.start();
-            const bool bExported = CMainFrame::ExportPdf(
-                pDoc->GetCurImage(), strPdf, pDoc->m_printSettings, CMainFrame::DefaultPdfLayout());
+            const bool bExported =
+                CPrintCommands::ExportPdf(pDoc->GetCurImage(), strPdf, pDoc->m_printSettings);
             return bExported ? double(timer.nsecsElapsed()) / 1e6 : -1.0;
         });
     if (!pdf.bOk) {

@@ -18,7 +18,7 @@
 #include "doc/CSBTabCtrl.h"
 #include "page/CSBImage.h"
 #include "pageview/CAllView.h"
-#include "print/CPagePrinter.h"
+#include "print/CPrintCommands.h"
 #include "tabs/CImagesView.h"
 #include "tabs/CTextView.h"
 #include "tree/CFolderTreeCtrl.h"
@@ -77,7 +77,7 @@ CMainFrame::CMainFrame(QWidget* pParent) : QMainWindow(pParent) {
 
     m_pDoc = new CMovrelDoc(this);
     m_pDoc->SetFrame(this);
-    m_pdfLayout = DefaultPdfLayout();
+    m_pPrint = new CPrintCommands(*this, this);
 
     CreateToolBars();
     m_pStatusBar = new CScrapStatusBar(this);
@@ -96,7 +96,6 @@ CMainFrame::CMainFrame(QWidget* pParent) : QMainWindow(pParent) {
         setWindowModified(bModified);
         RequestIdleUpdate();
     });
-    connect(m_pDoc, &CMovrelDoc::exportRequested, this, &CMainFrame::OnExport);
     // Notes about the open scrap's files (a sync tool's conflict copy, a change elsewhere).
     connect(m_pDoc, &CMovrelDoc::statusNote, m_pStatusBar, [this](const QString& strText) {
         if (strText.isEmpty())
@@ -104,15 +103,15 @@ CMainFrame::CMainFrame(QWidget* pParent) : QMainWindow(pParent) {
         else
             m_pStatusBar->showMessage(strText);
     });
-    connect(m_pDoc, &CMovrelDoc::printSettingsRequested, this, &CMainFrame::OnPrintSettings);
     m_pDoc->OnNewDocument();
     RequestIdleUpdate();
 }
 
 CMainFrame::~CMainFrame() {
     // Closed with the preview shown (the session ended): the splitter lies outside the window.
-    if (m_pPreview && m_pSplitter && !m_pSplitter->parent())
-        delete m_pSplitter;
+    // Back among the children, it goes after the document, which unties its views first.
+    if (GetPreviewView() && m_pSplitter && !m_pSplitter->parent())
+        m_pSplitter->setParent(this);
     if (m_pFindDialog)
         delete m_pFindDialog.data();
 }
@@ -355,7 +354,7 @@ void CMainFrame::WritePlacement() {
 
 void CMainFrame::closeEvent(QCloseEvent* pEvent) {
     // The preview must be closed with its own button first.
-    if (m_pPreview) {
+    if (GetPreviewView()) {
         pEvent->ignore();
         return;
     }
@@ -481,6 +480,7 @@ QList<CCmdTarget*> CMainFrame::CommandChain() const {
         }
     }
     chain.append(m_pDoc);
+    chain.append(m_pPrint);
     chain.append(const_cast<CMainFrame*>(this));
     return chain;
 }
@@ -522,10 +522,6 @@ bool CMainFrame::OnUpdatePane(int nID, CCmdUI& cmdUI) {
 bool CMainFrame::OnUpdate(int nID, CCmdUI& cmdUI) {
     const int nTab = m_pDoc->m_nCurTab;
     switch (nID) {
-    case ID_FILE_PRINT:
-    case ID_FILE_PRINT_PREVIEW:
-        cmdUI.Enable((nTab == 0 || nTab == 1) && m_pDoc->IsLoaded());
-        return true;
     case ID_IMAGES_THUMBNAILS:
     case ID_IMAGES_PHOTO:
     case ID_IMAGES_DETAILS:
@@ -561,7 +557,7 @@ bool CMainFrame::OnUpdate(int nID, CCmdUI& cmdUI) {
         return true;
     case ID_APP_EXIT:
         // The window does not close while the preview is shown; neither does 終了 do anything.
-        cmdUI.Enable(!m_pPreview);
+        cmdUI.Enable(!GetPreviewView());
         return true;
     case ID_VIEW_TOOLBAR:
         cmdUI.Enable(true);
@@ -582,12 +578,6 @@ bool CMainFrame::OnUpdate(int nID, CCmdUI& cmdUI) {
 
 bool CMainFrame::OnCommand(int nID) {
     switch (nID) {
-    case ID_FILE_PRINT:
-        OnFilePrint();
-        return true;
-    case ID_FILE_PRINT_PREVIEW:
-        OnFilePrintPreview();
-        return true;
     case ID_IMAGES_THUMBNAILS:
     case ID_IMAGES_PHOTO:
     case ID_IMAGES_DETAILS:

@@ -4,7 +4,7 @@
 #include "controls/CCmdTarget.h"
 #include "controls/CFindDialog.h"
 #include "doc/CScrapFrame.h"
-#include "print/PrintSettings.h"
+#include "print/CPrintHost.h"
 
 #include <QBasicTimer>
 #include <QMainWindow>
@@ -24,7 +24,7 @@ class CLangPreviewView;
 class CLeftView;
 class CMovrelDoc;
 class CMovrelView;
-class CPagePrinter;
+class CPrintCommands;
 class CPrintToolBar;
 class CSBImage;
 class CScrapStatusBar;
@@ -38,7 +38,7 @@ class QToolBar;
 // tool bars, the status bar, and the folder tree and the scrap side by side. It creates the
 // document and the four scrap views, routes commands through the command chain and runs the
 // update rules, remembers its placement in the settings and asks before changes are lost.
-class CMainFrame : public QMainWindow, public CCmdTarget, public CScrapFrame {
+class CMainFrame : public QMainWindow, public CCmdTarget, public CScrapFrame, public CPrintHost {
     Q_OBJECT
 public:
     // Show states stored in "nShowCmd".
@@ -74,6 +74,20 @@ public:
     bool OnUpdate(int nID, CCmdUI& cmdUI) override;
     bool OnCommand(int nID) override;
 
+    // CPrintHost
+    CSBImage* PrintPicture() const override;
+    QString PrintTitle() const override;
+    PrintSettings& PrintSettingsOfScrap() override;
+    QWidget* PrintWindow() override;
+    void SelectPrinter(QPrinter& printer, bool bPortrait) override;
+    int AskPrint(QPrinter& printer, int nMinPage, int nMaxPage) override;
+    int AskPageSetup(QPrinter& printer, const QString& strTitle) override;
+    QString AskSaveName(const QString& strTitle, const QString& strSuggested,
+                        const QStringList& filters, QString* pChosenFilter) override;
+    void ShowPreview(CLangPreviewView* pPreview) override;
+    void HidePreview(CLangPreviewView* pPreview) override;
+    bool RunCommand(int nID) override;
+
     // Its child widgets and helpers, for the application object and tests.
     CMovrelDoc* GetDocument() const { return m_pDoc; }
     CCommandTable* GetCommandTable() const { return m_pTable; }
@@ -107,32 +121,10 @@ public:
     // The home page address (setting "HomePage", or the program's default).
     static QString HomePageAddress();
     static QString HelpFilePath();
-    // Writes the page as saving would draw it into a PDF file titled strTitle, laid out on the
-    // paper as the printer would get it with these print settings.
-    static bool ExportPdf(CSBImage* pImage, const QString& strPath,
-                          const PrintSettings& settings = PrintSettings(),
-                          const QPageLayout& pageLayout = DefaultPdfLayout(),
-                          const QString& strTitle = QString(), QString* pError = nullptr);
-
-    // Printing of the whole-page picture shown now (the whole page or its copy).
-    // The print command: the print dialog, then every page chosen.
-    void OnFilePrint();
-    // The preview takes the client area until 閉じる or 印刷 (which then prints).
-    void OnFilePrintPreview();
+    // The print preview while it is shown; ClosePreview ends it (then printing, with bThenPrint).
+    CLangPreviewView* GetPreviewView() const;
     void ClosePreview(bool bThenPrint);
-    // The pages the preview shows, from the print settings of now, drawn for its zoom step;
-    // false when there is nothing to print.
-    bool MakePreviewJob(int nZoomState);
-    CLangPreviewView* GetPreviewView() const { return m_pPreview; }
-    // The print settings dialog on the open scrap's record.
-    void OnPrintSettings();
-    // The paper, orientation and margins PDF export writes with.
-    const QPageLayout& GetPdfLayout() const { return m_pdfLayout; }
-    void SetPdfLayout(const QPageLayout& layout) { m_pdfLayout = layout; }
-    // A4, 10 mm margins.
-    static QPageLayout DefaultPdfLayout();
-    // The PDF's paper set-up dialog; its orientation is the print settings' one.
-    void OnPdfSettings();
+    CPrintCommands* GetPrintCommands() const { return m_pPrint; }
     // Who answers the print dialog, the paper set-up and the file name questions (nullptr:
     // the windows). Not owned.
     void SetPrintAsk(CPrintAsk* pAsk) { m_pPrintAsk = pAsk ? pAsk : &m_windowAsk; }
@@ -161,10 +153,6 @@ private:
     void OnFullTextSearch();
     void OnFullTextFindAll();
     void OnHelp();
-    void OnExport(int nID);
-    void ExportPictureTo(CSBImage* pImage, const QString& strBase);
-    QString AskSavePath(const QString& strTitle, const QString& strSuggested,
-                        const QStringList& filters, QString* pChosenFilter = nullptr);
     void OnHomePage();
     void FocusNextPane(bool bForward);
     bool OnUpdatePane(int nID, CCmdUI& cmdUI);
@@ -198,13 +186,11 @@ private:
     QStringList m_pendingHandOvers;
     bool m_bAskingHandOver = false;
     QBasicTimer m_handOverRetry;
-    // The print preview while it is shown, the pages it shows and what it covers.
-    CLangPreviewView* m_pPreview = nullptr;
-    std::unique_ptr<CPagePrinter> m_pPreviewJob;
+    // Printing and export; the page view the preview covers, and the bars it hides.
+    CPrintCommands* m_pPrint = nullptr;
     QPointer<CAllView> m_pPreviewSource;
     bool m_bToolBarBeforePreview = true;
     bool m_bSearchBarBeforePreview = false;
-    QPageLayout m_pdfLayout;
     // The picture size each whole-page view last reported (empty: none loaded).
     QHash<const CAllView*, QSize> m_pageSizes;
     CPrintAsk m_windowAsk;

@@ -481,14 +481,6 @@ bool CMovrelDoc::OnUpdate(int nID, CCmdUI& cmdUI) {
     case ID_FILE_SAVE:
         cmdUI.Enable(bLoaded);
         return true;
-    case ID_FILE_EXPORT_PICTURE:
-    case ID_FILE_EXPORT_PDF:
-    case ID_FILE_PRINT_SETTINGS:
-        cmdUI.Enable(bTab01 && bLoaded);
-        return true;
-    case ID_FILE_PDF_SETTINGS:
-        cmdUI.Enable(true);
-        return true;
     case IDC_ZOOM_BOX:
         cmdUI.Enable(bTab01 && bLoaded);
         if (bTab01 && bLoaded)
@@ -537,14 +529,6 @@ bool CMovrelDoc::OnCommand(int nID) {
     case ID_EDIT_FIND:
         if (m_pTextView)
             m_pTextView->OpenFindDialog();
-        return true;
-    case ID_FILE_PRINT_SETTINGS:
-        emit printSettingsRequested();
-        return true;
-    case ID_FILE_EXPORT_PICTURE:
-    case ID_FILE_EXPORT_PDF:
-    case ID_FILE_PDF_SETTINGS:
-        emit exportRequested(nID);
         return true;
     default:
         break;

@@ -99,10 +99,6 @@ signals:
     void titleChanged(const QString& strTitle);
     // The scrap's tabs changed (hint 2) or the tree selection changed (hint 1).
     void updateAllViews(int nHint);
-    // The print settings dialog is to be run on m_printSettings.
-    void printSettingsRequested();
-    // Picture export, PDF export or PDF settings was chosen.
-    void exportRequested(int nID);
     // A note about the open scrap for the status bar (empty: none).
     void statusNote(const QString& strText);
 

@@ -14,6 +14,7 @@
 #include "page/CSBImage.h"
 #include "page/CStroke.h"
 #include "pageview/CAllView.h"
+#include "print/CPrintCommands.h"
 #include "store/ScrapStore.h"
 #include "tabs/CTextView.h"
 #include "tree/CFolderTreeCtrl.h"
@@ -931,7 +932,8 @@ private slots:
         const QByteArray before = main.readAll();
         main.close();
         const QString strPdf = m_dir.filePath(QStringLiteral("page.pdf"));
-        QVERIFY(CMainFrame::ExportPdf(frame.GetDocument()->GetCurImage(), strPdf));
+        QVERIFY(
+            CPrintCommands::ExportPdf(frame.GetDocument()->GetCurImage(), strPdf, PrintSettings()));
         QFile pdf(strPdf);
         QVERIFY(pdf.open(QIODevice::ReadOnly));
         QVERIFY(pdf.read(5) == "%PDF-");

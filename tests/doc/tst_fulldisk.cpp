@@ -7,6 +7,8 @@
 #include "app/CCommandTable.h"
 #include "app/CMainFrame.h"
 #include "app/CPrintAsk.h"
+#include "capture/CCaptureWriter.h"
+#include "capture/CaptureFolder.h"
 #include "controls/CPrompt.h"
 #include "controls/CommandIds.h"
 #include "doc/CMovrelDoc.h"
@@ -95,7 +97,7 @@ private slots:
         QTest::addColumn<bool>("bLarge");
         const char* paths[] = {"copy-tab creation", "page save", "copy-tab save",  "text save",
                                "ImageView.ini",     "Scrap.ini", "picture export", "PDF export",
-                               "send to desktop",   "import"};
+                               "send to desktop",   "import",    "capture folder"};
         for (const char* pszPath : paths) {
             QTest::addRow("%s, small", pszPath) << QString::fromLatin1(pszPath) << false;
             QTest::addRow("%s, large", pszPath) << QString::fromLatin1(pszPath) << true;
@@ -278,6 +280,27 @@ private slots:
             QVERIFY(QFile::exists(capture.path() + QStringLiteral("/Content.txt")));
             QVERIFY(QFile::exists(capture.path() + QStringLiteral("/Images/p.png")));
             QVERIFY(!QFile::exists(strScrap + QStringLiteral("/Images/p.png")));
+        } else if (path == "capture folder") {
+            // A capture written on a full temporary folder says so and leaves nothing behind.
+            qputenv(kCaptureTempVariable, QFile::encodeName(disk.Path()));
+            CCaptureWriter writer;
+            QString strError;
+            QVERIFY(writer.Begin(QStringLiteral("ページ"), QUrl(QStringLiteral("http://h/")),
+                                 strError));
+            const QString strFolder = writer.Folder();
+            QVERIFY(disk.Fill());
+            const bool bMain = writer.WriteMain(Picture(bLarge), strError);
+            const QString strMainError = strError;
+            const bool bText = writer.WriteContent(Text(bLarge), strError);
+            writer.Abort();
+            disk.Free();
+            qunsetenv(kCaptureTempVariable);
+            QVERIFY(!bMain);
+            QVERIFY(!bText);
+            QVERIFY2(strMainError.endsWith(QLatin1Char('\n') + disk.Reason()),
+                     qPrintable(strMainError));
+            QVERIFY2(strError.endsWith(QLatin1Char('\n') + disk.Reason()), qPrintable(strError));
+            QVERIFY(!QFileInfo::exists(strFolder));
         } else {
             QFAIL("unknown row");
         }

@@ -135,10 +135,6 @@ private slots:
         QTest::newRow("save on text tab")
             << "MT" << 2 << none << int(ID_FILE_SAVE) << true << false;
         QTest::newRow("save no picture") << "T" << 2 << none << int(ID_FILE_SAVE) << false << false;
-        QTest::newRow("export on text tab")
-            << "MT" << 2 << none << int(ID_FILE_EXPORT_PICTURE) << false << false;
-        QTest::newRow("pdf settings always")
-            << "" << 0 << none << int(ID_FILE_PDF_SETTINGS) << true << false;
         QTest::newRow("fit") << "M" << 0 << none << int(ID_ZOOM_FIT) << true << false;
         QTest::newRow("select checked")
             << "M" << 0 << int(TOOL_SELECT) << int(ID_TOOL_SELECT) << true << true;

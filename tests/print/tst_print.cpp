@@ -12,6 +12,7 @@
 #include "pageview/CAllView.h"
 #include "print/CLangPreviewView.h"
 #include "print/CPagePrinter.h"
+#include "print/CPrintCommands.h"
 #include "print/CPrintSettingDlg.h"
 #include "print/CUpDownCtrl.h"
 #include "tree/CFolderTreeCtrl.h"
@@ -38,6 +39,7 @@
 #include <QToolButton>
 #include <QtTest>
 #include <functional>
+#include <memory>
 
 namespace {
 
@@ -626,7 +628,7 @@ private slots:
             strSuggested = strName;
             return strPdf;
         };
-        frame.SetPdfLayout(SquarePaper());
+        frame.GetPrintCommands()->SetPdfLayout(SquarePaper());
         pDoc->m_printSettings.FitMode = 1;
         frame.GetCommandTable()->Action(ID_FILE_EXPORT_PDF)->trigger();
         QVERIFY(strSuggested.endsWith(QStringLiteral("/帯.pdf")));
@@ -647,7 +649,7 @@ private slots:
         frame.GetCommandTable()->Action(ID_FILE_PDF_SETTINGS)->trigger();
         QCOMPARE(offered, QPageLayout::Portrait);
         QCOMPARE(pDoc->m_printSettings.Orientation, 0);
-        QCOMPARE(frame.GetPdfLayout().pageSize().id(), QPageSize::Custom);
+        QCOMPARE(frame.GetPrintCommands()->PdfLayout().pageSize().id(), QPageSize::Custom);
         m_ask.pageSetup = [](QPrinter& printer) {
             printer.setPageLayout(QPageLayout(QPageSize(QPageSize::A5), QPageLayout::Landscape,
                                               QMarginsF(5, 5, 5, 5), QPageLayout::Millimeter));
@@ -655,7 +657,7 @@ private slots:
         };
         frame.GetCommandTable()->Action(ID_FILE_PDF_SETTINGS)->trigger();
         QCOMPARE(pDoc->m_printSettings.Orientation, 1);
-        QCOMPARE(frame.GetPdfLayout().pageSize().id(), QPageSize::A5);
+        QCOMPARE(frame.GetPrintCommands()->PdfLayout().pageSize().id(), QPageSize::A5);
         pDoc->m_printSettings.FitMode = 0;
         frame.GetCommandTable()->Action(ID_FILE_EXPORT_PDF)->trigger();
         pages = Rasterise(strPdf);
@@ -752,6 +754,46 @@ private slots:
         QCOMPARE(pPreview->GetPreview()->orientation(), QPageLayout::Landscape);
         QTest::mouseClick(pPreview->Button(58112), Qt::LeftButton);
         QTRY_VERIFY(pExit->isEnabled());
+    }
+
+    // Printing and export follow the page tab shown; the PDF's paper can be set at any time.
+    void printCommandsFollowThePageTab() {
+        CMainFrame frame;
+        frame.SetPrintAsk(&m_ask);
+        frame.show();
+        QVERIFY(frame.InitFrame(m_strRoot, m_strScrapA));
+        CMovrelDoc* pDoc = frame.GetDocument();
+        QTRY_VERIFY(pDoc->IsLoaded());
+        CPrintCommands* pPrint = frame.GetPrintCommands();
+        const auto enabled = [pPrint](int nID) {
+            CCmdUI cmdUI(nID);
+            return pPrint->OnUpdate(nID, cmdUI) && cmdUI.m_bEnabled;
+        };
+        const QList<int> pageCommands = {ID_FILE_PRINT, ID_FILE_PRINT_PREVIEW,
+                                         ID_FILE_PRINT_SETTINGS, ID_FILE_EXPORT_PICTURE,
+                                         ID_FILE_EXPORT_PDF};
+        for (int nTab : {0, 1, 2, 3}) {
+            pDoc->m_nCurTab = nTab;
+            const bool bPageTab = nTab < 2 && pDoc->GetCurImage();
+            for (int nID : pageCommands)
+                QVERIFY2(enabled(nID) == bPageTab,
+                         qPrintable(QStringLiteral("tab %1, command %2").arg(nTab).arg(nID)));
+            QVERIFY(enabled(ID_FILE_PDF_SETTINGS));
+        }
+        pDoc->m_nCurTab = 0;
+    }
+
+    // A window that goes while its preview is shown (the session ended) takes the page views
+    // and the document with it, whatever failed before.
+    void closedWithPreviewShown() {
+        auto pFrame = std::make_unique<CMainFrame>();
+        pFrame->SetPrintAsk(&m_ask);
+        pFrame->show();
+        QVERIFY(pFrame->InitFrame(m_strRoot, m_strScrapA));
+        QTRY_VERIFY(pFrame->GetDocument()->IsLoaded());
+        pFrame->GetCommandTable()->Action(ID_FILE_PRINT_PREVIEW)->trigger();
+        QVERIFY(pFrame->GetPreviewView());
+        pFrame.reset();
     }
 
     // A picture that cannot be written says why, after the program's own words.
