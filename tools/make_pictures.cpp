@@ -5,7 +5,11 @@
 //   g++ -std=c++17 -fPIC tools/make_pictures.cpp -o /tmp/make_pictures
 //       $(pkg-config --cflags --libs Qt6Gui)
 //   QT_QPA_PLATFORM=offscreen /tmp/make_pictures resources
+//   QT_QPA_PLATFORM=offscreen /tmp/make_pictures resources 2
 //
+// The second run draws the same pictures at twice the resolution for 2x screens and writes them
+// beside the others as <name>@2x.png (the shape masks stay at 1x: they shape widgets). The
+// program takes the tool bar strips and the find button at 2x; commit those.
 // Every picture carries real alpha; nothing relies on a colour key.
 
 #include <QDir>
@@ -16,11 +20,14 @@
 #include <QPainterPath>
 #include <QtMath>
 #include <cstdio>
+#include <cstdlib>
 
 namespace {
 
 // Normal pictures are slightly muted; the hot ones (under the mouse) show the full colours.
 bool g_bHot = false;
+// Device pixels per picture pixel: 1, or 2 for the @2x set.
+int g_nScale = 1;
 
 QColor C(const QColor& clr) {
     if (g_bHot)
@@ -366,7 +373,10 @@ void ToolbarIcon(QPainter& p, int nImage) {
     }
 }
 
-bool Save(const QImage& img, const QString& strPath) {
+bool Save(const QImage& img, const QString& strPath1x) {
+    QString strPath = strPath1x;
+    if (g_nScale != 1)
+        strPath.insert(strPath.lastIndexOf(u'.'), QStringLiteral("@%1x").arg(g_nScale));
     if (!img.save(strPath, "PNG")) {
         std::fprintf(stderr, "cannot write %s\n", qPrintable(strPath));
         return false;
@@ -374,8 +384,10 @@ bool Save(const QImage& img, const QString& strPath) {
     return true;
 }
 
+// A transparent picture of cx x cy picture pixels; painters on it draw in those units.
 QImage NewImage(int cx, int cy) {
-    QImage img(cx, cy, QImage::Format_ARGB32_Premultiplied);
+    QImage img(cx * g_nScale, cy * g_nScale, QImage::Format_ARGB32_Premultiplied);
+    img.setDevicePixelRatio(g_nScale);
     img.fill(Qt::transparent);
     return img;
 }
@@ -515,7 +527,7 @@ bool MakeTabs(const QString& strDir) {
     const char* const kStates[4] = {"normal", "pressed", "hover", "disabled"};
     const QPainterPath shape = TabShape();
 
-    { // mask: white outside the button, black inside
+    if (g_nScale == 1) { // mask: white outside the button, black inside
         QImage img(96, 30, QImage::Format_RGB32);
         img.fill(Qt::white);
         QPainter p(&img);
@@ -601,9 +613,10 @@ bool MakeTabs(const QString& strDir) {
 int main(int argc, char** argv) {
     QGuiApplication app(argc, argv);
     if (argc < 2) {
-        std::fprintf(stderr, "usage: make_pictures <resources folder>\n");
+        std::fprintf(stderr, "usage: make_pictures <resources folder> [scale]\n");
         return 2;
     }
+    g_nScale = argc > 2 ? qBound(1, std::atoi(argv[2]), 4) : 1;
     const QString strDir = QString::fromLocal8Bit(argv[1]);
     QDir().mkpath(strDir + "/app");
     QDir().mkpath(strDir + "/doc");

@@ -5,7 +5,10 @@
 //   g++ -std=c++17 -fPIC tools/make_tree_pictures.cpp -o /tmp/make_tree_pictures
 //       $(pkg-config --cflags --libs Qt6Gui)
 //   QT_QPA_PLATFORM=offscreen /tmp/make_tree_pictures resources
+//   QT_QPA_PLATFORM=offscreen /tmp/make_tree_pictures resources 2
 //
+// The second run draws the tree images and the buttons at twice the resolution for 2x screens,
+// as <name>@2x.png beside the others (masks and cursors stay at 1x).
 // Button masks are black inside the button and white outside.
 
 #include <QDir>
@@ -16,19 +19,26 @@
 #include <QPainter>
 #include <QPainterPath>
 #include <cstdio>
+#include <cstdlib>
 
 namespace {
 
 QString g_strOut;
+// Device pixels per picture pixel: 1, or 2 for the @2x set.
+int g_nScale = 1;
 
 void Save(const QImage& image, const QString& strName) {
-    const QString strPath = g_strOut + QStringLiteral("/tree/") + strName;
+    QString strPath = g_strOut + QStringLiteral("/tree/") + strName;
+    if (g_nScale != 1)
+        strPath.insert(strPath.lastIndexOf(u'.'), QStringLiteral("@%1x").arg(g_nScale));
     if (!image.save(strPath))
         std::fprintf(stderr, "cannot write %s\n", qPrintable(strPath));
 }
 
+// A picture of w x h picture pixels; painters on it draw in those units.
 QImage Blank(int w, int h, QColor fill = Qt::transparent) {
-    QImage image(w, h, QImage::Format_ARGB32);
+    QImage image(w * g_nScale, h * g_nScale, QImage::Format_ARGB32);
+    image.setDevicePixelRatio(g_nScale);
     image.fill(fill);
     return image;
 }
@@ -166,8 +176,8 @@ QImage Button(int w, int h, const QString& strLabel, int nPicture, State state) 
         }
     }
     if (state == DISABLED) {
-        for (int y = 0; y < 16; ++y)
-            for (int x = 0; x < 16; ++x) {
+        for (int y = 0; y < picture.height(); ++y)
+            for (int x = 0; x < picture.width(); ++x) {
                 const QColor c = picture.pixelColor(x, y);
                 const int g = 150 + qGray(c.rgb()) / 3;
                 picture.setPixelColor(x, y, QColor(g, g, g, c.alpha()));
@@ -233,6 +243,7 @@ QImage Cursor(int nKind) {
 int main(int argc, char** argv) {
     QGuiApplication app(argc, argv);
     g_strOut = argc > 1 ? QString::fromLocal8Bit(argv[1]) : QStringLiteral("resources");
+    g_nScale = argc > 2 ? qBound(1, std::atoi(argv[2]), 4) : 1;
     QDir().mkpath(g_strOut + QStringLiteral("/tree"));
     Save(TreeFolder(), QStringLiteral("folder.png"));
     Save(TreeScrap(), QStringLiteral("scrap.png"));
@@ -251,9 +262,12 @@ int main(int argc, char** argv) {
                         static_cast<State>(s)),
                  QStringLiteral("%1_%2.png")
                      .arg(QLatin1String(buttons[b].name), QLatin1String(states[s])));
-        Save(ButtonMask(buttons[b].w, buttons[b].h),
-             QStringLiteral("%1_mask.png").arg(QLatin1String(buttons[b].name)));
+        if (g_nScale == 1)
+            Save(ButtonMask(buttons[b].w, buttons[b].h),
+                 QStringLiteral("%1_mask.png").arg(QLatin1String(buttons[b].name)));
     }
+    if (g_nScale != 1)
+        return 0;
     Save(Cursor(0), QStringLiteral("cursor_nodrop.png"));
     Save(Cursor(1), QStringLiteral("cursor_move.png"));
     Save(Cursor(2), QStringLiteral("cursor_copy.png"));

@@ -6,9 +6,12 @@
 #include <QPalette>
 
 namespace {
-QPixmap LoadStrip(bool bHot) {
-    QPixmap pix(bHot ? QStringLiteral(":/app/toolbar_hot.png")
-                     : QStringLiteral(":/app/toolbar_normal.png"));
+QPixmap LoadStrip(bool bHot, int nScale) {
+    QString strPath =
+        bHot ? QStringLiteral(":/app/toolbar_hot") : QStringLiteral(":/app/toolbar_normal");
+    if (nScale != 1)
+        strPath += QStringLiteral("@%1x").arg(nScale);
+    QPixmap pix(strPath + QStringLiteral(".png"));
     // A strip saved without alpha keeps magenta as its transparent colour.
     if (!pix.isNull() && !pix.hasAlphaChannel())
         pix.setMask(pix.createMaskFromColor(QColor(255, 0, 255), Qt::MaskInColor));
@@ -16,26 +19,31 @@ QPixmap LoadStrip(bool bHot) {
 }
 } // namespace
 
-QPixmap ToolbarImage(int nImage, bool bHot) {
-    if (nImage < 0 || nImage >= TOOLBAR_IMAGE_COUNT)
+QPixmap ToolbarImage(int nImage, bool bHot, int nScale) {
+    if (nImage < 0 || nImage >= TOOLBAR_IMAGE_COUNT || nScale < 1)
         return QPixmap();
-    const QPixmap pixStrip = LoadStrip(bHot);
-    if (pixStrip.isNull())
+    const QPixmap pixStrip = LoadStrip(bHot, nScale);
+    const int nSize = TOOLBAR_IMAGE_SIZE * nScale;
+    if (pixStrip.isNull() || pixStrip.width() < nSize * TOOLBAR_IMAGE_COUNT)
         return QPixmap();
-    return pixStrip.copy(nImage * TOOLBAR_IMAGE_SIZE, 0, TOOLBAR_IMAGE_SIZE, TOOLBAR_IMAGE_SIZE);
+    QPixmap pix = pixStrip.copy(nImage * nSize, 0, nSize, nSize);
+    pix.setDevicePixelRatio(nScale);
+    return pix;
 }
 
 QIcon ToolbarIcon(int nImage, bool bHalo, const QPalette* pPalette) {
     QIcon icon;
-    QPixmap pixNormal = ToolbarImage(nImage, false);
-    if (pixNormal.isNull())
-        return icon;
-    QPixmap pixHot = ToolbarImage(nImage, true);
-    if (bHalo && pPalette) {
-        pixNormal = HaloPicture(pixNormal, *pPalette);
-        pixHot = HaloPicture(pixHot, *pPalette);
+    for (int nScale : {1, 2}) {
+        QPixmap pixNormal = ToolbarImage(nImage, false, nScale);
+        if (pixNormal.isNull())
+            continue;
+        QPixmap pixHot = ToolbarImage(nImage, true, nScale);
+        if (bHalo && pPalette) {
+            pixNormal = HaloPicture(pixNormal, *pPalette);
+            pixHot = HaloPicture(pixHot, *pPalette);
+        }
+        icon.addPixmap(pixNormal, QIcon::Normal);
+        icon.addPixmap(pixHot, QIcon::Active);
     }
-    icon.addPixmap(pixNormal, QIcon::Normal);
-    icon.addPixmap(pixHot, QIcon::Active);
     return icon;
 }

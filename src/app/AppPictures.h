@@ -4,6 +4,7 @@
 #include <QPixmap>
 
 // The main window's own pictures, compiled in as resources. All carry real alpha (no colour key).
+// The tool bar strips also come drawn at twice the resolution (<name>@2x.png) for 2x screens.
 //
 //   :/app/toolbar_normal.png, :/app/toolbar_hot.png   main tool bar strips, 31 images of 20 x 20
 //   :/app/find.png                                      search tool bar's find button, 22 x 21
@@ -36,9 +37,11 @@ enum : int {
     IMG_PEN_FIRST = 23, // 23..30: the eight pens in the order of commands 32821..32828
 };
 
-// One 20 x 20 image of the main tool bar strip (bHot: the picture shown under the mouse).
-// An index outside 0..30 gives an empty pixmap.
-QPixmap ToolbarImage(int nImage, bool bHot = false);
-// The normal image with the hot one as the icon's Active mode, for a QToolButton's auto-raise.
+// One 20 x 20 image of the main tool bar strip (bHot: the picture shown under the mouse); with
+// nScale 2 the same image from the 2x strip, 40 x 40 pixels at device pixel ratio 2. An index
+// outside 0..30, or a scale without its strip, gives an empty pixmap.
+QPixmap ToolbarImage(int nImage, bool bHot = false, int nScale = 1);
+// The normal image with the hot one as the icon's Active mode, for a QToolButton's auto-raise;
+// both at 1x and 2x, so that a 2x screen shows the finer pictures.
 // With bHalo each picture gets a light halo from the palette (a dark tool bar).
 QIcon ToolbarIcon(int nImage, bool bHalo = false, const QPalette* pPalette = nullptr);

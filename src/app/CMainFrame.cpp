@@ -39,6 +39,7 @@
 #include <QSettings>
 #include <QSplitter>
 #include <QStandardPaths>
+#include <QTimer>
 #include <QToolBar>
 #include <QUrl>
 #include <utility>
@@ -51,6 +52,9 @@ QSettings AppSettings() {
 
 const QString kSettingGroup = QStringLiteral("SETTING");
 const int kDefaultLeftPanWidth = 250;
+// The smallest main window.
+const int kMinWidth = 600;
+const int kMinHeight = 400;
 // How often a hand-over that arrived during another question looks again.
 const int kHandOverRetryMs = 250;
 
@@ -64,7 +68,7 @@ bool IsHiddenOrMinimised(int nShowCmd) {
 CMainFrame::CMainFrame(QWidget* pParent) : QMainWindow(pParent) {
     setObjectName(QStringLiteral("MainFrame"));
     OnTitleChanged(QString());
-    setMinimumSize(600, 400);
+    setMinimumSize(kMinWidth, kMinHeight);
 
     m_pTable = new CCommandTable(this);
     m_pRouter = new CCommandRouter(m_pTable, this);
@@ -255,6 +259,26 @@ void CMainFrame::OnHandOver(const QString& strPath) {
     ProcessHandOvers();
 }
 
+void CMainFrame::BringForward(const QByteArray& token) {
+    if (isMinimized())
+        showNormal();
+    raise();
+    // A Wayland window may come forward only with a token from the desktop; the platform takes
+    // it from the environment when the activation is requested, there and then.
+    const bool bToken = !token.isEmpty();
+    if (bToken)
+        qputenv("XDG_ACTIVATION_TOKEN", token);
+    activateWindow();
+    if (bToken)
+        qunsetenv("XDG_ACTIVATION_TOKEN"); // a spent token is no use to anything started later
+    // The desktop answers later or never: a window still in the background then asks for
+    // attention (the task bar entry flashes).
+    QTimer::singleShot(ACTIVATION_WAIT_MS, this, [this] {
+        if (!isActiveWindow())
+            QApplication::alert(this);
+    });
+}
+
 void CMainFrame::ProcessHandOvers() {
     CFolderTreeCtrl* pTree = GetTreeCtrl();
     if (m_pendingHandOvers.isEmpty() || m_bAskingHandOver || !pTree)
@@ -294,17 +318,30 @@ void CMainFrame::timerEvent(QTimerEvent* pEvent) {
 
 // ---------------------------------------------------------------- placement
 
+QRect CMainFrame::FirstPlacement(const QRect& rcAvail) {
+    const QSize sizeMin(kMinWidth, kMinHeight);
+    const QSize size(qMax(sizeMin.width(), rcAvail.width() * 4 / 5),
+                     qMax(sizeMin.height(), rcAvail.height() * 4 / 5));
+    // Too small an area for the minimum: the window starts at its top-left corner.
+    const int x = rcAvail.x() + qMax(0, (rcAvail.width() - size.width()) / 2);
+    const int y = rcAvail.y() + qMax(0, (rcAvail.height() - size.height()) / 2);
+    return QRect(QPoint(x, y), size);
+}
+
 void CMainFrame::ReadPlacement() {
     QSettings settings = AppSettings();
     settings.beginGroup(kSettingGroup);
     const QScreen* pScreen = QGuiApplication::primaryScreen();
     const QRect rcAvail = pScreen ? pScreen->availableGeometry() : QRect(0, 0, 1024, 768);
-    const int x = settings.value(QStringLiteral("x"), 0).toInt();
-    const int y = settings.value(QStringLiteral("y"), 0).toInt();
-    const int cx = settings.value(QStringLiteral("cx"), rcAvail.width()).toInt();
-    const int cy = settings.value(QStringLiteral("cy"), rcAvail.height()).toInt();
+    // Some platforms report the whole output as available: a window of that size would put
+    // its status bar off the screen.
+    const QRect rcFirst = FirstPlacement(rcAvail);
+    const int x = settings.value(QStringLiteral("x"), rcFirst.x()).toInt();
+    const int y = settings.value(QStringLiteral("y"), rcFirst.y()).toInt();
+    const int cx = settings.value(QStringLiteral("cx"), rcFirst.width()).toInt();
+    const int cy = settings.value(QStringLiteral("cy"), rcFirst.height()).toInt();
     move(x, y);
-    resize(qBound(600, cx, 100000), qBound(400, cy, 100000));
+    resize(qBound(kMinWidth, cx, 100000), qBound(kMinHeight, cy, 100000));
     const int nShowCmd = settings.value(QStringLiteral("nShowCmd"), SW_SHOWNORMAL).toInt();
     if (!IsHiddenOrMinimised(nShowCmd) && nShowCmd == SW_MAXIMIZE)
         setWindowState(windowState() | Qt::WindowMaximized);

@@ -59,6 +59,12 @@ public:
     // A second instance handed over a scrap path: the tree selects it. With unsaved changes the
     // user is asked first and may keep the open scrap (Cancel): the new scrap is only added.
     void OnHandOver(const QString& strPath);
+    // A later start asked for the window: restored if minimised, raised and activated, with
+    // the desktop's activation token that start was given where it had one. Where the desktop
+    // does not let the window come forward, it asks for the user's attention instead.
+    void BringForward(const QByteArray& token);
+    // How long the window waits to become active before it asks for attention.
+    static constexpr int ACTIVATION_WAIT_MS = 500;
 
     // CScrapFrame
     void SetZoomText(int nPercent) override;
@@ -118,6 +124,10 @@ public:
     std::unique_ptr<QMenu> BuildPenMenu() const;
     // The show command the window had when it was last closed or would be closed now.
     int CurrentShowCmd() const;
+    // Where the window goes at the first start (no size stored yet): four fifths of the
+    // available area, centred, so that its frame and status bar are on the screen however the
+    // platform counts the area; never below the window's minimum size.
+    static QRect FirstPlacement(const QRect& rcAvail);
     // The home page address (setting "HomePage", or the program's default).
     static QString HomePageAddress();
     static QString HelpFilePath();

@@ -143,13 +143,10 @@ bool CMovrelApp::InitInstance() {
     return true;
 }
 
-void CMovrelApp::OnHandOverReceived(const QString& strPath) {
+void CMovrelApp::OnHandOverReceived(const QString& strPath, const QByteArray& token) {
     if (!m_pMainFrame)
         return;
-    if (m_pMainFrame->isMinimized())
-        m_pMainFrame->showNormal();
-    m_pMainFrame->raise();
-    m_pMainFrame->activateWindow();
+    m_pMainFrame->BringForward(token);
     if (strPath.isEmpty())
         return;
     m_pMainFrame->OnHandOver(strPath);

@@ -57,7 +57,7 @@ public:
     static QString GetRememberedPrinter();
 
 private:
-    void OnHandOverReceived(const QString& strPath);
+    void OnHandOverReceived(const QString& strPath, const QByteArray& token);
 
     QString m_strHandOverPath;
     QString m_strRoot;

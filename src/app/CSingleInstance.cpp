@@ -9,6 +9,8 @@
 #include <QTimer>
 #include <QtEndian>
 
+#include <algorithm>
+
 #include <sys/socket.h>
 #include <sys/types.h>
 #include <unistd.h>
@@ -24,6 +26,9 @@ constexpr int kHandOverTimeoutMs = 5000;
 // A connection that never sends its message is dropped after this long.
 constexpr int kIdleConnectionMs = 5000;
 constexpr int kHeaderBytes = 4;
+// Set in a path length: an activation token (its own length first) follows the path. Without
+// a token the message is the path alone, as every version sends it.
+constexpr quint32 kTokenFollows = 0x80000000u;
 
 // The socket folder is private already; the credential check also holds where it is not.
 bool PeerIsSameUser(qintptr nDescriptor) {
@@ -109,15 +114,37 @@ void CSingleInstance::OnReadyRead(QLocalSocket* pSocket) {
     if (pSocket->bytesAvailable() < kHeaderBytes)
         return;
     const QByteArray header = pSocket->peek(kHeaderBytes);
-    const quint32 nLen = qFromBigEndian<quint32>(header.constData());
+    const quint32 nWord = qFromBigEndian<quint32>(header.constData());
+    const bool bToken = nWord & kTokenFollows;
+    const quint32 nLen = nWord & ~kTokenFollows;
     if (nLen > static_cast<quint32>(MAX_PATH_BYTES)) {
         pSocket->abort();
         return;
     }
-    if (pSocket->bytesAvailable() < kHeaderBytes + static_cast<qint64>(nLen))
+    const qint64 nPathEnd = kHeaderBytes + static_cast<qint64>(nLen);
+    if (pSocket->bytesAvailable() < nPathEnd + (bToken ? kHeaderBytes : 0))
         return;
+    quint32 nTokenLen = 0;
+    if (bToken) {
+        const QByteArray head = pSocket->peek(nPathEnd + kHeaderBytes);
+        nTokenLen = qFromBigEndian<quint32>(head.constData() + nPathEnd);
+        if (nTokenLen > static_cast<quint32>(MAX_TOKEN_BYTES)) {
+            pSocket->abort();
+            return;
+        }
+        if (pSocket->bytesAvailable() < nPathEnd + kHeaderBytes + static_cast<qint64>(nTokenLen))
+            return;
+    }
     pSocket->read(kHeaderBytes);
     const QByteArray data = pSocket->read(nLen);
+    QByteArray token;
+    if (bToken) {
+        pSocket->read(kHeaderBytes);
+        token = pSocket->read(nTokenLen);
+        // Not a token a desktop hands out: the window only asks for attention.
+        if (!IsValidToken(token))
+            token.clear();
+    }
     pSocket->setProperty("done", true);
 
     QStringDecoder decoder(QStringDecoder::Utf8);
@@ -133,13 +160,25 @@ void CSingleInstance::OnReadyRead(QLocalSocket* pSocket) {
     pSocket->flush();
     pSocket->disconnectFromServer();
     QMetaObject::invokeMethod(
-        this, [this, strPath] { emit handOverReceived(strPath); }, Qt::QueuedConnection);
+        this, [this, strPath, token] { emit handOverReceived(strPath, token); },
+        Qt::QueuedConnection);
+}
+
+bool CSingleInstance::IsValidToken(const QByteArray& token) {
+    if (token.isEmpty() || token.size() > MAX_TOKEN_BYTES)
+        return false;
+    return std::all_of(token.begin(), token.end(), [](char c) { return c > 0x20 && c < 0x7F; });
 }
 
 bool CSingleInstance::HandOver(const QString& strPath) {
+    return HandOver(strPath, qgetenv("XDG_ACTIVATION_TOKEN"));
+}
+
+bool CSingleInstance::HandOver(const QString& strPath, const QByteArray& tokenGiven) {
     const QByteArray data = strPath.toUtf8();
     if (data.size() > MAX_PATH_BYTES)
         return false;
+    const QByteArray token = IsValidToken(tokenGiven) ? tokenGiven : QByteArray();
 
     QLocalSocket socket;
     QDeadlineTimer deadline(CHECK_TIMEOUT_MS);
@@ -161,8 +200,14 @@ bool CSingleInstance::HandOver(const QString& strPath) {
         return false;
 
     QByteArray message(kHeaderBytes, '\0');
-    qToBigEndian<quint32>(static_cast<quint32>(data.size()), message.data());
+    qToBigEndian<quint32>(static_cast<quint32>(data.size()) | (token.isEmpty() ? 0 : kTokenFollows),
+                          message.data());
     message += data;
+    if (!token.isEmpty()) {
+        QByteArray header(kHeaderBytes, '\0');
+        qToBigEndian<quint32>(static_cast<quint32>(token.size()), header.data());
+        message += header + token;
+    }
     socket.write(message);
     if (!socket.waitForBytesWritten(kHandOverTimeoutMs))
         return false;

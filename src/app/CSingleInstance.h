@@ -26,6 +26,8 @@ public:
     static constexpr int CHECK_TIMEOUT_MS = 200;
     // The longest path a second start may hand over (bytes of UTF-8).
     static constexpr int MAX_PATH_BYTES = 64 * 1024;
+    // The longest activation token passed along with it.
+    static constexpr int MAX_TOKEN_BYTES = 1024;
 
     explicit CSingleInstance(QObject* pParent = nullptr);
     ~CSingleInstance() override;
@@ -35,8 +37,13 @@ public:
     bool Start();
 
     // Second instance: hands strPath (may be empty: only bring the window up) to the running
-    // instance. False when it does not answer within CHECK_TIMEOUT_MS or the path was not taken.
+    // instance, with the desktop's activation token this start was given (XDG_ACTIVATION_TOKEN),
+    // which lets the running window come forward. False when it does not answer within
+    // CHECK_TIMEOUT_MS or the path was not taken.
     static bool HandOver(const QString& strPath);
+    static bool HandOver(const QString& strPath, const QByteArray& token);
+    // Whether a token can be passed on: printable ASCII, not too long.
+    static bool IsValidToken(const QByteArray& token);
 
     // "<runtime folder>/<INSTANCE_NAME>-<uid>" and the lock file beside it.
     static QString SocketPath();
@@ -45,7 +52,8 @@ public:
 signals:
     // A second start asked to be shown (strPath empty) or handed over a scrap path; sent after
     // the second start was answered, never from inside a socket handler.
-    void handOverReceived(const QString& strPath);
+    // token: the sender's activation token (empty when it had none).
+    void handOverReceived(const QString& strPath, const QByteArray& token);
 
 private:
     void OnNewConnection();

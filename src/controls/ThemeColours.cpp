@@ -56,6 +56,7 @@ QPixmap HaloPicture(const QPixmap& picture, const QPalette& palette) {
         return picture;
     const QImage source = picture.toImage().convertToFormat(QImage::Format_ARGB32);
     QImage halo(source.size(), QImage::Format_ARGB32);
+    halo.setDevicePixelRatio(source.devicePixelRatio()); // a 2x picture stays one
     halo.fill(Qt::transparent);
     QColor colour = palette.color(QPalette::ButtonText);
     colour.setAlpha(150);

@@ -158,6 +158,9 @@ void CAllView::SetImage(CSBImage* pImage) {
             m_pDragTool->Cancel();
             m_pDragTool = nullptr;
         }
+        // A keyboard band being grown goes too.
+        if (CPageTool* pRange = Tool(TOOL_RANGE))
+            pRange->Cancel();
         DeactivateTextBox();
         viewport()->update();
     };
@@ -521,6 +524,12 @@ void CAllView::wheelEvent(QWheelEvent* pEvent) {
 void CAllView::keyPressEvent(QKeyEvent* pEvent) {
     const Qt::KeyboardModifiers mods = pEvent->modifiers();
     const int nKey = pEvent->key();
+    // The current tool first (the range tool's keyboard band), unless the mouse is dragging.
+    if (CPageTool* pTool = ActiveTool();
+        pTool && !m_pDragTool && pTool->Key(*m_pImage, nKey, mods)) {
+        pEvent->accept();
+        return;
+    }
     if (mods & Qt::ControlModifier) {
         if (nKey == Qt::Key_Y)
             emit sendCommand(ID_SHAPE_REDO);
@@ -620,6 +629,18 @@ void CAllView::paintEvent(QPaintEvent* pEvent) {
         dc.drawImage(0, 0, m_imgBack);
     else
         dc.drawImage(rcDirty.topLeft(), m_imgBack, rcDirty);
+}
+
+void CAllView::EnsureVisible(const QRect& rc) {
+    const QPoint ptScroll = ScrollPosition();
+    const QSize size = viewport()->size();
+    const auto axis = [](int nPos, int nLow, int nHigh, int nView) {
+        if (nHigh > nPos + nView)
+            nPos = nHigh - nView;
+        return qMin(nPos, nLow);
+    };
+    ScrollToPosition(QPoint(axis(ptScroll.x(), rc.left(), RectRight(rc), size.width()),
+                            axis(ptScroll.y(), rc.top(), RectBottom(rc), size.height())));
 }
 
 void CAllView::RepaintLogical(const QRect& rc) {
@@ -743,15 +764,12 @@ void CAllView::mouseMoveEvent(QMouseEvent* pEvent) {
     if (m_bForwardToEdit && m_pEdit) {
         m_pEdit->TakeMove(m_pEdit->mapFrom(viewport(), ptWindow), pEvent->modifiers());
     } else if (m_pDragTool && m_pImage) {
-        if (!bInside) {
-            // The pointer stays on the picture while a drag lasts; the next move comes from
-            // the nearest point inside.
-            const QPoint ptInside(qBound(0, pt.x(), qMax(0, m_sizeExtent.width() - 1)),
-                                  qBound(0, pt.y(), qMax(0, m_sizeExtent.height() - 1)));
-            QCursor::setPos(viewport()->mapToGlobal(LogicalToWindow(ptInside)));
-        } else {
-            m_pDragTool->Move(*m_pImage, ToolEvent(ptWindow, pEvent->modifiers()));
-        }
+        // A drag stays on the picture: off it, the tool gets the nearest point on it (the
+        // pointer itself is left where it is, which some desktops would not allow anyway).
+        const QPoint ptOn = bInside ? pt
+                                    : QPoint(qBound(0, pt.x(), qMax(0, m_sizeExtent.width() - 1)),
+                                             qBound(0, pt.y(), qMax(0, m_sizeExtent.height() - 1)));
+        m_pDragTool->Move(*m_pImage, ToolEvent(LogicalToWindow(ptOn), pEvent->modifiers()));
     }
     QAbstractScrollArea::mouseMoveEvent(pEvent);
 }

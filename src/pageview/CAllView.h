@@ -98,6 +98,8 @@ public:
     // The pre-shrunk levels of the shown display picture; waits for the ones being made.
     const CDisplayLevels& DisplayLevels() const { return m_levels; }
     void WaitForDisplayLevels() { m_levels.WaitForBuild(); }
+    // Scrolls as little as needed to bring rc (logical) into the viewport.
+    void EnsureVisible(const QRect& rc);
     // Repaints the part of the viewport that shows rc (logical; empty: everything).
     void RepaintLogical(const QRect& rc);
     // Repaints where the picture rectangle rc is shown, selection frames included (empty:

@@ -670,20 +670,21 @@ void CFolderTreeCtrl::timerEvent(QTimerEvent* pEvent) {
 }
 
 // ---------------------------------------------------------------------------------------------
-// Painting: the insertion line of a drag
+// Painting: the insertion line and the picture of a drag
 
 void CFolderTreeCtrl::paintEvent(QPaintEvent* pEvent) {
     QTreeWidget::paintEvent(pEvent);
-    QTreeWidgetItem* pInsertMark = m_drag.GetInsertMark();
-    if (!pInsertMark)
-        return;
-    const QRect rc = visualItemRect(pInsertMark);
-    if (!rc.isValid())
+    if (!IsDragging())
         return;
     QPainter painter(viewport());
-    painter.setPen(QPen(Qt::black, 2));
-    const int nY = m_drag.IsInsertMarkAfter() ? rc.bottom() : rc.top();
-    painter.drawLine(rc.left(), nY, viewport()->width() - 2, nY);
+    QTreeWidgetItem* pInsertMark = m_drag.GetInsertMark();
+    const QRect rc = pInsertMark ? visualItemRect(pInsertMark) : QRect();
+    if (rc.isValid()) {
+        painter.setPen(QPen(Qt::black, 2));
+        const int nY = m_drag.IsInsertMarkAfter() ? rc.bottom() : rc.top();
+        painter.drawLine(rc.left(), nY, viewport()->width() - 2, nY);
+    }
+    m_drag.PaintPicture(painter);
 }
 
 void CFolderTreeCtrl::drawBranches(QPainter* pPainter, const QRect& rect,

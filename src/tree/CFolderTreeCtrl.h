@@ -95,6 +95,7 @@ public:
     DragCursor GetDragCursor() const { return m_drag.GetCursor(); }
     QTreeWidgetItem* GetDropTarget() const { return m_drag.GetDropTarget(); }
     const QPixmap& GetDragPixmap() const { return m_drag.GetPixmap(); }
+    QRect GetDragPictureRect() const { return m_drag.PictureRect(); }
     // The drag timer (300 ms a tick): tests slow it down and deliver its ticks themselves.
     int GetDragTimerId() const { return m_drag.GetTimerId(); }
     void SetDragTimerInterval(int nMilliseconds) { m_drag.SetTimerInterval(nMilliseconds); }

@@ -11,7 +11,6 @@
 #include <QApplication>
 #include <QBitmap>
 #include <QGuiApplication>
-#include <QLabel>
 #include <QMouseEvent>
 #include <QPainter>
 #include <QScrollBar>
@@ -168,27 +167,30 @@ bool CFolderTreeDrag::Begin(const QPoint& pt) {
     m_nCurrentCursor = CURSOR_NONE;
     ChooseCursor(pHit);
 
-    // The picture follows the mouse over the whole screen, above every window.
-    m_pDragImage = std::make_unique<QLabel>(nullptr, Qt::ToolTip | Qt::FramelessWindowHint |
-                                                         Qt::WindowTransparentForInput);
-    m_pDragImage->setAttribute(Qt::WA_TransparentForMouseEvents);
-    m_pDragImage->setAttribute(Qt::WA_ShowWithoutActivating);
-    m_pDragImage->setPixmap(m_dragPixmap);
-    m_pDragImage->setMask(m_dragPixmap.createMaskFromColor(Qt::white));
-    m_pDragImage->resize(m_dragPixmap.size());
-    m_pDragImage->move(m_tree.viewport()->mapToGlobal(pt) - m_ptHotspot);
-    m_pDragImage->show();
+    // White is transparent: the picture shows the tree through it.
+    m_dragPixmap.setMask(m_dragPixmap.createMaskFromColor(Qt::white));
+    m_bDragging = true;
     m_ptLast = pt;
-    m_tree.viewport()->grabMouse();
+    m_tree.viewport()->update(PictureRect());
     m_timer.start(m_nTimerInterval, &m_tree);
     m_nHoverTicks = 0;
     return true;
 }
 
+QRect CFolderTreeDrag::PictureRect() const {
+    return m_bDragging ? QRect(m_ptLast - m_ptHotspot, m_dragPixmap.size()) : QRect();
+}
+
+void CFolderTreeDrag::PaintPicture(QPainter& painter) const {
+    if (m_bDragging)
+        painter.drawPixmap(PictureRect().topLeft(), m_dragPixmap);
+}
+
 void CFolderTreeDrag::MoveTo(const QPoint& pt) {
+    // The picture follows the pointer; outside the list it is cut at the list's edge.
+    m_tree.viewport()->update(PictureRect());
     m_ptLast = pt;
-    if (m_pDragImage)
-        m_pDragImage->move(m_tree.viewport()->mapToGlobal(pt) - m_ptHotspot);
+    m_tree.viewport()->update(PictureRect());
     if (!m_tree.viewport()->rect().contains(pt))
         return;
     QTreeWidgetItem* pTarget = m_tree.itemAt(pt);
@@ -229,8 +231,6 @@ void CFolderTreeDrag::Tick() {
     if (!IsDragging())
         return;
     const QPoint pt = m_ptLast;
-    if (m_pDragImage)
-        m_pDragImage->move(m_tree.viewport()->mapToGlobal(pt) - m_ptHotspot);
     QTreeWidgetItem* pFirstVisible = m_tree.itemAt(QPoint(1, 1));
     const int nH = pFirstVisible ? m_tree.visualItemRect(pFirstVisible).height() : 0;
     const int nBottom = m_tree.viewport()->height();
@@ -260,8 +260,8 @@ void CFolderTreeDrag::Tick() {
 
 void CFolderTreeDrag::End(bool bCancel) {
     m_timer.stop();
-    m_tree.viewport()->releaseMouse();
-    m_pDragImage.reset();
+    m_tree.viewport()->update(PictureRect());
+    m_bDragging = false;
     m_bPending = false;
     QTreeWidgetItem* pTarget = m_pDropTarget;
     SetDropFeedback(m_pDropTarget, nullptr);

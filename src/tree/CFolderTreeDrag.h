@@ -4,16 +4,20 @@
 #include <QCursor>
 #include <QPixmap>
 #include <QPoint>
+#include <QRect>
 #include <memory>
 
 class CFolderTreeCtrl;
 class CFolderTreeMarks;
-class QLabel;
+class QPainter;
 class QTreeWidgetItem;
 
 // Dragging the marked items of the folder tree: into a folder (move, or copy with Ctrl) or to
 // another place among their siblings (the custom order). The tree hands it the mouse, the
-// Ctrl key and its timer ticks while a drag is pending or running.
+// Ctrl key and its timer ticks while a drag is pending or running. The picture of the dragged
+// items is painted by the tree over its own rows, under the pointer: no window of its own is
+// moved over the screen and the mouse is not grabbed (the pressed list keeps receiving the
+// moves until the button comes up), which works where windows cannot place themselves.
 class CFolderTreeDrag {
 public:
     // The cursor shown during a drag.
@@ -22,13 +26,17 @@ public:
     CFolderTreeDrag(CFolderTreeCtrl& tree, CFolderTreeMarks& marks);
     ~CFolderTreeDrag();
 
-    bool IsDragging() const { return m_pDragImage != nullptr; }
+    bool IsDragging() const { return m_bDragging; }
     DragCursor GetCursor() const { return m_nCurrentCursor; }
     QTreeWidgetItem* GetDropTarget() const { return m_pDropTarget; }
     // The row the insertion line stands before (none: no line).
     QTreeWidgetItem* GetInsertMark() const { return m_pInsertMark; }
     bool IsInsertMarkAfter() const { return m_bInsertAfter; }
     const QPixmap& GetPixmap() const { return m_dragPixmap; }
+    // Where the picture is painted over the list's viewport (empty when not dragging).
+    QRect PictureRect() const;
+    // Paints the picture (the list's paint event calls it last).
+    void PaintPicture(QPainter& painter) const;
     int GetTimerId() const { return m_timer.timerId(); }
     void SetTimerInterval(int nMilliseconds) { m_nTimerInterval = nMilliseconds; }
 
@@ -67,7 +75,7 @@ private:
     CFolderTreeMarks& m_marks;
     bool m_bPending = false;
     QPoint m_ptPress;
-    std::unique_ptr<QLabel> m_pDragImage;
+    bool m_bDragging = false;
     QPixmap m_dragPixmap;
     QPoint m_ptHotspot;
     QTreeWidgetItem* m_pDropTarget = nullptr;

@@ -6,12 +6,19 @@
 #include <QEnterEvent>
 #include <QPainter>
 
+namespace {
+const char* const kStates[4] = {"_normal", "_pressed", "_hover", "_disabled"};
+} // namespace
+
 CPictureButton::CPictureButton(const QString& strBase, const QString& strToolTip, QWidget* pParent)
     : QAbstractButton(pParent) {
-    m_normal.load(strBase + QStringLiteral("_normal.png"));
-    m_pressed.load(strBase + QStringLiteral("_pressed.png"));
-    m_hover.load(strBase + QStringLiteral("_hover.png"));
-    m_disabled.load(strBase + QStringLiteral("_disabled.png"));
+    for (int nState = 0; nState < 4; ++nState) {
+        const QString strName = strBase + QLatin1String(kStates[nState]);
+        m_pictures[0][nState].load(strName + QStringLiteral(".png"));
+        QPixmap& pix2x = m_pictures[1][nState];
+        if (pix2x.load(strName + QStringLiteral("@2x.png")))
+            pix2x.setDevicePixelRatio(2);
+    }
     const QPixmap mask(strBase + QStringLiteral("_mask.png"));
     setToolTip(strToolTip);
     setFocusPolicy(Qt::NoFocus);
@@ -20,7 +27,7 @@ CPictureButton::CPictureButton(const QString& strBase, const QString& strToolTip
         resize(mask.size());
         setMask(QBitmap(mask.createMaskFromColor(Qt::white)));
     } else {
-        resize(m_normal.size());
+        resize(m_pictures[0][0].size());
     }
 }
 
@@ -28,38 +35,44 @@ QSize CPictureButton::sizeHint() const {
     return size();
 }
 
+const QPixmap& CPictureButton::Picture(int nState, qreal dRatio) const {
+    const QPixmap& pix2x = m_pictures[1][nState];
+    return dRatio >= 1.5 && !pix2x.isNull() ? pix2x : m_pictures[0][nState];
+}
+
 void CPictureButton::paintEvent(QPaintEvent* pEvent) {
     (void)pEvent;
     QPainter painter(this);
-    const QPixmap* pPicture = &m_normal;
     int nState = 0;
-    if (!isEnabled()) {
-        pPicture = &m_disabled;
+    if (!isEnabled())
         nState = 3;
-    } else if (isDown()) {
-        pPicture = &m_pressed;
+    else if (isDown())
         nState = 1;
-    } else if (m_bHover) {
-        pPicture = &m_hover;
+    else if (m_bHover)
         nState = 2;
-    }
+    const qreal dRatio = devicePixelRatioF();
+    const QPixmap& picture = Picture(nState, dRatio);
+    // Drawn at the button's size whatever the picture's ratio.
+    const QRect rcButton(QPoint(0, 0), picture.deviceIndependentSize().toSize());
     if (!IsDarkPalette(palette())) {
-        painter.drawPixmap(0, 0, *pPicture);
+        painter.drawPixmap(rcButton, picture);
         return;
     }
-    if (m_dark[nState].isNull()) {
+    QPixmap& dark = m_dark[&picture == &m_pictures[1][nState] ? 1 : 0][nState];
+    if (dark.isNull()) {
         QPalette pal = palette();
         if (nState == 3)
             pal.setColor(QPalette::ButtonText, pal.color(QPalette::Disabled, QPalette::ButtonText));
-        m_dark[nState] = DarkButtonPicture(*pPicture, pal, nState == 1 || nState == 2);
+        dark = DarkButtonPicture(picture, pal, nState == 1 || nState == 2);
     }
-    painter.drawPixmap(0, 0, m_dark[nState]);
+    painter.drawPixmap(rcButton, dark);
 }
 
 void CPictureButton::changeEvent(QEvent* pEvent) {
     if (pEvent->type() == QEvent::PaletteChange)
-        for (QPixmap& pix : m_dark)
-            pix = QPixmap();
+        for (auto& pictures : m_dark)
+            for (QPixmap& pix : pictures)
+                pix = QPixmap();
     QAbstractButton::changeEvent(pEvent);
 }
 

@@ -17,6 +17,7 @@
 #include "doc/CMovrelDoc.h"
 #include "doc/CMovrelView.h"
 #include "doc/CSBTabCtrl.h"
+#include "page/CSBImage.h"
 #include "pageview/CAllView.h"
 #include "print/CPrintSettingDlg.h"
 #include "tabs/CTextView.h"
@@ -27,6 +28,7 @@
 #include <QAccessible>
 #include <QAction>
 #include <QApplication>
+#include <QClipboard>
 #include <QDir>
 #include <QFile>
 #include <QImage>
@@ -388,6 +390,50 @@ private slots:
         QTest::keyClick(pText, Qt::Key_Tab, Qt::ControlModifier);
         QCOMPARE(w.CurTab(), 3);
         QCOMPARE(pText->GetText(), strBefore);
+    }
+
+    // A range from the keyboard alone: the range tool from the menu, Shift+arrows from the
+    // middle of the page, Enter; Ctrl+C copies it and Delete erases it to white.
+    void keyboardRange() {
+        Window w;
+        QVERIFY(w.Open(m_strRoot, m_strPage));
+        CAllView* pView = w.frame.GetWholeView();
+        QTRY_VERIFY(pView->m_pImage && pView->m_pImage->m_pDisplay && pView->m_pImage->m_bReady);
+        CSBImage& image = *pView->m_pImage;
+        w.frame.GetTreeCtrl()->setFocus();
+        QTRY_VERIFY(w.frame.GetTreeCtrl()->hasFocus());
+        QTest::keyClick(w.frame.GetTreeCtrl(), Qt::Key_F6);
+        QTRY_VERIFY(pView->hasFocus());
+        w.frame.GetRouter()->UpdateAll();
+        QVERIFY(w.Action(ID_RANGE_SELECT)->isEnabled());
+        w.Action(ID_RANGE_SELECT)->trigger();
+        QCOMPARE(image.m_nTool, int(TOOL_RANGE));
+        for (int i = 0; i < 4; ++i)
+            QTest::keyClick(pView, Qt::Key_Right, Qt::ShiftModifier);
+        for (int i = 0; i < 3; ++i)
+            QTest::keyClick(pView, Qt::Key_Down, Qt::ShiftModifier);
+        QTest::keyClick(pView, Qt::Key_Return);
+        const QRect rc = image.SelectionPicture();
+        QCOMPARE(rc.size(), QSize(40, 30));
+        QVERIFY(QRect(100, 50, 100, 100).contains(rc.topLeft())); // about the middle
+        w.frame.GetRouter()->UpdateAll();
+        QVERIFY(w.Action(ID_RANGE_COPY)->isEnabled());
+
+        QGuiApplication::clipboard()->clear();
+        QTest::keyClick(pView, Qt::Key_C, Qt::ControlModifier);
+        const QImage copy = QGuiApplication::clipboard()->image();
+        QCOMPARE(copy.size(), QSize(40, 30));
+        QCOMPARE(copy.pixelColor(20, 15), image.m_pDisplay->pixelColor(rc.center()));
+        QVERIFY(copy.pixelColor(20, 15) != QColor(Qt::white));
+
+        QTest::keyClick(pView, Qt::Key_Delete);
+        QVERIFY(image.m_selection.IsEmpty());
+        const QImage& display = *image.m_pDisplay;
+        for (const QPoint& pt : {rc.topLeft(), rc.center(), rc.bottomRight()})
+            QCOMPARE(display.pixelColor(pt), QColor(Qt::white));
+        for (const QPoint& pt : {rc.topLeft() - QPoint(1, 1), rc.bottomRight() + QPoint(1, 1)})
+            QVERIFY(display.pixelColor(pt) != QColor(Qt::white));
+        QVERIFY(w.frame.GetDocument()->IsModified());
     }
 
     // Moving the focus from the tree to the page draws a frame in the highlight colour round

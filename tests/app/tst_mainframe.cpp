@@ -733,6 +733,34 @@ private slots:
         QCOMPARE(again.GetSplitter()->sizes().first(), 180);
     }
 
+    // The first start puts the window with its frame inside the available area, centred,
+    // wherever that area lies; never below the minimum size.
+    void firstPlacement_data() {
+        QTest::addColumn<QRect>("available");
+        QTest::addColumn<QRect>("window");
+        QTest::newRow("whole output") << QRect(0, 0, 1920, 1080) << QRect(192, 108, 1536, 864);
+        QTest::newRow("panel on top") << QRect(0, 32, 1280, 992) << QRect(128, 131, 1024, 793);
+        QTest::newRow("second screen")
+            << QRect(1920, -200, 1000, 800) << QRect(2020, -120, 800, 640);
+        QTest::newRow("small screen") << QRect(0, 0, 640, 480) << QRect(20, 40, 600, 400);
+        QTest::newRow("smaller than the minimum")
+            << QRect(10, 10, 500, 300) << QRect(10, 10, 600, 400);
+    }
+    void firstPlacement() {
+        QFETCH(QRect, available);
+        QFETCH(QRect, window);
+        QCOMPARE(CMainFrame::FirstPlacement(available), window);
+    }
+    void firstStartFitsTheScreen() {
+        CMainFrame frame; // no settings yet
+        frame.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&frame));
+        const QRect rcAvail = frame.screen()->availableGeometry();
+        QVERIFY(rcAvail.contains(frame.frameGeometry()));
+        QCOMPARE(frame.geometry().size(), CMainFrame::FirstPlacement(rcAvail).size());
+        QVERIFY(frame.width() < rcAvail.width() && frame.height() < rcAvail.height());
+    }
+
     void minimisedWritesNothing() {
         Settings().setValue(QStringLiteral("SETTING/cx"), 777);
         CMainFrame frame;

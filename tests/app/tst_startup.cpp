@@ -61,9 +61,12 @@ private:
 
     // The program started as a user would, with its documents, settings and socket kept inside
     // the test's own folder.
-    QProcess* StartProgram(const QStringList& arguments) {
+    QProcess* StartProgram(const QStringList& arguments, const QByteArray& token = QByteArray()) {
         auto pProcess = std::make_unique<QProcess>();
         QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+        env.remove("XDG_ACTIVATION_TOKEN");
+        if (!token.isEmpty())
+            env.insert("XDG_ACTIVATION_TOKEN", QString::fromLatin1(token));
         env.insert("HOME", m_strHome);
         env.insert("XDG_CONFIG_HOME", m_strHome + "/.config");
         env.insert("XDG_RUNTIME_DIR", m_strRuntime);
@@ -254,14 +257,26 @@ private slots:
         QVERIFY(QFileInfo(strScrap + "/Main.jpg").isFile());
     }
 
+    // The desktop's activation token of the second start goes along, so that the running
+    // window may come forward; one that no desktop would hand out is dropped.
     void secondStartHandsOverItsPath_data() {
         QTest::addColumn<bool>("withPath");
-        QTest::newRow("with a path") << true;
-        QTest::newRow("without switch") << false;
+        QTest::addColumn<QByteArray>("token");
+        QTest::addColumn<QByteArray>("received");
+        QTest::newRow("with a path") << true << QByteArray() << QByteArray();
+        QTest::newRow("without switch") << false << QByteArray() << QByteArray();
+        QTest::newRow("with a token")
+            << true << QByteArray("weston-7f3a_21") << QByteArray("weston-7f3a_21");
+        QTest::newRow("token only") << false << QByteArray("x:1") << QByteArray("x:1");
+        QTest::newRow("not a token") << true << QByteArray("two words") << QByteArray();
+        QTest::newRow("token too long")
+            << true << QByteArray(CSingleInstance::MAX_TOKEN_BYTES + 1, 'a') << QByteArray();
     }
 
     void secondStartHandsOverItsPath() {
         QFETCH(bool, withPath);
+        QFETCH(QByteArray, token);
+        QFETCH(QByteArray, received);
         QVERIFY2(QFileInfo(m_strProgram).isExecutable(), "MOVREL_PROGRAM must name the program");
         CSingleInstance instance;
         QVERIFY(instance.Start());
@@ -271,10 +286,11 @@ private slots:
         const QString strFolder = m_dir.filePath("hand over/page");
         QVERIFY(QDir().mkpath(strFolder));
         QProcess* pSecond =
-            StartProgram(withPath ? QStringList{"/FromIE", strFolder + "/"} : QStringList{});
+            StartProgram(withPath ? QStringList{"/FromIE", strFolder + "/"} : QStringList{}, token);
         QTRY_COMPARE_WITH_TIMEOUT(spy.count(), 1, 10000);
         QCOMPARE(spy.at(0).at(0).toString(),
                  withPath ? QFileInfo(strFolder).canonicalFilePath() : QString());
+        QCOMPARE(spy.at(0).at(1).toByteArray(), received);
         QTRY_COMPARE_WITH_TIMEOUT(pSecond->state(), QProcess::NotRunning, 10000);
         QCOMPARE(pSecond->exitStatus(), QProcess::NormalExit);
         QCOMPARE(pSecond->exitCode(), 0);
@@ -357,13 +373,24 @@ private slots:
         QTRY_COMPARE(spy.count(), 1);
         QCOMPARE(spy.at(0).at(0).toString(), QString());
 
+        // A token with control characters is not passed on; the path still is.
+        QLocalSocket withToken;
+        withToken.connectToServer(CSingleInstance::SocketPath());
+        QVERIFY(withToken.waitForConnected(2000));
+        withToken.write(QByteArray("\x80\0\0\x01/\0\0\0\x03"
+                                   "a\nb",
+                                   12));
+        QTRY_COMPARE(spy.count(), 2);
+        QCOMPARE(spy.at(1).at(0).toString(), QStringLiteral("/"));
+        QCOMPARE(spy.at(1).at(1).toByteArray(), QByteArray());
+
         // An oversized length is refused without reading it.
         QLocalSocket big;
         big.connectToServer(CSingleInstance::SocketPath());
         QVERIFY(big.waitForConnected(2000));
         big.write(QByteArray("\x7f\xff\xff\xff", 4));
         QTRY_COMPARE(big.state(), QLocalSocket::UnconnectedState);
-        QCOMPARE(spy.count(), 1);
+        QCOMPARE(spy.count(), 2);
     }
 
     // A hand-over arrives while the open scrap has unsaved changes, and the question stays open

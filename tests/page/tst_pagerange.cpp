@@ -5,6 +5,8 @@
 #include "page/CEraseItem.h"
 #include "page/CPageRenderer.h"
 #include "page_fixture.h"
+#include "pageview/tools/CCutoutTool.h"
+#include "pageview/tools/CRangeTool.h"
 
 #include <QClipboard>
 #include <QContextMenuEvent>
@@ -596,6 +598,152 @@ private slots:
         QCOMPARE(view.ScrollPosition(), QPoint(0, nLine));
         MouseRelease(pViewport, {100, 199});
         QCOMPARE(pair.pImage->CurrentState().rcSource, QRect(50, 50, 50, 149 + nLine));
+    }
+
+    // From the keyboard: Shift+arrows grow a band from the middle of the shown page in picture
+    // pixels (ten a key, a hundred with Ctrl, never past the page), Enter makes it the
+    // selection, and Delete and copy then act on exactly those pixels.
+    void keyboardBand_data() {
+        QTest::addColumn<int>("zoom");
+        QTest::addColumn<QList<int>>("keys"); // Qt keys, Shift held
+        QTest::addColumn<bool>("ctrl");
+        QTest::addColumn<QRect>("pixels"); // picture pixels selected
+        const int R = Qt::Key_Right, L = Qt::Key_Left, U = Qt::Key_Up, D = Qt::Key_Down;
+        // The viewport is 400 x 300: at 100 % its middle is the picture's (199, 149).
+        QTest::newRow("right and down")
+            << 100 << QList<int>{R, R, R, D, D} << false << QRect(199, 149, 30, 20);
+        QTest::newRow("left and up from the middle")
+            << 100 << QList<int>{L, L, U, U, U} << false << QRect(179, 119, 20, 30);
+        QTest::newRow("back over the middle")
+            << 100 << QList<int>{R, L, L, L, D} << false << QRect(179, 149, 20, 10);
+        QTest::newRow("one side only is at least ten")
+            << 100 << QList<int>{D, D, D, D} << false << QRect(199, 149, 10, 40);
+        QTest::newRow("Ctrl: stops at the page's edge")
+            << 100 << QList<int>{R, R, R, R, R, D} << true << QRect(199, 149, 401, 100);
+        // At 50 % the 300 x 200 page fits: its middle (149, 99) is picture (298, 198).
+        QTest::newRow("50 %") << 50 << QList<int>{R, R, D, D, D} << false
+                              << QRect(298, 198, 20, 30);
+    }
+    void keyboardBand() {
+        QFETCH(int, zoom);
+        QFETCH(QList<int>, keys);
+        QFETCH(bool, ctrl);
+        QFETCH(QRect, pixels);
+        PagePair pair;
+        QVERIFY(pair.Load(m_strPath, QSize(400, 300)));
+        CSBImage& image = *pair.pImage;
+        CAllView& view = *pair.pView;
+        connect(&view, &CAllView::sendCommand, &view, [&view](int nID) {
+            if (nID == ID_RANGE_COPY)
+                view.CopyRange();
+            else if (nID == ID_RANGE_ERASE)
+                view.EraseRange();
+        });
+        view.SetZoom(zoom);
+        image.m_nTool = TOOL_RANGE;
+        const Qt::KeyboardModifiers mods =
+            Qt::ShiftModifier | (ctrl ? Qt::ControlModifier : Qt::NoModifier);
+        for (int nKey : keys)
+            QTest::keyClick(&view, Qt::Key(nKey), mods);
+        // Not the selection until Enter.
+        QVERIFY(image.m_selection.IsEmpty());
+        QTest::keyClick(&view, Qt::Key_Return);
+        QCOMPARE(image.SelectionPicture(), pixels);
+        QGuiApplication::clipboard()->clear();
+        QTest::keyClick(&view, Qt::Key_C, Qt::ControlModifier);
+        QCOMPARE(QGuiApplication::clipboard()->image().convertToFormat(QImage::Format_RGB32),
+                 m_original.copy(pixels));
+        QTest::keyClick(&view, Qt::Key_Delete);
+        QVERIFY(image.m_selection.IsEmpty());
+        const QImage& display = *image.m_pDisplay;
+        QVERIFY(AllWhite(display, pixels));
+        QCOMPARE(display.copy(0, 0, pixels.left(), 400), m_original.copy(0, 0, pixels.left(), 400));
+        if (RectRight(pixels) < 600)
+            QCOMPARE(display.pixel(RectRight(pixels), pixels.top()),
+                     m_original.pixel(RectRight(pixels), pixels.top()));
+        QCOMPARE(display.pixel(pixels.left(), RectBottom(pixels)),
+                 m_original.pixel(pixels.left(), RectBottom(pixels)));
+        QCOMPARE(display.pixel(pixels.left(), pixels.top() - 1),
+                 m_original.pixel(pixels.left(), pixels.top() - 1));
+        image.Undo();
+        QCOMPARE(*image.m_pDisplay, m_original);
+    }
+
+    // Esc lets a band go and a new band replaces the selection (dropping lifted pixels where
+    // they are); plain arrows still scroll, and another tool takes the band away.
+    void keyboardBandEnds() {
+        const QString strTall = m_dir.filePath("tallkeys.bmp");
+        const QImage tall = MakePatternPicture(300, 3000);
+        QVERIFY(WritePicture(tall, strTall));
+        PagePair pair;
+        QVERIFY(pair.Load(strTall, QSize(400, 300)));
+        CSBImage& image = *pair.pImage;
+        CAllView& view = *pair.pView;
+        auto* pRange = static_cast<CRangeTool*>(view.Tool(TOOL_RANGE));
+        image.m_nTool = TOOL_RANGE;
+
+        QTest::keyClick(&view, Qt::Key_Right, Qt::ShiftModifier);
+        QVERIFY(pRange->HasKeyBand());
+        QTest::keyClick(&view, Qt::Key_Escape);
+        QVERIFY(!pRange->HasKeyBand());
+        QTest::keyClick(&view, Qt::Key_Return);
+        QVERIFY(image.m_selection.IsEmpty());
+
+        // Plain Down scrolls; the band then starts in the middle of what is shown.
+        QTest::keyClick(&view, Qt::Key_Down);
+        const int nScroll = view.ScrollPosition().y();
+        QVERIFY(nScroll > 0);
+        QTest::keyClick(&view, Qt::Key_Down, Qt::ShiftModifier);
+        QCOMPARE(view.ScrollPosition().y(), nScroll);
+        QCOMPARE(pRange->KeyBand(image), QRect(149, nScroll + 149, 10, 10));
+        // Down with Ctrl past the bottom of the viewport scrolls the moving corner into view.
+        for (int i = 0; i < 3; ++i)
+            QTest::keyClick(&view, Qt::Key_Down, Qt::ShiftModifier | Qt::ControlModifier);
+        QCOMPARE(pRange->KeyBand(image), QRect(149, nScroll + 149, 10, 310));
+        QVERIFY(view.ScrollPosition().y() + 300 >= nScroll + 149 + 310);
+        QTest::keyClick(&view, Qt::Key_Enter, Qt::KeypadModifier);
+        QCOMPARE(image.SelectionPicture(), QRect(149, nScroll + 149, 10, 310));
+
+        // Lift and move the selection with the mouse, then start a new band: the moved pixels
+        // land where they are and the new band is all that is selected.
+        const QPoint ptIn = view.LogicalToWindow(QPoint(154, nScroll + 160));
+        MouseDrag(view.viewport(), {ptIn, ptIn + QPoint(-100, 0)});
+        QVERIFY(image.m_selection.HasLifted());
+        QTest::keyClick(&view, Qt::Key_Left, Qt::ShiftModifier);
+        QVERIFY(!image.m_selection.HasLifted());
+        QVERIFY(image.m_selection.IsEmpty());
+        QVERIFY(SamePixels(*image.m_pDisplay, QRect(49, nScroll + 149, 10, 100), tall,
+                           {149, nScroll + 149}));
+
+        // Choosing another tool takes the band away.
+        image.SetTool(TOOL_PEN);
+        QVERIFY(!pRange->HasKeyBand());
+        image.SetTool(TOOL_RANGE);
+        QTest::keyClick(&view, Qt::Key_Return);
+        QVERIFY(image.m_selection.IsEmpty());
+    }
+
+    // With the pointer resting below the view the page goes on scrolling, line by line, to its
+    // end, and then stops; the band reaches to the visible edge and nothing moves the pointer.
+    void cutoutScrollGoesOnWhilePointerRests() {
+        const QString strShort = m_dir.filePath("short.bmp");
+        QVERIFY(WritePicture(MakePatternPicture(300, 400), strShort));
+        PagePair pair;
+        QVERIFY(pair.Load(strShort, QSize(200, 200)));
+        CAllView& view = *pair.pView;
+        auto* pCutout = static_cast<CCutoutTool*>(view.Tool(CAllView::TOOL_SLOT_CUTOUT));
+        pair.pImage->m_bAnnotate = 0;
+        QWidget* pViewport = view.viewport();
+        const QPoint ptCursor = QCursor::pos();
+        MousePress(pViewport, {50, 50});
+        MouseMoveHeld(pViewport, {100, 260});
+        QVERIFY(pCutout->IsAutoScrolling());
+        QTRY_COMPARE(view.ScrollPosition(), QPoint(0, 200));
+        QTRY_VERIFY(!pCutout->IsAutoScrolling());
+        QCOMPARE(view.m_rcBand, QRect(50, 50, 50, 349));
+        QCOMPARE(QCursor::pos(), ptCursor);
+        MouseRelease(pViewport, {100, 199});
+        QCOMPARE(pair.pImage->CurrentState().rcSource, QRect(50, 50, 50, 349));
     }
 
     // A zoom or a cut-out step with pixels lifted drops them where they were seen first.

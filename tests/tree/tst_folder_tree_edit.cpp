@@ -92,6 +92,7 @@ private slots:
     void dragCancels();
     void dragRestingOnFolderExpandsIt();
     void dragNearTopEdgeScrolls();
+    void dragPictureIsPaintedInTheTree();
 };
 
 void TestFolderTreeEdit::marksByMouseAndKeys() {
@@ -670,6 +671,43 @@ void TestFolderTreeEdit::dragNearTopEdgeScrolls() {
     QTest::keyClick(pTree, Qt::Key_Escape);
     QVERIFY(!pTree->IsDragging());
     QVERIFY(fx.Exists(QStringLiteral("f59")));
+}
+
+// The drag's picture is painted by the tree under the pointer and follows it; no window of its
+// own appears and nothing grabs the mouse, and the picture is gone after the drag.
+void TestFolderTreeEdit::dragPictureIsPaintedInTheTree() {
+    TreeFixture fx;
+    fx.MakeScrap(QStringLiteral("A/s"));
+    fx.MakeFolder(QStringLiteral("B"));
+    fx.WriteIni(QString(), 2, 0);
+    CFolderTreeCtrl* pTree = fx.Open();
+    pTree->ExpandAll();
+    QWidget* pViewport = pTree->viewport();
+    const QWidgetList windowsBefore = QApplication::topLevelWidgets();
+    const QPoint ptFrom = fx.LabelPoint(fx.Item(QStringLiteral("A/s")));
+    QTest::mousePress(pViewport, Qt::LeftButton, {}, ptFrom);
+    QTest::mouseMove(pViewport, ptFrom + QPoint(0, 10));
+    QVERIFY(pTree->IsDragging());
+    QCOMPARE(QApplication::topLevelWidgets(), windowsBefore);
+    QCOMPARE(QWidget::mouseGrabber(), nullptr);
+    const QRect rcFirst = pTree->GetDragPictureRect();
+    QCOMPARE(rcFirst.size(), pTree->GetDragPixmap().size());
+    QVERIFY(rcFirst.contains(ptFrom + QPoint(0, 10)));
+
+    const QPoint ptTo = fx.LabelPoint(fx.Item(QStringLiteral("B")));
+    QTest::mouseMove(pViewport, ptTo);
+    const QRect rc = pTree->GetDragPictureRect();
+    QCOMPARE(rc, rcFirst.translated(ptTo - ptFrom - QPoint(0, 10)));
+    // Its tree line (black, at x 1 of the picture) is on the screen where the picture is.
+    const QPoint ptLine = rc.topLeft() + QPoint(1, 3);
+    QCOMPARE(pViewport->grab().toImage().pixel(ptLine), qRgb(0, 0, 0));
+    QCOMPARE(QApplication::topLevelWidgets(), windowsBefore);
+
+    QTest::keyClick(pTree, Qt::Key_Escape);
+    QVERIFY(!pTree->IsDragging());
+    QVERIFY(pTree->GetDragPictureRect().isEmpty());
+    QVERIFY(pViewport->grab().toImage().pixel(ptLine) != qRgb(0, 0, 0));
+    QTest::mouseRelease(pViewport, Qt::LeftButton, {}, ptTo);
 }
 
 QTEST_MAIN(TestFolderTreeEdit)

@@ -3,7 +3,6 @@
 #include "page/CSBImage.h"
 #include "pageview/CAllView.h"
 
-#include <QCursor>
 #include <QPainter>
 
 namespace {
@@ -19,10 +18,21 @@ QRect Between(const QPoint& a, const QPoint& b) {
 
 } // namespace
 
+CCutoutTool::CCutoutTool(CAllView& view) : CPageTool(view) {
+    m_scrollTimer.setInterval(AUTO_SCROLL_MS);
+    QObject::connect(&m_scrollTimer, &QTimer::timeout, [this] {
+        if (m_bDragging)
+            FollowPointer();
+        else
+            m_scrollTimer.stop();
+    });
+}
+
 bool CCutoutTool::Press(CSBImage& image, const CToolEvent& event) {
     if (!image.m_pPicture)
         return false;
     m_ptStart = m_ptCurrent = event.ptLogical;
+    m_ptWindow = event.ptWindow;
     m_bDragging = true;
     m_view.m_rcBand = QRect();
     return true;
@@ -32,10 +42,15 @@ void CCutoutTool::Move(CSBImage& /*image*/, const CToolEvent& event) {
     if (!m_bDragging)
         return;
     m_ptCurrent = event.ptLogical;
-    // Beyond the visible part: one line toward the pointer on each side it left, and the
-    // pointer back to the visible edge.
+    m_ptWindow = event.ptWindow;
+    FollowPointer();
+}
+
+void CCutoutTool::FollowPointer() {
+    // Beyond the visible part: one line toward the pointer on each side it left; the band's
+    // corner goes to the visible edge, as if the pointer had been put back there.
     const QRect rcClient = m_view.viewport()->rect();
-    const QPoint pt = event.ptWindow;
+    const QPoint pt = m_ptWindow;
     const unsigned int nHorz = pt.x() < rcClient.left()    ? kLineBack
                                : pt.x() > rcClient.right() ? kLineForward
                                                            : kNone;
@@ -43,10 +58,21 @@ void CCutoutTool::Move(CSBImage& /*image*/, const CToolEvent& event) {
                                : pt.y() > rcClient.bottom() ? kLineForward
                                                             : kNone;
     if (nHorz != kNone || nVert != kNone) {
+        const QPoint ptScroll = m_view.ScrollPosition();
         m_view.OnScroll(nHorz | (nVert << 8), 0);
+        // At the end of the page there is nothing more to scroll until the pointer moves.
+        if (m_view.ScrollPosition() == ptScroll && m_scrollTimer.isActive())
+            m_scrollTimer.stop();
+        else if (m_view.ScrollPosition() != ptScroll && !m_scrollTimer.isActive())
+            m_scrollTimer.start();
         const QPoint ptEdge(qBound(rcClient.left(), pt.x(), rcClient.right()),
                             qBound(rcClient.top(), pt.y(), rcClient.bottom()));
-        QCursor::setPos(m_view.viewport()->mapToGlobal(ptEdge));
+        const QPoint ptLogical = m_view.WindowToLogical(ptEdge);
+        const QSize size = m_view.m_sizeExtent;
+        m_ptCurrent = QPoint(qBound(0, ptLogical.x(), qMax(0, size.width() - 1)),
+                             qBound(0, ptLogical.y(), qMax(0, size.height() - 1)));
+    } else {
+        m_scrollTimer.stop();
     }
     m_view.m_rcBand = Between(m_ptStart, m_ptCurrent);
     m_view.ShowPane(ID_PANE_RANGE_SIZE, m_view.m_rcBand.width(), m_view.m_rcBand.height());
@@ -57,6 +83,7 @@ void CCutoutTool::Release(CSBImage& image, const CToolEvent& event) {
     if (!m_bDragging)
         return;
     m_bDragging = false;
+    m_scrollTimer.stop();
     m_view.m_rcBand = QRect();
     // The release may come from beyond the picture: the cut stays on it.
     const QSize size = image.Extent();
@@ -83,5 +110,6 @@ void CCutoutTool::PaintOverlay(QPainter& dc, const QPoint& ptOrigin) const {
 
 void CCutoutTool::Cancel() {
     m_bDragging = false;
+    m_scrollTimer.stop();
     m_view.m_rcBand = QRect();
 }

@@ -36,6 +36,11 @@ public:
     // Rubber bands and shapes in the making, painted over the page; ptOrigin is the logical
     // point of the viewport's top-left corner.
     virtual void PaintOverlay(QPainter& /*dc*/, const QPoint& /*ptOrigin*/) const {}
+    // A key pressed in the view while this tool is current and holds no mouse drag; true when
+    // the tool took it.
+    virtual bool Key(CSBImage& /*image*/, int /*nKey*/, Qt::KeyboardModifiers /*modifiers*/) {
+        return false;
+    }
     // Forgets the drag in progress (the page's shapes are going, or another page is shown).
     virtual void Cancel() {}
 

@@ -3,6 +3,8 @@
 #include "page/CSBImage.h"
 #include "pageview/CAllView.h"
 
+#include <QKeyEvent>
+
 namespace {
 
 constexpr int kMin = CSelectionRect::MIN_SIZE;
@@ -21,9 +23,25 @@ QRect Band(const QPoint& ptStart, const QPoint& pt) {
                          qMax(ptStart.x(), ptStart.x() + dx), qMax(ptStart.y(), ptStart.y() + dy));
 }
 
+// The picture pixels the current view state shows.
+QRect PageRect(const CSBImage& image) {
+    return image.m_pDisplay ? image.CurrentState().rcSource & image.m_pDisplay->rect() : QRect();
+}
+
+// A keyboard band's side from the anchor a: the distance d the arrows moved, at least kMin,
+// turned back when the page ends before kMin (the band starts at the page's edge).
+int KeySide(int d, int a, int nEnd) {
+    if (qAbs(d) >= kMin)
+        return d;
+    if (d < 0)
+        return -kMin;
+    return a + kMin <= nEnd ? kMin : -kMin;
+}
+
 } // namespace
 
 bool CRangeTool::Press(CSBImage& image, const CToolEvent& event) {
+    m_bKeyBand = false; // the mouse takes over from the keys
     CSelectionRect& sel = image.m_selection;
     const int nHit = sel.IsEmpty() ? CRectTracker::hitNothing : sel.HitTest(event.ptLogical);
     if (nHit == CRectTracker::hitNothing) {
@@ -106,4 +124,101 @@ void CRangeTool::Release(CSBImage& image, const CToolEvent& event) {
     else if (!sel.IsEmpty())
         sel.m_rect = sel.m_rect.normalized();
     m_view.RepaintLogical(QRect());
+}
+
+bool CRangeTool::Key(CSBImage& image, int nKey, Qt::KeyboardModifiers modifiers) {
+    if (m_bTracking || !image.m_bAnnotate || PageRect(image).isEmpty())
+        return false;
+    switch (nKey) {
+    case Qt::Key_Return:
+    case Qt::Key_Enter:
+    case Qt::Key_Escape:
+        if (!m_bKeyBand)
+            return false;
+        EndKeyBand(image, nKey != Qt::Key_Escape);
+        return true;
+    case Qt::Key_Left:
+    case Qt::Key_Right:
+    case Qt::Key_Up:
+    case Qt::Key_Down:
+        // Plain arrows keep scrolling the page.
+        if (!(modifiers & Qt::ShiftModifier))
+            return false;
+        GrowKeyBand(image, nKey, modifiers);
+        return true;
+    default:
+        return false;
+    }
+}
+
+QPoint CRangeTool::KeyAnchor(const CSBImage& image) const {
+    const QRect rcShown = QRect(m_view.ScrollPosition(), m_view.viewport()->size()) &
+                          CSBImage::StateViewRect(image.CurrentState());
+    const QRect rcPage = PageRect(image);
+    const QPoint pt = image.ViewToPicture(rcShown.isEmpty() ? QPoint() : rcShown.center());
+    // A pixel of the page, so that the band always covers some of it.
+    return QPoint(qBound(rcPage.left(), pt.x(), rcPage.right()),
+                  qBound(rcPage.top(), pt.y(), rcPage.bottom()));
+}
+
+QRect CRangeTool::KeyBand(const CSBImage& image) const {
+    if (!m_bKeyBand)
+        return QRect();
+    const QRect rcPage = PageRect(image);
+    const QPoint a = m_ptKeyAnchor;
+    const int dx = KeySide(m_ptKeyPoint.x() - a.x(), a.x(), RectRight(rcPage));
+    const int dy = KeySide(m_ptKeyPoint.y() - a.y(), a.y(), RectBottom(rcPage));
+    return RectFromEdges(qMin(a.x(), a.x() + dx), qMin(a.y(), a.y() + dy), qMax(a.x(), a.x() + dx),
+                         qMax(a.y(), a.y() + dy)) &
+           rcPage;
+}
+
+void CRangeTool::GrowKeyBand(CSBImage& image, int nKey, Qt::KeyboardModifiers modifiers) {
+    if (!m_bKeyBand) {
+        // A new band, as a press away from the selection starts one.
+        if (image.m_selection.HasLifted())
+            image.DropLifted();
+        image.ClearSelection();
+        m_ptKeyAnchor = m_ptKeyPoint = KeyAnchor(image);
+        m_bKeyBand = true;
+    }
+    const int nStep = (modifiers & Qt::ControlModifier) ? KEY_STEP_LARGE : KEY_STEP;
+    QPoint d;
+    if (nKey == Qt::Key_Left)
+        d.setX(-nStep);
+    else if (nKey == Qt::Key_Right)
+        d.setX(nStep);
+    else if (nKey == Qt::Key_Up)
+        d.setY(-nStep);
+    else
+        d.setY(nStep);
+    const QRect rcPage = PageRect(image);
+    const QPoint pt = m_ptKeyPoint + d;
+    m_ptKeyPoint = QPoint(qBound(rcPage.left(), pt.x(), RectRight(rcPage)),
+                          qBound(rcPage.top(), pt.y(), RectBottom(rcPage)));
+    const QRect rcBand = KeyBand(image);
+    m_view.ShowPane(ID_PANE_RANGE_SIZE, rcBand.width(), rcBand.height());
+    // The moving corner stays in sight.
+    m_view.EnsureVisible(image.PictureToView(QRect(m_ptKeyPoint, QSize(1, 1))));
+    m_view.RepaintLogical(QRect());
+}
+
+void CRangeTool::EndKeyBand(CSBImage& image, bool bDrop) {
+    if (bDrop) {
+        const QRect rc = image.PictureToView(KeyBand(image)) & QRect(QPoint(0, 0), image.Extent());
+        if (!rc.isEmpty())
+            image.m_selection.m_rect = rc;
+    }
+    m_bKeyBand = false;
+    m_view.ClearPane(ID_PANE_RANGE_SIZE);
+    m_view.RepaintLogical(QRect());
+}
+
+void CRangeTool::PaintOverlay(QPainter& dc, const QPoint& ptOrigin) const {
+    if (!m_bKeyBand || !m_view.m_pImage)
+        return;
+    // A frame without handles: it is not the selection until Enter.
+    const CRectTracker frame(m_view.m_pImage->PictureToView(KeyBand(*m_view.m_pImage)),
+                             CRectTracker::dottedLine);
+    frame.Draw(dc, -ptOrigin);
 }
