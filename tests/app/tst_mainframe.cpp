@@ -761,6 +761,20 @@ private slots:
         QVERIFY(frame.width() < rcAvail.width() && frame.height() < rcAvail.height());
     }
 
+    // A hand-over brings a minimised window back and forward, and spends the activation token
+    // it came with: nothing started later inherits it.
+    void bringForwardSpendsTheToken() {
+        qunsetenv("XDG_ACTIVATION_TOKEN");
+        CMainFrame frame;
+        frame.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&frame));
+        frame.setWindowState(Qt::WindowMinimized);
+        frame.BringForward("handed-over-token");
+        QVERIFY(!frame.isMinimized());
+        QVERIFY(!qEnvironmentVariableIsSet("XDG_ACTIVATION_TOKEN"));
+        QTRY_VERIFY(frame.isActiveWindow());
+    }
+
     void minimisedWritesNothing() {
         Settings().setValue(QStringLiteral("SETTING/cx"), 777);
         CMainFrame frame;
