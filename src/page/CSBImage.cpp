@@ -4,6 +4,7 @@
 #include "page/CPageRenderer.h"
 #include "page/HistoryItems.h"
 #include "picture/CPictureCodec.h"
+#include "picture/PictureFormat.h"
 
 #include <QDir>
 #include <QPainter>
@@ -358,16 +359,13 @@ bool CSBImage::IsAtSavedState() const {
 }
 
 int CSBImage::FormatFromExtension(const QString& strExt) {
-    const QString strLower = strExt.toLower();
-    if (strLower == QLatin1String("bmp"))
-        return PICTURE_BMP;
-    if (strLower == QLatin1String("jpg") || strLower == QLatin1String("jpeg"))
-        return PICTURE_JPEG;
-    if (strLower == QLatin1String("gif"))
-        return PICTURE_GIF;
-    if (strLower == QLatin1String("pdf"))
-        return PICTURE_PDF;
-    return PICTURE_NONE;
+    // The page is written as BMP, JPEG or GIF, by the picture library's table of endings; a .pdf
+    // name is taken so that the write fails with a message instead of silently.
+    const int nFormat = PictureFormatFromExtension(strExt);
+    if (nFormat == PICTURE_BMP || nFormat == PICTURE_JPEG || nFormat == PICTURE_GIF)
+        return nFormat;
+    return strExt.compare(QLatin1String("pdf"), Qt::CaseInsensitive) == 0 ? int(PICTURE_PDF)
+                                                                          : int(PICTURE_NONE);
 }
 
 bool CSBImage::SavePictureAs(const QString& strPath) {

@@ -4,18 +4,24 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+int OpenRegularFd(const QByteArray& path, struct stat* pStat) {
+    const int fd = ::open(path.constData(), O_RDONLY | O_NONBLOCK | O_CLOEXEC);
+    if (fd < 0)
+        return -1;
+    if (::fstat(fd, pStat) != 0 || !S_ISREG(pStat->st_mode)) {
+        ::close(fd);
+        return -1;
+    }
+    return fd;
+}
+
 bool OpenRegularFile(QFile& file, const QString& strPath) {
     if (file.isOpen())
         file.close();
-    const int fd =
-        ::open(QFile::encodeName(strPath).constData(), O_RDONLY | O_NONBLOCK | O_CLOEXEC);
+    struct stat st;
+    const int fd = OpenRegularFd(QFile::encodeName(strPath), &st);
     if (fd < 0)
         return false;
-    struct stat st;
-    if (::fstat(fd, &st) != 0 || !S_ISREG(st.st_mode)) {
-        ::close(fd);
-        return false;
-    }
     // O_NONBLOCK changes nothing for a regular file; QFile owns the descriptor from here.
     if (!file.open(fd, QIODevice::ReadOnly, QFileDevice::AutoCloseHandle)) {
         ::close(fd);

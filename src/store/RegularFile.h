@@ -8,6 +8,13 @@
 #include <QFile>
 #include <QString>
 
+struct stat;
+
+// A descriptor of path opened read-only when it is a regular file (a link to one counts), its
+// status in *pStat; -1 for anything else. The open never waits (O_NONBLOCK) and the check is
+// made on the opened file. The caller closes it.
+int OpenRegularFd(const QByteArray& path, struct stat* pStat);
+
 // Opens strPath read-only when it is a regular file (a link to one counts). The open never waits
 // (O_NONBLOCK) and the check is made on the opened file, so a name swapped meanwhile is caught.
 // False, with file closed, for anything else.

@@ -1,12 +1,12 @@
 #include "TextSearch.h"
 
+#include "RegularFile.h"
 #include "ScrapStore.h"
 
 #include <QFile>
 #include <QtEndian>
 #include <algorithm>
 #include <cerrno>
-#include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -22,14 +22,10 @@ bool IsLow(char16_t c) {
 // Reads a whole file into buffer; false when it cannot be opened or read.
 bool ReadWhole(const QByteArray& path, std::vector<char>& buffer, size_t& nSize) {
     // Regular files only, opened without waiting: a pipe named Content.txt never blocks.
-    const int fd = ::open(path.constData(), O_RDONLY | O_NONBLOCK | O_CLOEXEC);
+    struct stat st;
+    const int fd = OpenRegularFd(path, &st);
     if (fd < 0)
         return false;
-    struct stat st;
-    if (::fstat(fd, &st) != 0 || !S_ISREG(st.st_mode)) {
-        ::close(fd);
-        return false;
-    }
     // One byte more than the size says, so that a file that grew is noticed in one read.
     size_t nWant = st.st_size > 0 ? static_cast<size_t>(st.st_size) + 1 : 4096;
     if (buffer.size() < nWant)
