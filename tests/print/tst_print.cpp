@@ -468,6 +468,8 @@ private slots:
         QVERIFY(frame.InitFrame(m_strRoot, m_strScrapA));
         CMovrelDoc* pDoc = frame.GetDocument();
         QTRY_VERIFY(pDoc->IsLoaded());
+        // The rules run again once the event loop is idle after the page is whole.
+        QTRY_VERIFY(frame.GetCommandTable()->Action(ID_FILE_PRINT_SETTINGS)->isEnabled());
         pDoc->m_printSettings.FitMode = 1;
         // Erased to white as a range erase does: the whole red band.
         CSBImage* pImage = pDoc->GetWholeImage();
@@ -488,7 +490,6 @@ private slots:
         const QString strPdf = dir.filePath(QStringLiteral("printed.pdf"));
         int nCalls = 0;
         PrintToPdf(strPdf, &nCalls);
-        QTRY_VERIFY(frame.GetCommandTable()->Action(ID_FILE_PRINT)->isEnabled());
         frame.GetCommandTable()->Action(ID_FILE_PRINT)->trigger();
         QCOMPARE(nCalls, 1);
         // The job carries the scrap's title.
@@ -508,7 +509,6 @@ private slots:
             printer.setFromTo(3, 4);
             return int(QDialog::Accepted);
         };
-        QTRY_VERIFY(frame.GetCommandTable()->Action(ID_FILE_PRINT)->isEnabled());
         frame.GetCommandTable()->Action(ID_FILE_PRINT)->trigger();
         const QList<QImage> range = Rasterise(strPdf);
         QCOMPARE(range.size(), 2);
@@ -516,7 +516,6 @@ private slots:
         // A cancelled dialog prints nothing and says nothing.
         QFile::remove(strPdf);
         m_ask.printDialog = [](QPrinter&) { return int(QDialog::Rejected); };
-        QTRY_VERIFY(frame.GetCommandTable()->Action(ID_FILE_PRINT)->isEnabled());
         frame.GetCommandTable()->Action(ID_FILE_PRINT)->trigger();
         QVERIFY(!QFile::exists(strPdf));
         QVERIFY(CPrompt::Log().isEmpty());
@@ -529,8 +528,9 @@ private slots:
         frame.show();
         QVERIFY(frame.InitFrame(m_strRoot, m_strScrapA));
         QTRY_VERIFY(frame.GetDocument()->IsLoaded());
+        // The rules run again once the event loop is idle after the page is whole.
+        QTRY_VERIFY(frame.GetCommandTable()->Action(ID_FILE_PRINT_SETTINGS)->isEnabled());
         PrintToPdf(m_dir.path() + QStringLiteral("/no/such/folder/out.pdf"));
-        QTRY_VERIFY(frame.GetCommandTable()->Action(ID_FILE_PRINT)->isEnabled());
         frame.GetCommandTable()->Action(ID_FILE_PRINT)->trigger();
         QCOMPARE(CPrompt::Log(), QStringList{QStringLiteral("印刷ジョブを開始できませんでした。")});
     }
@@ -544,13 +544,14 @@ private slots:
         frame.show();
         QVERIFY(frame.InitFrame(m_strRoot, m_strScrapA));
         QTRY_VERIFY(frame.GetDocument()->IsLoaded());
+        // The rules run again once the event loop is idle after the page is whole.
+        QTRY_VERIFY(frame.GetCommandTable()->Action(ID_FILE_PRINT_SETTINGS)->isEnabled());
         CAllView* pView = frame.GetWholeView();
         pView->verticalScrollBar()->setValue(300);
         const QPoint ptScroll = pView->ScrollPosition();
         QVERIFY(ptScroll.y() > 0);
         frame.GetDocument()->m_printSettings.FitMode = 1;
 
-        QTRY_VERIFY(frame.GetCommandTable()->Action(ID_FILE_PRINT_PREVIEW)->isEnabled());
         frame.GetCommandTable()->Action(ID_FILE_PRINT_PREVIEW)->trigger();
         CLangPreviewView* pPreview = frame.GetPreviewView();
         QVERIFY(pPreview);
@@ -604,7 +605,6 @@ private slots:
         QCOMPARE(pView->ScrollPosition(), ptScroll);
 
         // 印刷: the preview is gone before the print dialog appears.
-        QTRY_VERIFY(frame.GetCommandTable()->Action(ID_FILE_PRINT_PREVIEW)->isEnabled());
         frame.GetCommandTable()->Action(ID_FILE_PRINT_PREVIEW)->trigger();
         QVERIFY(frame.GetPreviewView());
         bool bPreviewGoneFirst = false;
@@ -627,6 +627,8 @@ private slots:
         QVERIFY(frame.InitFrame(m_strRoot, m_strScrapA));
         CMovrelDoc* pDoc = frame.GetDocument();
         QTRY_VERIFY(pDoc->IsLoaded());
+        // The rules run again once the event loop is idle after the page is whole.
+        QTRY_VERIFY(frame.GetCommandTable()->Action(ID_FILE_PRINT_SETTINGS)->isEnabled());
         QTemporaryDir dir;
         const QString strPdf = dir.filePath(QStringLiteral("書き出し.pdf"));
         QString strSuggested;
@@ -636,7 +638,6 @@ private slots:
         };
         frame.GetPrintCommands()->SetPdfLayout(SquarePaper());
         pDoc->m_printSettings.FitMode = 1;
-        QTRY_VERIFY(frame.GetCommandTable()->Action(ID_FILE_EXPORT_PDF)->isEnabled());
         frame.GetCommandTable()->Action(ID_FILE_EXPORT_PDF)->trigger();
         QVERIFY(strSuggested.endsWith(QStringLiteral("/帯.pdf")));
         QCOMPARE(PdfTitle(strPdf), QStringLiteral("帯"));
@@ -666,7 +667,6 @@ private slots:
         QCOMPARE(pDoc->m_printSettings.Orientation, 1);
         QCOMPARE(frame.GetPrintCommands()->PdfLayout().pageSize().id(), QPageSize::A5);
         pDoc->m_printSettings.FitMode = 0;
-        QTRY_VERIFY(frame.GetCommandTable()->Action(ID_FILE_EXPORT_PDF)->isEnabled());
         frame.GetCommandTable()->Action(ID_FILE_EXPORT_PDF)->trigger();
         pages = Rasterise(strPdf);
         QCOMPARE(pages.size(), 1);
@@ -677,7 +677,6 @@ private slots:
         m_ask.saveName = [&](const QString&, const QString&) {
             return dir.filePath(QStringLiteral("no/such.pdf"));
         };
-        QTRY_VERIFY(frame.GetCommandTable()->Action(ID_FILE_EXPORT_PDF)->isEnabled());
         frame.GetCommandTable()->Action(ID_FILE_EXPORT_PDF)->trigger();
         QCOMPARE(CPrompt::Log(),
                  QStringList{QStringLiteral("PDFファイルへ保存することができません。\n"
@@ -713,13 +712,14 @@ private slots:
         QVERIFY(frame.InitFrame(m_strRoot, m_strScrapA));
         CMovrelDoc* pDoc = frame.GetDocument();
         QTRY_VERIFY(pDoc->IsLoaded());
+        // The rules run again once the event loop is idle after the page is whole.
+        QTRY_VERIFY(frame.GetCommandTable()->Action(ID_FILE_PRINT_SETTINGS)->isEnabled());
         {
             QPainter dc(pDoc->GetWholeImage()->m_pDisplay);
             dc.fillRect(QRect(0, 0, 400, 400), Qt::white);
         }
         QTemporaryDir dir;
         m_ask.saveName = [&](const QString&, const QString&) { return dir.filePath(strName); };
-        QTRY_VERIFY(frame.GetCommandTable()->Action(ID_FILE_EXPORT_PICTURE)->isEnabled());
         frame.GetCommandTable()->Action(ID_FILE_EXPORT_PICTURE)->trigger();
         QVERIFY(CPrompt::Log().isEmpty());
         QImageReader reader(dir.filePath(strWritten));
@@ -740,6 +740,8 @@ private slots:
         QVERIFY(frame.InitFrame(m_strRoot, m_strScrapA));
         CMovrelDoc* pDoc = frame.GetDocument();
         QTRY_VERIFY(pDoc->IsLoaded());
+        // The rules run again once the event loop is idle after the page is whole.
+        QTRY_VERIFY(frame.GetCommandTable()->Action(ID_FILE_PRINT_SETTINGS)->isEnabled());
         pDoc->m_printSettings.FitMode = 1;
         QAction* pExit = frame.GetCommandTable()->Action(ID_APP_EXIT);
         QTRY_VERIFY(pExit->isEnabled());
@@ -757,7 +759,6 @@ private slots:
             QTest::mouseClick(pDialog->findChild<QPushButton*>(QStringLiteral("1")),
                               Qt::LeftButton);
         });
-        QTRY_VERIFY(frame.GetCommandTable()->Action(ID_FILE_PRINT_SETTINGS)->isEnabled());
         frame.GetCommandTable()->Action(ID_FILE_PRINT_SETTINGS)->trigger();
         QCOMPARE(pDoc->m_printSettings.FitMode, 0);
         QCOMPARE(frame.GetPreviewView(), pPreview);
@@ -775,6 +776,8 @@ private slots:
         QVERIFY(frame.InitFrame(m_strRoot, m_strScrapA));
         CMovrelDoc* pDoc = frame.GetDocument();
         QTRY_VERIFY(pDoc->IsLoaded());
+        // The rules run again once the event loop is idle after the page is whole.
+        QTRY_VERIFY(frame.GetCommandTable()->Action(ID_FILE_PRINT_SETTINGS)->isEnabled());
         CPrintCommands* pPrint = frame.GetPrintCommands();
         const auto enabled = [pPrint](int nID) {
             CCmdUI cmdUI(nID);
@@ -802,7 +805,8 @@ private slots:
         pFrame->show();
         QVERIFY(pFrame->InitFrame(m_strRoot, m_strScrapA));
         QTRY_VERIFY(pFrame->GetDocument()->IsLoaded());
-        QTRY_VERIFY(pFrame->GetCommandTable()->Action(ID_FILE_PRINT_PREVIEW)->isEnabled());
+        // The rules run again once the event loop is idle after the page is whole.
+        QTRY_VERIFY(pFrame->GetCommandTable()->Action(ID_FILE_PRINT_SETTINGS)->isEnabled());
         pFrame->GetCommandTable()->Action(ID_FILE_PRINT_PREVIEW)->trigger();
         QVERIFY(pFrame->GetPreviewView());
         pFrame.reset();
@@ -815,11 +819,12 @@ private slots:
         frame.show();
         QVERIFY(frame.InitFrame(m_strRoot, m_strScrapA));
         QTRY_VERIFY(frame.GetDocument()->IsLoaded());
+        // The rules run again once the event loop is idle after the page is whole.
+        QTRY_VERIFY(frame.GetCommandTable()->Action(ID_FILE_PRINT_SETTINGS)->isEnabled());
         QTemporaryDir dir;
         m_ask.saveName = [&](const QString&, const QString&) {
             return dir.filePath(QStringLiteral("no such folder/page.jpg"));
         };
-        QTRY_VERIFY(frame.GetCommandTable()->Action(ID_FILE_EXPORT_PICTURE)->isEnabled());
         frame.GetCommandTable()->Action(ID_FILE_EXPORT_PICTURE)->trigger();
         QCOMPARE(CPrompt::Log().size(), 1);
         const QString strHead = QStringLiteral("画像ファイルへ保存することができません。");
@@ -836,6 +841,8 @@ private slots:
         QVERIFY(frame.InitFrame(m_strRoot, m_strScrapA));
         CMovrelDoc* pDoc = frame.GetDocument();
         QTRY_VERIFY(pDoc->IsLoaded());
+        // The rules run again once the event loop is idle after the page is whole.
+        QTRY_VERIFY(frame.GetCommandTable()->Action(ID_FILE_PRINT_SETTINGS)->isEnabled());
         auto answerDialog = [](bool bConfirm) {
             QTimer::singleShot(0, [bConfirm] {
                 auto* pDialog = qobject_cast<CPrintSettingDlg*>(QApplication::activeModalWidget());
@@ -848,12 +855,10 @@ private slots:
             });
         };
         answerDialog(false);
-        QTRY_VERIFY(frame.GetCommandTable()->Action(ID_FILE_PRINT_SETTINGS)->isEnabled());
         frame.GetCommandTable()->Action(ID_FILE_PRINT_SETTINGS)->trigger();
         QCOMPARE(pDoc->m_printSettings.FitMode, 0);
         QCOMPARE(pDoc->m_printSettings.ColorMode, 0);
         answerDialog(true);
-        QTRY_VERIFY(frame.GetCommandTable()->Action(ID_FILE_PRINT_SETTINGS)->isEnabled());
         frame.GetCommandTable()->Action(ID_FILE_PRINT_SETTINGS)->trigger();
         QCOMPARE(pDoc->m_printSettings.FitMode, 1);
         QCOMPARE(pDoc->m_printSettings.ColorMode, 1);
