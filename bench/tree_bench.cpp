@@ -5,9 +5,15 @@
 //   start/find-depth3: creating the left pane and its tree up to a painted, collapsed tree
 //                      (Rebuild and CollapseAll, as at start-up) / `find <root> -maxdepth 3`
 //   expand/find:       ExpandAll up to the painted tree / `find <root>`
+//   watch/find:        the same start-up up to a painted tree whose shown folders are all
+//                      watched / `find <root> -maxdepth 3` (the start-up budget holds for it)
+//   change/visible:    wall-clock time from an outside `mkdir` (a separate process) to the new
+//                      item in the tree, settle time included: one folder in the root and one in
+//                      a shown folder per run (budget 1.5 s)
 // Each figure is the median of several runs after one warm-up run of each side.
 
 #include "tree/CFolderTreeCtrl.h"
+#include "tree/CFolderTreeWatch.h"
 #include "tree/CLeftView.h"
 
 #include <QApplication>
@@ -18,6 +24,7 @@
 #include <QProcess>
 #include <QStandardPaths>
 #include <QTemporaryDir>
+#include <QTimer>
 #include <algorithm>
 #include <cstdio>
 #include <vector>
@@ -84,6 +91,51 @@ void Paint(QWidget* pWidget) {
     QApplication::processEvents();
 }
 
+QTreeWidgetItem* ChildNamed(QTreeWidgetItem* pParent, const QString& strName) {
+    for (int i = 0; pParent && i < pParent->childCount(); ++i)
+        if (pParent->child(i)->text(0) == strName)
+            return pParent->child(i);
+    return nullptr;
+}
+
+// Runs a program as another process would change the disk; false when it failed.
+bool RunOutside(const QString& strProgram, const QStringList& args) {
+    QProcess process;
+    process.start(strProgram, args);
+    return process.waitForFinished(10000) && process.exitCode() == 0;
+}
+
+// Lets the event loop run until bDone() holds; false after 10 s.
+template <typename Done> bool WaitFor(Done bDone) {
+    QElapsedTimer timer;
+    timer.start();
+    QTimer wake; // looks again every 5 ms without spinning meanwhile
+    wake.start(5);
+    while (!bDone()) {
+        if (timer.elapsed() > 10000)
+            return false;
+        QApplication::processEvents(QEventLoop::WaitForMoreEvents);
+    }
+    return true;
+}
+
+// An outside mkdir of strParentPath/strName until the item shows below pParent, in ms; the folder
+// is removed again afterwards and the tree left settled. Negative on failure.
+double ChangeVisible(QTreeWidgetItem* pParent, const QString& strParentPath,
+                     const QString& strName) {
+    const QString strPath = strParentPath + u'/' + strName;
+    QElapsedTimer timer;
+    timer.start();
+    if (!RunOutside(QStringLiteral("mkdir"), {strPath}) ||
+        !WaitFor([&] { return ChildNamed(pParent, strName) != nullptr; }))
+        return -1;
+    const double dMs = timer.nsecsElapsed() / 1e6;
+    if (!RunOutside(QStringLiteral("rmdir"), {strPath}) ||
+        !WaitFor([&] { return ChildNamed(pParent, strName) == nullptr; }))
+        return -1;
+    return dMs;
+}
+
 } // namespace
 
 int main(int argc, char** argv) {
@@ -107,8 +159,10 @@ int main(int argc, char** argv) {
 
     const QStringList depth3 = {strRoot, QStringLiteral("-maxdepth"), QStringLiteral("3")};
     const QStringList all = {strRoot};
-    std::vector<double> find3, findAll, start, expand;
+    std::vector<double> find3, findAll, start, expand, watchStart, watchAlone, change;
     int nItems = 0;
+    int nWatchedStart = 0;
+    int nWatchedExpanded = 0;
     for (int nRun = 0; nRun <= kRuns; ++nRun) {
         const double dFind3 = RunFind(depth3);
         const double dFindAll = RunFind(all);
@@ -124,11 +178,43 @@ int main(int argc, char** argv) {
         pView->show();
         Paint(pView.get());
         const double dStart = timer.nsecsElapsed() / 1e6;
+        // The watches follow what is shown once the event loop is free: Paint let it run.
+        CFolderTreeWatch& watch = pTree->Watch();
+        if (watch.IsWatchScheduled())
+            watch.UpdateWatched();
+        const double dWatchStart = timer.nsecsElapsed() / 1e6;
+        nWatchedStart = watch.Watcher().Count();
+
+        // The watches alone, made again from none.
+        watch.Watcher().SetPaths({});
+        timer.restart();
+        watch.UpdateWatched();
+        const double dWatchAlone = timer.nsecsElapsed() / 1e6;
+        if (watch.Watcher().Count() != nWatchedStart || watch.Watcher().IsLimited()) {
+            std::fprintf(stderr, "watching %d folders, %d before%s\n", watch.Watcher().Count(),
+                         nWatchedStart, watch.Watcher().IsLimited() ? " (limit reached)" : "");
+            return 1;
+        }
+
+        // An outside change in the root and one in a shown folder.
+        QTreeWidgetItem* pRoot = pTree->GetRootItem();
+        QTreeWidgetItem* pFolder = pRoot->child(pRoot->childCount() / 2);
+        const double dChangeRoot =
+            ChangeVisible(pRoot, strRoot, QStringLiteral("新しいフォルダ%1").arg(nRun));
+        const double dChangeFolder = ChangeVisible(pFolder, pTree->GetItemPath(pFolder),
+                                                   QStringLiteral("新しいスクラップ%1").arg(nRun));
+        if (dChangeRoot < 0 || dChangeFolder < 0) {
+            std::fprintf(stderr, "an outside change did not reach the tree\n");
+            return 1;
+        }
 
         timer.restart();
         pTree->ExpandAll();
         Paint(pView.get());
         const double dExpand = timer.nsecsElapsed() / 1e6;
+        if (watch.IsWatchScheduled())
+            watch.UpdateWatched();
+        nWatchedExpanded = watch.Watcher().Count();
 
         nItems = 0;
         for (QTreeWidgetItemIterator it(pTree); *it; ++it)
@@ -140,6 +226,10 @@ int main(int argc, char** argv) {
         findAll.push_back(dFindAll);
         start.push_back(dStart);
         expand.push_back(dExpand);
+        watchStart.push_back(dWatchStart);
+        watchAlone.push_back(dWatchAlone);
+        change.push_back(dChangeRoot);
+        change.push_back(dChangeFolder);
     }
     if (nItems != 1 + kFolders + kFolders * kScrapsPerFolder) {
         std::fprintf(stderr, "the expanded tree holds %d items\n", nItems);
@@ -154,5 +244,17 @@ int main(int argc, char** argv) {
     std::printf("expand/find: %.2f  (expand all %.1f ms / find %.1f ms, medians of %d alternated "
                 "runs, wall clock)\n",
                 Median(expand) / Median(findAll), Median(expand), Median(findAll), kRuns);
+    std::printf("watch/find: %.2f  (tree start with %d folders watched %.1f ms, of which the "
+                "watches alone %.1f ms / find -maxdepth 3 %.1f ms, medians of %d alternated runs, "
+                "wall clock; budget 4; after expand all %d folders are watched)\n",
+                Median(watchStart) / Median(find3), nWatchedStart, Median(watchStart),
+                Median(watchAlone), Median(find3), kRuns, nWatchedExpanded);
+    std::printf("change/visible: %.3f s  (outside mkdir to tree item, median of %d: in the root "
+                "and in a shown folder, %.0f..%.0f ms, settle time %d ms; budget 1.5 s, ratio "
+                "%.2f)\n",
+                Median(change) / 1000, int(change.size()),
+                *std::min_element(change.begin(), change.end()),
+                *std::max_element(change.begin(), change.end()), CFolderWatcher::kSettleMs,
+                Median(change) / 1500);
     return 0;
 }

@@ -100,6 +100,13 @@ CMainFrame::CMainFrame(QWidget* pParent) : QMainWindow(pParent) {
         setWindowModified(bModified);
         RequestIdleUpdate();
     });
+    // Notes about the open scrap's files (a sync tool's conflict copy, a change elsewhere).
+    connect(m_pDoc, &CMovrelDoc::statusNote, m_pStatusBar, [this](const QString& strText) {
+        if (strText.isEmpty())
+            m_pStatusBar->clearMessage();
+        else
+            m_pStatusBar->showMessage(strText);
+    });
     m_pDoc->OnNewDocument();
     RequestIdleUpdate();
 }
@@ -224,6 +231,13 @@ void CMainFrame::CreateViews() {
             m_pDoc->SetModifiedFlag(false);
     });
     connect(pTree, &CFolderTreeCtrl::folderMoved, m_pDoc, &CMovrelDoc::OnFolderMoved);
+    // Another program removed the open scrap's folder: with nothing unsaved the neighbour opens,
+    // as after a delete here; unsaved work stays open until the user saves or leaves it.
+    connect(pTree, &CFolderTreeCtrl::selectionVanished, this,
+            [this, pTree](const QString&, const QString& strNext) {
+                if (!m_pDoc->IsModified())
+                    pTree->SelectPath(strNext);
+            });
 
     // Full-text search: a hit shows the scrap's text tab with the occurrence selected.
     pTree->SetFindHitHandler(

@@ -31,6 +31,7 @@ bool IsAsciiSpace(QChar ch) {
 
 CMovrelDoc::CMovrelDoc(QObject* pParent) : QObject(pParent) {
     ResetPrintSettings();
+    ConnectDiskWatch();
 }
 
 CMovrelDoc::~CMovrelDoc() {
@@ -218,6 +219,10 @@ bool CMovrelDoc::OnOpenDocument(const QString& strPath) {
     m_bHasImages = m_pImagesView ? m_pImagesView->SetImageFolder(strFolder) : false;
     LoadImageViewSettings();
     ResetPrintSettings();
+    // From here on a file that differs from what was just read was changed by someone else.
+    m_diskWatch.Open(strFolder);
+    m_diskChanged.clear();
+    ShowConflictNote(m_diskWatch.ConflictCopies());
     // Loading may have reported changes; a freshly opened scrap is unmodified.
     SetModifiedFlag(false);
     RequestIdleUpdate();
@@ -242,8 +247,16 @@ void CMovrelDoc::SetActiveImage(int nTab) {
 bool CMovrelDoc::SavePictureOf(CSBImage* pImage) {
     if (!pImage || !pImage->m_pPicture)
         return false;
+    const bool bCopy = pImage == m_pCopyImage.get();
+    const QString& strName = bCopy ? ScrapFiles::MainCopy : ScrapFiles::Main;
+    const int nAnswer = CheckDiskBeforeSave(strName, bCopy ? DIRTY_COPY : DIRTY_WHOLE);
+    if (nAnswer != QMessageBox::Yes)
+        return nAnswer == QMessageBox::No;
     // The picture writes through a temporary file and reports a refused write itself.
-    return pImage->SavePicture();
+    if (!pImage->SavePicture())
+        return false;
+    m_diskWatch.Restamp(strName);
+    return true;
 }
 
 bool CMovrelDoc::SaveAll() {
@@ -261,6 +274,10 @@ bool CMovrelDoc::SaveAll() {
 }
 
 bool CMovrelDoc::DoSave() {
+    if (TellIfFolderGone()) {
+        m_bSaveAll = false;
+        return false;
+    }
     if (m_bSaveAll) {
         if (!SaveAll())
             return false;
@@ -300,6 +317,9 @@ bool CMovrelDoc::SaveText() {
     // may still hold an earlier scrap's text.
     if (!m_bHasText)
         return true;
+    const int nAnswer = CheckDiskBeforeSave(ScrapFiles::Content, DIRTY_TEXT);
+    if (nAnswer != QMessageBox::Yes)
+        return nAnswer == QMessageBox::No;
     if (m_pTextView) {
         // The edit box breaks lines with LF alone; the file keeps the CR LF it was captured with.
         m_strPageText = m_pTextView->GetText();
@@ -317,6 +337,7 @@ bool CMovrelDoc::SaveText() {
     }
     if (m_pTextView)
         m_pTextView->SetUnmodified();
+    m_diskWatch.Restamp(ScrapFiles::Content);
     return true;
 }
 
@@ -395,6 +416,7 @@ void CMovrelDoc::CreateCopyTab() {
     m_pCopyImage->LoadPicture();
     m_pCopyImage->ResetAnnotations();
     m_bHasCopy = QFileInfo::exists(m_pCopyImage->m_strPath);
+    m_diskWatch.Restamp(ScrapFiles::MainCopy);
     m_nDirty &= ~DIRTY_COPY;
     SetModifiedFlag(m_nDirty != 0, false);
     if (m_pTabStrip) {
@@ -409,6 +431,7 @@ void CMovrelDoc::DeleteCopyTab() {
         return;
     QFile::remove(m_pCopyImage->m_strPath);
     m_bHasCopy = QFileInfo::exists(m_pCopyImage->m_strPath);
+    m_diskWatch.Restamp(ScrapFiles::MainCopy);
     if (!m_bHasCopy) {
         // The copy's unsaved drawing went with its file.
         m_nDirty &= ~DIRTY_COPY;
@@ -543,4 +566,6 @@ void CMovrelDoc::OnFolderMoved(const QString& strFrom, const QString& strTo) {
     m_strIniPath = strFolder + QLatin1Char('/') + ScrapFiles::ImageViewIni;
     if (m_pImagesView)
         m_bHasImages = m_pImagesView->SetImageFolder(strFolder);
+    if (!m_diskWatch.Folder().isEmpty())
+        m_diskWatch.FollowMove(strFolder);
 }

@@ -1,11 +1,13 @@
 #pragma once
 
+#include "CScrapWatch.h"
 #include "controls/CCmdTarget.h"
 #include "print/PrintSettings.h"
 #include "tabs/ImageViewSettings.h"
 
 #include <QObject>
 #include <QString>
+#include <QTimer>
 #include <memory>
 
 class CAllView;
@@ -68,6 +70,8 @@ public:
     bool IsAtOrBelowAny(const QStringList& folders) const;
     // A folder was renamed or moved: the open scrap's paths follow when it is at or below it.
     void OnFolderMoved(const QString& strFrom, const QString& strTo);
+    // The open scrap's files as other programs change them.
+    CScrapWatch& DiskWatch() { return m_diskWatch; }
     CSBImage* GetWholeImage() const { return m_pWholeImage.get(); }
     CSBImage* GetCopyImage() const { return m_pCopyImage.get(); }
     CSBImage* GetCurImage() const { return m_pCurImage; }
@@ -95,6 +99,8 @@ signals:
     void titleChanged(const QString& strTitle);
     // The scrap's tabs changed (hint 2) or the tree selection changed (hint 1).
     void updateAllViews(int nHint);
+    // A note about the open scrap for the status bar (empty: none).
+    void statusNote(const QString& strText);
 
 private:
     // What has unsaved changes, so that saving one tab does not hide another tab's changes.
@@ -112,6 +118,22 @@ private:
     void DeleteCopyTab();
     void RequestIdleUpdate();
 
+    // Other programs' changes to the open scrap (CMovrelDocDisk.cpp).
+    void ConnectDiskWatch();
+    void OnDiskFilesChanged(const QStringList& names);
+    void OnDiskFolderGone();
+    void TellFolderGone();
+    void ShowConflictNote(const QStringList& names);
+    // Nothing holds the tabs' content right now (a question, a menu, a pressed button).
+    static bool IsFreeForReload();
+    // The disk's version of one file goes into its tab; false when the user's unsaved changes
+    // are there and bForce is not set.
+    bool TakeFromDisk(const QString& strName, bool bForce);
+    // Before a file is written: when another program changed it since it was read, the user
+    // chooses. Yes: write it; No: the disk's version was taken, nothing to write; Cancel.
+    int CheckDiskBeforeSave(const QString& strName, int nPart);
+    bool TellIfFolderGone();
+
     QString m_strTitle;
     QString m_strPath;
     bool m_bModified = false;
@@ -126,4 +148,8 @@ private:
     CImagesView* m_pImagesView = nullptr;
     CScrapFrame* m_pFrame = nullptr;
     CSBTabCtrl* m_pTabStrip = nullptr;
+    CScrapWatch m_diskWatch;
+    QStringList m_diskChanged; // changes waiting until nothing holds the tabs
+    QTimer* m_pDiskRetry = nullptr;
+    QTimer* m_pGoneCheck = nullptr;
 };

@@ -1,7 +1,7 @@
 #include "ScrapStore.h"
 
-#include "CStoreEvents.h"
 #include "CIniFile.h"
+#include "CStoreEvents.h"
 #include "RegularFile.h"
 
 #include <QDir>
@@ -80,7 +80,30 @@ bool IsScrapFolder(const QString& strPath) {
     return false;
 }
 
-QStringList ListChildNodes(const QString& strPath) {
+bool IsSyncToolName(const QString& strName) {
+    if (strName.startsWith(QLatin1String("~$")) || strName.endsWith(QLatin1String(".part")))
+        return true;
+    if (strName.startsWith(QLatin1String(".syncthing.")) && strName.endsWith(QLatin1String(".tmp")))
+        return true;
+    return strName == QLatin1String(".stfolder") || strName == QLatin1String(".stversions");
+}
+
+bool IsConflictCopyOf(const QString& strName, const QString& strFile) {
+    const int nDot = strFile.lastIndexOf(u'.');
+    const QString strBase = nDot > 0 ? strFile.left(nDot) : strFile;
+    const QString strExt = nDot > 0 ? strFile.mid(nDot) : QString();
+    if (strName.size() <= strFile.size() || !strName.startsWith(strBase, Qt::CaseInsensitive) ||
+        !strName.endsWith(strExt, Qt::CaseInsensitive))
+        return false;
+    const QString strMiddle =
+        strName.mid(strBase.size(), strName.size() - strBase.size() - strExt.size());
+    if (strMiddle.startsWith(QLatin1String(".sync-conflict-")))
+        return true;
+    return strMiddle.startsWith(QLatin1String(" (")) && strMiddle.endsWith(u')') &&
+           strMiddle.contains(QLatin1String("conflicted copy"), Qt::CaseInsensitive);
+}
+
+QStringList ListChildNodes(const QString& strPath, bool bTidy) {
     QStringList children;
     if (strPath.isEmpty())
         return children;
@@ -91,10 +114,11 @@ QStringList ListChildNodes(const QString& strPath) {
         if (it.fileName().startsWith(ScrapFiles::PartialCopyPrefix)) {
             // Left by a copy that was killed half way (a copy runs to its end before the tree
             // is read again): nobody will finish it.
-            QDir(it.filePath()).removeRecursively();
+            if (bTidy)
+                QDir(it.filePath()).removeRecursively();
             continue;
         }
-        if (IsAsciiNoCase(it.fileName(), QLatin1String("images")))
+        if (IsAsciiNoCase(it.fileName(), QLatin1String("images")) || IsSyncToolName(it.fileName()))
             continue;
         children.append(it.filePath());
     }

@@ -19,10 +19,20 @@ QString GetScrapbookRoot();
 // True when the folder directly holds an entry (file or folder) named "Main.jpg", without case.
 bool IsScrapFolder(const QString& strPath);
 
-// Full paths of the sub-folders that are tree nodes ("Images" at any depth is not), in the order
-// the file system lists them. Symbolic links are not followed. Removes partial folder copies
-// left by a killed copy.
-QStringList ListChildNodes(const QString& strPath);
+// Full paths of the sub-folders that are tree nodes ("Images" at any depth is not, nor a sync
+// tool's own folders), in the order the file system lists them. Symbolic links are not followed.
+// With bTidy, removes partial folder copies left by a killed copy; a listing made because the
+// disk changed leaves them, since another running copy of the program may be filling one.
+QStringList ListChildNodes(const QString& strPath, bool bTidy = true);
+
+// Names that sync tools give their temporary files and folders (".syncthing.x.tmp", "~$x",
+// "x.part") and their own bookkeeping folders (".stfolder", ".stversions"): never scrapbook
+// content.
+bool IsSyncToolName(const QString& strName);
+// A sync tool's conflict copy of the file strFile ("Main.jpg"):
+// "Main.sync-conflict-<date>-<id>.jpg" or "Main (conflicted copy ...).jpg" / "Main (... conflicted
+// copy ...).jpg".
+bool IsConflictCopyOf(const QString& strName, const QString& strFile);
 
 // A path for a new child folder of strParent that no existing child folder can clash with.
 QString MakeUniqueFolderPath(const QString& strParent, const QString& strName);

@@ -4,6 +4,7 @@
 #include "controls/CommandIds.h"
 #include "picture/CPictureCodec.h"
 #include "picture/PictureFormat.h"
+#include "store/CStoreEvents.h"
 #include "store/ScrapStore.h"
 #include "tabs/CImageListModel.h"
 #include "tabs/CLabelDelegate.h"
@@ -225,6 +226,7 @@ void CImageListCtrl::DeleteCurrentFile() {
     // The loader works through the rows by index: it stops before a row goes away and goes on
     // with what is left afterwards.
     StopLoading();
+    const CStoreEvents::Report report(m_strFolder); // the program's own change, not another's
     QFile file(m_strFolder + QLatin1Char('/') + strName);
     if (!file.remove() && QFileInfo::exists(file.fileName())) {
         CPrompt::Error(this, QStringLiteral("'%1' を削除することができません。\n%2")
@@ -277,6 +279,7 @@ bool CImageListCtrl::RenameItem(int nItem, const QString& strNewName) {
     }
     const bool bLoading = IsLoading();
     StopLoading();
+    const CStoreEvents::Report report(m_strFolder); // the program's own change, not another's
     QFile file(strFrom);
     const bool bOk = file.rename(strTo);
     if (bOk)

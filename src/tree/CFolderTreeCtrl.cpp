@@ -137,12 +137,19 @@ CFolderTreeCtrl::CFolderTreeCtrl(QWidget* pParent) : QTreeWidget(pParent) {
     setItemDelegate(m_pDelegate);
 
     connect(this, &QTreeWidget::itemExpanded, this, &CFolderTreeCtrl::OnItemExpanded);
+    // What is shown is what is watched.
+    connect(this, &QTreeWidget::itemCollapsed, &m_watch, &CFolderTreeWatch::ScheduleWatch);
+    connect(model(), &QAbstractItemModel::rowsInserted, &m_watch, &CFolderTreeWatch::ScheduleWatch);
+    connect(model(), &QAbstractItemModel::rowsRemoved, &m_watch, &CFolderTreeWatch::ScheduleWatch);
+    connect(model(), &QAbstractItemModel::modelReset, &m_watch, &CFolderTreeWatch::ScheduleWatch);
     connect(this, &QTreeWidget::currentItemChanged, this, &CFolderTreeCtrl::OnCurrentItemChanged);
 }
 
 CFolderTreeCtrl::~CFolderTreeCtrl() {
     if (IsDragging())
         m_drag.Cancel();
+    disconnect(model(), nullptr, &m_watch, nullptr);
+    m_watch.Reset();
     // Every record writes its Scrap.ini as it goes.
     m_bBulk = true;
     DiscardFolderInfo(m_pRootInfo);
@@ -314,6 +321,7 @@ void CFolderTreeCtrl::FillNextLevel(QTreeWidgetItem* pItem) {
 
 void CFolderTreeCtrl::OnItemExpanded(QTreeWidgetItem* pItem) {
     FillNextLevel(pItem);
+    m_watch.ScheduleWatch();
 }
 
 void CFolderTreeCtrl::Rebuild(const QString& strSelectPath) {
@@ -328,6 +336,7 @@ void CFolderTreeCtrl::Rebuild(const QString& strSelectPath) {
     m_bBulk = true;
     m_marks.Reset();
     m_drag.Reset();
+    m_watch.Reset(); // the items are read again from disk anyway
     m_pUndoItem = m_pHotItem = nullptr;
     DiscardFolderInfo(m_pRootInfo);
     m_pRootInfo = nullptr;
@@ -478,6 +487,7 @@ void CFolderTreeCtrl::CollapseAll() {
     // Forgetting every expanded item at once is the same as collapsing each, depth first.
     collapseAll();
     pRoot->setExpanded(true);
+    m_watch.ScheduleWatch(); // collapsing all at once tells no item
     m_nIsExpandAll = 0;
     QTreeWidgetItem* pShow = currentItem();
     if (!pShow || pShow == pRoot)

@@ -3,6 +3,7 @@
 #include "CFolderTreeDrag.h"
 #include "CFolderTreeMarks.h"
 #include "CFolderTreeSearch.h"
+#include "CFolderTreeWatch.h"
 #include "controls/CCmdTarget.h"
 
 #include <QIcon>
@@ -114,6 +115,9 @@ public:
         return m_search.SearchOrderFolders(strText);
     }
 
+    // Following the disk: what other programs change in the shown folders reaches the items.
+    CFolderTreeWatch& Watch() { return m_watch; }
+
     // Disk operations report through CPrompt; tests read the texts there.
 signals:
     // The selection changed: the document opens the selected item.
@@ -127,6 +131,10 @@ signals:
     void foldersDeleted(const QStringList& paths);
     // A folder was renamed or moved on disk: an open scrap at or below it follows.
     void folderMoved(const QString& strFrom, const QString& strTo);
+    // Another program removed the selected item's folder (strGone): the caret is on no item.
+    // strNext is the neighbour the caret would go to, for the document to open when it has
+    // nothing unsaved.
+    void selectionVanished(const QString& strGone, const QString& strNext);
 
 protected:
     void mousePressEvent(QMouseEvent* pEvent) override;
@@ -149,6 +157,7 @@ private:
     friend class CFolderTreeDelegate;
     friend class CFolderTreeDrag;
     friend class CFolderTreeSearch;
+    friend class CFolderTreeWatch;
 
     // Population.
     QTreeWidgetItem* NewNodeItem(const QString& strPath, FOLDERINFO* pParentInfo);
@@ -207,4 +216,5 @@ private:
     CFolderTreeMarks m_marks{*this};
     CFolderTreeDrag m_drag{*this, m_marks};
     CFolderTreeSearch m_search{*this};
+    CFolderTreeWatch m_watch{*this};
 };

@@ -2,17 +2,46 @@
 
 #include "store/ScrapStore.h"
 
-#include <QDateTime>
 #include <QFile>
-#include <QFileInfo>
+#include <fcntl.h>
 #include <memory>
+#include <sys/stat.h>
+
+bool ReadFolderStat(const QString& strPath, FOLDERINFO& info) {
+    info.nCreated = 0;
+    info.nDevice = info.nInode = 0;
+    info.nBirthNs = 0;
+    struct statx st {};
+    const QByteArray path = QFile::encodeName(strPath);
+    if (path.isEmpty() ||
+        ::statx(AT_FDCWD, path.constData(), 0, STATX_BTIME | STATX_MTIME | STATX_INO, &st) != 0)
+        return false;
+    info.nCreated =
+        (st.stx_mask & STATX_BTIME) ? qint64(st.stx_btime.tv_sec) : qint64(st.stx_mtime.tv_sec);
+    info.nDevice = (quint64(st.stx_dev_major) << 32) | st.stx_dev_minor;
+    info.nInode = st.stx_ino;
+    if ((st.stx_mask & STATX_BTIME) && st.stx_btime.tv_sec != 0)
+        info.nBirthNs = qint64(st.stx_btime.tv_sec) * 1000000000 + st.stx_btime.tv_nsec;
+    return true;
+}
 
 qint64 FolderCreationTime(const QString& strPath) {
-    const QFileInfo info(strPath);
-    QDateTime time = info.birthTime();
-    if (!time.isValid())
-        time = info.lastModified();
-    return time.isValid() ? time.toSecsSinceEpoch() : 0;
+    FOLDERINFO info;
+    ReadFolderStat(strPath, info);
+    return info.nCreated;
+}
+
+bool ReloadChangedSortSettings(FOLDERINFO& info) {
+    const SortSettings settings = LoadSortSettings(info.strPath);
+    if (settings.nSortType == info.nStoredSortType &&
+        settings.nCustomSortID == info.nStoredCustomSortID)
+        return false; // as read or written before: what the record holds is the newer
+    const bool bChanged =
+        settings.nSortType != info.nSortType || settings.nCustomSortID != info.nCustomSortID;
+    info.nSortType = info.nStoredSortType = settings.nSortType;
+    info.nCustomSortID = info.nStoredCustomSortID = settings.nCustomSortID;
+    info.bStoredAsIs = settings.bWrittenAsIs;
+    return bChanged;
 }
 
 FOLDERINFO* NewFolderInfo(const QString& strPath) {
@@ -24,7 +53,7 @@ FOLDERINFO* NewFolderInfo(const QString& strPath) {
     pInfo->bStoredAsIs = settings.bWrittenAsIs;
     pInfo->nStoredSortType = pInfo->nSortType;
     pInfo->nStoredCustomSortID = pInfo->nCustomSortID;
-    pInfo->nCreated = FolderCreationTime(strPath);
+    ReadFolderStat(strPath, *pInfo);
     return pInfo;
 }
 

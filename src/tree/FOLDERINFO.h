@@ -14,6 +14,13 @@ struct FOLDERINFO {
     int nSortType = 1;
     int nCustomSortID = 0;
     qint64 nCreated = 0;
+    // The folder's identity on disk, so that a folder renamed or moved by another program is
+    // known again under its new name (0 when it could not be read).
+    quint64 nDevice = 0;
+    quint64 nInode = 0;
+    // The birth time in nanoseconds where the file system keeps one (0 otherwise): an inode
+    // number freed by a delete is soon given to a new folder.
+    qint64 nBirthNs = 0;
     // True when the folder's Scrap.ini held exactly what writing these values from scratch
     // gives, so rewriting it with unchanged values can be left out.
     bool bStoredAsIs = false;
@@ -34,3 +41,10 @@ void DiscardFolderInfo(FOLDERINFO* pInfo);
 void DiscardChildInfos(FOLDERINFO* pInfo);
 // The creation time of a folder in seconds since 1970 (birth time, else last write).
 qint64 FolderCreationTime(const QString& strPath);
+// Reads the creation time and the identity (device, inode) of a folder into the record with one
+// call to the file system; false (and zeros) when the folder cannot be read.
+bool ReadFolderStat(const QString& strPath, FOLDERINFO& info);
+// Takes the sort settings of the folder's Scrap.ini when they changed on disk since the record
+// read or wrote them (what the record holds otherwise stays, unsaved changes included).
+// Returns true when the record changed.
+bool ReloadChangedSortSettings(FOLDERINFO& info);

@@ -446,8 +446,9 @@ private slots:
     }
 
     // The open scrap's folder was moved away outside the program: leaving it by a click on
-    // another scrap and answering Yes fails, every error names its file, and the tree's caret
-    // and marks stay on the open scrap, so Delete asks about that one.
+    // another scrap and answering Yes fails with one message that names the folder and says
+    // it went, and the tree's caret and marks stay on the open scrap, so Delete asks about
+    // that one.
     void failedSaveOnLeavingKeepsTheTreeOnTheScrap() {
         const QString strScrap = m_strRoot + QStringLiteral("/移される");
         const QString strAway = m_dir.path() + QStringLiteral("/移された先");
@@ -482,14 +483,10 @@ private slots:
         QStringList errors = CPrompt::Log();
         QVERIFY(errors.value(0).contains(kSaveQuestion));
         errors.removeFirst();
-        const QStringList files{"Main.jpg", "Content.txt", "ImageView.ini"};
-        QStringList named;
-        for (const QString& strName : files)
-            for (const QString& strError : errors)
-                if (strError.contains(strScrap + u'/' + strName))
-                    named << strName;
-        QCOMPARE(named, files);
-        QCOMPARE(errors.size(), 3);
+        QCOMPARE(errors.size(), 1);
+        QVERIFY(errors.at(0).contains(strScrap));
+        QVERIFY(errors.at(0).contains(QStringLiteral("削除または移動")));
+        QVERIFY(!QFileInfo::exists(strScrap)); // nothing written back in its place
 
         AnswerAll(QMessageBox::No);
         CPrompt::ClearLog();

@@ -41,6 +41,8 @@ private slots:
     void scrapbookRoot();
     void scrapFolderTest();
     void childNodes();
+    void conflictCopies_data();
+    void conflictCopies();
     void uniqueFolderPath_data();
     void uniqueFolderPath();
     void cleanName_data();
@@ -89,6 +91,36 @@ void TestStore::childNodes() {
     QCOMPARE(nodes, QStringList({r + "/IMAGES2", r + "/f1", r + "/f2"}));
     QCOMPARE(ListChildNodes(r + "/f1"), QStringList());
     QCOMPARE(ListChildNodes(r + "/gone"), QStringList());
+
+    // Sync tools' temporaries and bookkeeping folders are no nodes; a listing made because the
+    // disk changed leaves a partial copy alone (another running copy may be filling it).
+    MakeDirs(r, {"f2/.syncthing.x.tmp", "f2/~$lock", "f2/y.part", "f2/.stversions", "f2/.stfolder",
+                 "f2/.movrel-copy-x1", "f2/Main.sync-conflict-20261215-101010-ABCDEFG"});
+    QCOMPARE(ListChildNodes(r + "/f2", false),
+             QStringList{r + "/f2/Main.sync-conflict-20261215-101010-ABCDEFG"});
+    QVERIFY(QFileInfo::exists(r + "/f2/.movrel-copy-x1"));
+    ListChildNodes(r + "/f2");
+    QVERIFY(!QFileInfo::exists(r + "/f2/.movrel-copy-x1"));
+}
+
+void TestStore::conflictCopies_data() {
+    QTest::addColumn<QString>("name");
+    QTest::addColumn<bool>("conflict");
+    QTest::newRow("syncthing") << "Main.sync-conflict-20261215-101010-ABCDEFG.jpg" << true;
+    QTest::newRow("other case") << "main.sync-conflict-20261215-101010-ABCDEFG.JPG" << true;
+    QTest::newRow("nextcloud") << "Main (conflicted copy 2026-12-15 101010).jpg" << true;
+    QTest::newRow("dropbox") << "Main (Taro's conflicted copy 2026-12-15).jpg" << true;
+    QTest::newRow("the file itself") << "Main.jpg" << false;
+    QTest::newRow("the copy tab") << "Main_copy.jpg" << false;
+    QTest::newRow("another copy") << "Main (2).jpg" << false;
+    QTest::newRow("other ending") << "Main.sync-conflict-20261215-101010-ABCDEFG.png" << false;
+    QTest::newRow("temporary") << ".syncthing.Main.jpg.tmp" << false;
+}
+
+void TestStore::conflictCopies() {
+    QFETCH(QString, name);
+    QFETCH(bool, conflict);
+    QCOMPARE(IsConflictCopyOf(name, QStringLiteral("Main.jpg")), conflict);
 }
 
 void TestStore::uniqueFolderPath_data() {
