@@ -33,7 +33,10 @@ CFullTextSearch::CFullTextSearch(CMainFrame* pFrame)
     m_pProgress->setAccessibleName(QStringLiteral("索引の作成"));
     m_pProgress->setFormat(QStringLiteral("索引を作成中 %p%"));
     m_pProgress->setTextVisible(true);
-    m_pProgress->setMaximumWidth(220);
+    // Wide enough for its words at 100 %: a narrow window must not squeeze them into the bar.
+    m_pProgress->setMinimumWidth(
+        m_pProgress->fontMetrics().horizontalAdvance(QStringLiteral("索引を作成中 100%")) + 24);
+    m_pProgress->setMaximumWidth(qMax(220, m_pProgress->minimumWidth()));
     m_pProgress->hide();
     pFrame->statusBar()->addPermanentWidget(m_pProgress);
     connect(m_pIndex, &CTextIndexService::buildProgress, this, [this](int nDone, int nTotal) {
