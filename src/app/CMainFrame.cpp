@@ -529,9 +529,10 @@ bool CMainFrame::OnUpdatePane(int nID, CCmdUI& cmdUI) {
     const int nTab = m_pDoc->m_nCurTab;
     const bool bTab01 = nTab == 0 || nTab == 1;
     if (nID != ID_INDICATOR_FIRST) {
-        // On the picture tabs the view keeps these panes; with no picture on show (a folder, a
-        // picture that did not load) nothing would take the last scrap's numbers away.
-        if (!bTab01 || !m_pDoc->IsLoaded())
+        // On the picture tabs the view keeps these panes, also while a page is still arriving;
+        // with no picture on show (a folder, a picture that did not load) nothing would take the
+        // last scrap's numbers away.
+        if (!bTab01 || !CMovrelDoc::IsImageShown(m_pDoc->GetCurImage()))
             m_pStatusBar->ClearPane(nID);
         return true;
     }

@@ -440,7 +440,8 @@ void CAllView::UpdateExtent() {
     if (m_pEdit)
         m_pEdit->Place();
     SetScrollSizes(m_sizeExtent);
-    if (m_pImage && m_pImage->m_bLoaded)
+    // A page still arriving has its final size already: the pane shows it from the start.
+    if (m_pImage && (m_pImage->m_bLoaded || m_pImage->IsLoading()))
         emit showPaneValue(ID_PANE_PICTURE_SIZE, m_sizeExtent.width(), m_sizeExtent.height());
     else
         emit clearPane(ID_PANE_PICTURE_SIZE);

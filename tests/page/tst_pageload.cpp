@@ -78,6 +78,17 @@ private slots:
         BandHold hold;
         QSignalSpy finished(pair.pImage.get(), &CSBImage::loadFinished);
         QSignalSpy panes(pair.pView.get(), &CAllView::showPaneValue);
+        // What the size pane shows now: the last word of the view on it, shown or cleared.
+        QSize sizePane;
+        connect(pair.pView.get(), &CAllView::showPaneValue, this,
+                [&sizePane](int nID, int a, int b) {
+                    if (nID == ID_PANE_PICTURE_SIZE)
+                        sizePane = QSize(a, b);
+                });
+        connect(pair.pView.get(), &CAllView::clearPane, this, [&sizePane](int nID) {
+            if (nID == ID_PANE_PICTURE_SIZE)
+                sizePane = QSize();
+        });
         QVERIFY(pair.Begin(m_strTall));
         CSBImage& image = *pair.pImage;
         // The status bar has the size at once.
@@ -94,6 +105,7 @@ private slots:
         QCOMPARE(view.m_sizeExtent, QSize(kWidth, kHeight));
         QCOMPARE(image.m_nZoom, 100);
         QVERIFY(view.verticalScrollBar()->maximum() > 0);
+        QCOMPARE(sizePane, QSize(kWidth, kHeight));
         // Shown, not loaded.
         QCOMPARE(image.m_bReady, 1);
         QVERIFY(!image.m_pPicture);
