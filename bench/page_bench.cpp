@@ -136,7 +136,7 @@ long ResidentKB() {
 
 // A range erase through the view, as the Delete key of the range tool does it.
 void EraseRange(Page& page) {
-    page.image.m_nTool = TOOL_RANGE;
+    page.image.SetTool(TOOL_RANGE);
     page.image.m_selection.m_rect = kErased;
     page.view.EraseRange();
 }
@@ -376,7 +376,7 @@ int main(int argc, char* argv[]) {
         if (!page.Open(strJpeg))
             return 1;
         page.view.WaitForDisplayLevels();
-        page.image.m_nTool = TOOL_PEN;
+        page.image.SetTool(TOOL_PEN);
         QScrollBar* pBar = page.view.verticalScrollBar();
         pBar->setValue(pBar->maximum() / 2);
         page.view.viewport()->repaint();

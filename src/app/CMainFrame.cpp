@@ -546,7 +546,7 @@ bool CMainFrame::OnUpdatePane(int nID, CCmdUI& cmdUI) {
     const bool bOver = pView->viewport()->rect().contains(ptWindow) && pView->m_pImage &&
                        CAllView::StateViewRect(pView->CurrentState()).contains(ptLogical);
     if (bOver) {
-        if (pView->m_pImage->m_nTool == TOOL_SELECT)
+        if (pView->m_pImage->Tool() == TOOL_SELECT)
             m_pStatusBar->ShowPaneValue(nID, ptLogical.x(), ptLogical.y());
         return true;
     }

@@ -220,7 +220,7 @@ void CSBTabCtrl::SelectTab() {
         m_pFrame->SetMenuForTab(m_nCurTab);
         const CAllView* pCurView = m_pDoc->GetCurView();
         const CSBImage* pImage = pCurView ? pCurView->m_pImage : nullptr;
-        m_pFrame->SetZoomText(pImage ? pImage->m_nZoom : 100);
+        m_pFrame->SetZoomText(pImage ? pImage->Zoom() : 100);
         m_pFrame->RequestIdleUpdate();
     }
 }

@@ -145,7 +145,7 @@ void CPageRenderer::PaintView(QPainter& dc, const CSBImage& image, const QSize& 
     if (image.m_pDisplay)
         DrawViewState(dc, *image.m_pDisplay, image.CurrentState(), rcClient,
                       rcClient.translated(ptOrigin), pLevels, image.RowsReady());
-    if (image.m_nTool == TOOL_RANGE)
+    if (image.Tool() == TOOL_RANGE)
         DrawSelection(dc, image, -ptOrigin, true);
     if (!image.m_pDisplay)
         return;

@@ -464,6 +464,13 @@ void CSBImage::SetTool(int nTool) {
     emit toolChanged(nTool);
 }
 
+void CSBImage::SetZoom(int nZoom) {
+    if (nZoom == m_nZoom)
+        return;
+    m_nZoom = nZoom;
+    emit zoomChanged(nZoom);
+}
+
 void CSBImage::SetAnnotate(int bAnnotate) {
     if (bAnnotate == m_bAnnotate)
         return;

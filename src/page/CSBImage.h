@@ -149,6 +149,11 @@ public:
     // listeners when they change.
     void SetTool(int nTool);
     void SetAnnotate(int bAnnotate);
+    int Tool() const { return m_nTool; }
+    int Annotate() const { return m_bAnnotate; }
+    // The zoom of the view state shown (percent); tells listeners when it changes.
+    void SetZoom(int nZoom);
+    int Zoom() const { return m_nZoom; }
 
     // Edit history.
     void Record(std::unique_ptr<HISITEM> pItem);
@@ -178,15 +183,12 @@ public:
 
     QString m_strPath;
     CSelectionRect m_selection;
-    int m_bAnnotate = 1;
     int m_nViewState = 0;
     int m_nPrevViewState = 0;
-    int m_nZoom = 100;
     std::unique_ptr<QImage> m_pPicture;
     int m_bLoaded = 0;
     int m_bReady = 0;
     int m_bSaved = 0;
-    int m_nTool = TOOL_NONE;
     // Every placed shape, in drawing order (later ones on top), and their only owner. Deleted
     // and undone shapes stay in it, hidden, so history entries may point at any of them.
     std::list<std::unique_ptr<CShape>> m_shapes;
@@ -251,6 +253,7 @@ signals:
     // The tool or the mode changed.
     void toolChanged(int nTool);
     void annotateChanged(int bAnnotate);
+    void zoomChanged(int nZoom);
     // A load began: the display has its final size, its rows are still to come.
     void loadStarted();
     // Display rows nFrom up to nTo (exclusive) arrived.
@@ -263,6 +266,10 @@ signals:
     void errorOccurred(const QString& strMessage);
 
 private:
+    int m_nTool = TOOL_NONE;
+    int m_bAnnotate = 1;
+    int m_nZoom = 100;
+
     // Entries of the history applied now (up to and including m_posUndo).
     int AppliedCount() const;
 

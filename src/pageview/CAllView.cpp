@@ -291,7 +291,7 @@ CPageTool* CAllView::Tool(int nSlot) const {
 CPageTool* CAllView::ActiveTool() const {
     if (!m_pImage)
         return nullptr;
-    return Tool(m_pImage->m_bAnnotate ? m_pImage->m_nTool : TOOL_SLOT_CUTOUT);
+    return Tool(m_pImage->Annotate() ? m_pImage->Tool() : TOOL_SLOT_CUTOUT);
 }
 
 void CAllView::CancelDrag() {
@@ -429,7 +429,7 @@ void CAllView::TakePictureExtent() {
     // The display has the picture's size, also while its rows are still arriving.
     const QImage* pPicture = (m_pImage && m_pImage->m_pDisplay) ? m_pImage->m_pDisplay : nullptr;
     m_sizeExtent = pPicture ? pPicture->size() : QSize(0, 0);
-    emit zoomTextChanged(m_pImage ? m_pImage->m_nZoom : 0);
+    emit zoomTextChanged(m_pImage ? m_pImage->Zoom() : 0);
     SetScrollSizes(m_sizeExtent);
     viewport()->update();
 }
@@ -609,10 +609,10 @@ void CAllView::keyPressEvent(QKeyEvent* pEvent) {
         QAbstractScrollArea::keyPressEvent(pEvent);
         return;
     }
-    const bool bAnnotate = m_pImage && m_pImage->m_bAnnotate;
+    const bool bAnnotate = m_pImage && m_pImage->Annotate();
     if (nKey == Qt::Key_Delete) {
         if (bAnnotate)
-            emit sendCommand(m_pImage->m_nTool == TOOL_RANGE ? ID_RANGE_ERASE : ID_SHAPE_DELETE);
+            emit sendCommand(m_pImage->Tool() == TOOL_RANGE ? ID_RANGE_ERASE : ID_SHAPE_DELETE);
     } else if (nKey == Qt::Key_F5) {
         emit sendCommand(ID_VIEW_STEP_BACK);
     } else if (nKey == Qt::Key_F6) {
@@ -731,9 +731,9 @@ QCursor CAllView::CursorForPoint(const QPoint& ptWindow) const {
                          pt.y() >= rcView.top() && pt.y() <= RectBottom(rcView);
     if (!bInside)
         return QCursor(Qt::ArrowCursor);
-    if (!m_pImage->m_bAnnotate)
+    if (!m_pImage->Annotate())
         return m_curDraw; // cut-out mode over the picture
-    switch (m_pImage->m_nTool) {
+    switch (m_pImage->Tool()) {
     case TOOL_SELECT:
         // The first visible shape whose frame is under the point gives its move or resize
         // cursor.
@@ -805,7 +805,7 @@ void CAllView::mousePressEvent(QMouseEvent* pEvent) {
         return;
     }
     // A press on a painted text box opens it (the range tool and cut-out mode keep the press).
-    if (m_pImage->m_bAnnotate && m_pImage->m_nTool != TOOL_RANGE) {
+    if (m_pImage->Annotate() && m_pImage->Tool() != TOOL_RANGE) {
         if (CTextBox* pBox = TextBoxToActivate(event.ptLogical)) {
             ActivateTextBox(pBox);
             if (m_pEdit) {
@@ -912,7 +912,7 @@ void CAllView::EraseRange() {
 }
 
 bool CAllView::IsPicturePopupPoint(const QPoint& ptWindow) const {
-    if (!m_pImage || !m_pImage->m_bAnnotate || m_pImage->m_nTool != TOOL_RANGE ||
+    if (!m_pImage || !m_pImage->Annotate() || m_pImage->Tool() != TOOL_RANGE ||
         m_pImage->m_selection.IsEmpty())
         return false;
     return m_pImage->m_selection.NormalizedRect().contains(WindowToLogical(ptWindow));

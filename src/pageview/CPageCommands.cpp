@@ -22,7 +22,7 @@ bool CPageCommands::OnUpdateTool(int nID, CCmdUI& cmdUI) {
     const CSBImage* pImage = Image();
     if (nID >= ID_PEN_FIRST && nID <= ID_PEN_LAST) {
         cmdUI.Enable(pImage != nullptr);
-        cmdUI.SetCheck(pImage && pImage->m_nTool == TOOL_PEN &&
+        cmdUI.SetCheck(pImage && pImage->Tool() == TOOL_PEN &&
                        nID == ID_PEN_FIRST + GetCurrentPenKind());
         return true;
     }
@@ -33,24 +33,24 @@ bool CPageCommands::OnUpdateTool(int nID, CCmdUI& cmdUI) {
     }
     switch (nID) {
     case ID_TOOL_SELECT:
-        cmdUI.SetCheck(pImage->m_nTool == TOOL_SELECT);
+        cmdUI.SetCheck(pImage->Tool() == TOOL_SELECT);
         break;
     case ID_TOOL_PEN:
-        cmdUI.SetCheck(pImage->m_nTool == TOOL_PEN);
+        cmdUI.SetCheck(pImage->Tool() == TOOL_PEN);
         break;
     case ID_TOOL_ARROW:
-        cmdUI.SetCheck(pImage->m_nTool == TOOL_ARROW);
+        cmdUI.SetCheck(pImage->Tool() == TOOL_ARROW);
         break;
     case ID_TOOL_TEXTBOX:
-        cmdUI.SetCheck(pImage->m_nTool == TOOL_TEXTBOX);
+        cmdUI.SetCheck(pImage->Tool() == TOOL_TEXTBOX);
         break;
     case ID_RANGE_SELECT:
-        cmdUI.SetCheck(pImage->m_nTool == TOOL_RANGE);
+        cmdUI.SetCheck(pImage->Tool() == TOOL_RANGE);
         if (IsLoaded())
             TidyRangeSelection();
         break;
     case ID_CUTOUT:
-        cmdUI.SetCheck(pImage->m_bAnnotate == 0);
+        cmdUI.SetCheck(pImage->Annotate() == 0);
         break;
     default:
         break;
@@ -84,7 +84,7 @@ bool CPageCommands::OnUpdate(int nID, CCmdUI& cmdUI) {
     case ID_CUTOUT:
         return OnUpdateTool(nID, cmdUI);
     case ID_SHAPE_DELETE:
-        cmdUI.Enable(pImage && pImage->m_nTool == TOOL_SELECT);
+        cmdUI.Enable(pImage && pImage->Tool() == TOOL_SELECT);
         return true;
     case ID_SHAPE_UNDO:
         cmdUI.Enable(pImage && pImage->m_posUndo && bLoaded);
@@ -97,7 +97,7 @@ bool CPageCommands::OnUpdate(int nID, CCmdUI& cmdUI) {
         return true;
     case ID_RANGE_COPY:
     case ID_RANGE_ERASE:
-        cmdUI.Enable(pImage && pImage->m_nTool == TOOL_RANGE && !pImage->m_selection.IsEmpty() &&
+        cmdUI.Enable(pImage && pImage->Tool() == TOOL_RANGE && !pImage->m_selection.IsEmpty() &&
                      bLoaded);
         return true;
     default:
@@ -121,7 +121,7 @@ bool CPageCommands::OnCommand(int nID) {
     case ID_CUTOUT:
         if (!pImage)
             return true;
-        if (pImage->m_bAnnotate == 1) {
+        if (pImage->Annotate() == 1) {
             pImage->SetAnnotate(0);
             pImage->SetTool(TOOL_NONE);
         } else {
@@ -139,7 +139,7 @@ bool CPageCommands::OnCommand(int nID) {
         return true;
     case ID_ZOOM_FIT:
         if (pImage)
-            pImage->m_nZoom = m_view.FitZoom();
+            pImage->SetZoom(m_view.FitZoom());
         return true;
     case ID_VIEW_STEP_BACK:
         m_view.StepBack();
@@ -205,7 +205,7 @@ void CPageCommands::ToggleTool(int nID) {
     default:
         return;
     }
-    if (pImage->m_nTool == nTool) {
+    if (pImage->Tool() == nTool) {
         pImage->SetTool(TOOL_NONE);
         if (nTool != TOOL_RANGE)
             pImage->SetTextBoxesMovable(0);
@@ -226,7 +226,7 @@ void CPageCommands::ChoosePen(int nID) {
     CSBImage* pImage = Image();
     if (!pImage)
         return;
-    if (pImage->m_nTool != TOOL_PEN)
+    if (pImage->Tool() != TOOL_PEN)
         ToggleTool(ID_TOOL_PEN);
     SetCurrentPenKind(PenKindFromCommand(nID));
     emit m_view.penKindChanged(GetCurrentPenKind());
@@ -234,7 +234,7 @@ void CPageCommands::ChoosePen(int nID) {
 
 void CPageCommands::TidyRangeSelection() {
     CSBImage* pImage = Image();
-    if (!pImage || pImage->m_nTool == TOOL_RANGE || pImage->m_selection.IsEmpty())
+    if (!pImage || pImage->Tool() == TOOL_RANGE || pImage->m_selection.IsEmpty())
         return;
     if (pImage->m_selection.HasLifted())
         m_view.DropLifted();

@@ -407,7 +407,7 @@ private slots:
         w.frame.GetRouter()->UpdateAll();
         QVERIFY(w.Action(ID_RANGE_SELECT)->isEnabled());
         w.Action(ID_RANGE_SELECT)->trigger();
-        QCOMPARE(image.m_nTool, int(TOOL_RANGE));
+        QCOMPARE(image.Tool(), int(TOOL_RANGE));
         for (int i = 0; i < 4; ++i)
             QTest::keyClick(pView, Qt::Key_Right, Qt::ShiftModifier);
         for (int i = 0; i < 3; ++i)

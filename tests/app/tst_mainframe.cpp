@@ -864,7 +864,7 @@ private slots:
         QVERIFY(pMenu->actions().first()->isEnabled());
 
         QVERIFY(frame.SendCommand(ID_PEN_PINK));
-        QCOMPARE(frame.GetDocument()->GetCurImage()->m_nTool, int(TOOL_PEN));
+        QCOMPARE(frame.GetDocument()->GetCurImage()->Tool(), int(TOOL_PEN));
         QCOMPARE(frame.GetMainToolBar()->GetButtonImage(ID_TOOL_PEN), 29);
         frame.GetRouter()->UpdateAll();
         QVERIFY(frame.GetCommandTable()->Action(ID_TOOL_PEN)->isChecked());

@@ -282,7 +282,7 @@ private slots:
         h.m_pView->GetTabCtrl()->OnButton(CSBTabCtrl::ButtonId(tab));
         QCOMPARE(h.m_pDoc->m_nCurTab, tab);
         if (h.m_pDoc->GetCurImage())
-            h.m_pDoc->GetCurImage()->m_nTool = tool;
+            h.m_pDoc->GetCurImage()->SetTool(tool);
         QCOMPARE(h.Enabled(id), enabled);
         QCOMPARE(h.Checked(id), checked);
     }
@@ -403,19 +403,19 @@ private slots:
         QVERIFY(h.Open(Scrap("M")));
         CSBImage* pImage = h.m_pDoc->GetCurImage();
         QVERIFY(h.Run(ID_TOOL_ARROW));
-        QCOMPARE(pImage->m_nTool, int(TOOL_ARROW));
+        QCOMPARE(pImage->Tool(), int(TOOL_ARROW));
         QVERIFY(h.Run(ID_TOOL_ARROW));
-        QCOMPARE(pImage->m_nTool, int(TOOL_NONE));
+        QCOMPARE(pImage->Tool(), int(TOOL_NONE));
         QVERIFY(h.Run(ID_CUTOUT));
-        QCOMPARE(pImage->m_bAnnotate, 0);
+        QCOMPARE(pImage->Annotate(), 0);
         QVERIFY(h.Checked(ID_CUTOUT));
         QVERIFY(h.Run(ID_TOOL_SELECT)); // any tool leaves cut-out mode
-        QCOMPARE(pImage->m_bAnnotate, 1);
-        QCOMPARE(pImage->m_nTool, int(TOOL_SELECT));
+        QCOMPARE(pImage->Annotate(), 1);
+        QCOMPARE(pImage->Tool(), int(TOOL_SELECT));
         // Choosing 蛍光緑 while the arrow is active makes it the pen, kind 4, picture 27.
         QVERIFY(h.Run(ID_TOOL_ARROW));
         QVERIFY(h.Run(ID_PEN_GREEN));
-        QCOMPARE(pImage->m_nTool, int(TOOL_PEN));
+        QCOMPARE(pImage->Tool(), int(TOOL_PEN));
         QCOMPARE(GetCurrentPenKind(), 4);
         QCOMPARE(h.m_frame.m_nPenImage, 27);
         for (int nID = ID_PEN_FIRST; nID <= ID_PEN_LAST; ++nID)
@@ -423,9 +423,9 @@ private slots:
         // Each picture keeps its own tool.
         QVERIFY(h.Run(ID_COPYTAB_CREATE));
         QCOMPARE(h.m_pDoc->m_nCurTab, 1);
-        QCOMPARE(h.m_pDoc->GetCurImage()->m_nTool, int(TOOL_NONE));
+        QCOMPARE(h.m_pDoc->GetCurImage()->Tool(), int(TOOL_NONE));
         h.m_pView->GetTabCtrl()->OnButton(IDC_TAB_ALL);
-        QCOMPARE(h.m_pDoc->GetCurImage()->m_nTool, int(TOOL_PEN));
+        QCOMPARE(h.m_pDoc->GetCurImage()->Tool(), int(TOOL_PEN));
     }
 
     void zoomBox_data() {
@@ -478,7 +478,7 @@ private slots:
         QVERIFY(h.Open(Scrap("M")));
         QVERIFY(h.Run(ID_ZOOM_FIT));
         const int nZoom = h.m_pWholeView->CurrentState().nZoom;
-        QCOMPARE(h.m_pDoc->GetCurImage()->m_nZoom, nZoom);
+        QCOMPARE(h.m_pDoc->GetCurImage()->Zoom(), nZoom);
         QCOMPARE(h.m_frame.m_strZoom, QStringLiteral("%1%").arg(nZoom));
         QVERIFY(h.Run(ID_ZOOM_100));
         QCOMPARE(h.m_pWholeView->CurrentState().nZoom, 100);

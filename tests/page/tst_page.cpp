@@ -184,7 +184,7 @@ void TestPage::loadByExtension() {
     QCOMPARE(bool(pair.pImage->m_pPicture), loads);
     QCOMPARE(pair.pView->m_sizeExtent, loads ? QSize(64, 48) : QSize(0, 0));
     if (loads) {
-        QCOMPARE(pair.pImage->m_nZoom, 100);
+        QCOMPARE(pair.pImage->Zoom(), 100);
         QCOMPARE(pair.pImage->m_bSaved, 1);
         QCOMPARE(pair.pImage->m_states[0].rcSource, QRect(0, 0, 64, 48));
     }
@@ -197,7 +197,7 @@ void TestPage::loadEmptyPathShowsNothing() {
     pair.pImage->m_strPath.clear();
     QVERIFY(pair.pImage->LoadPicture());
     QCOMPARE(pair.pImage->m_bSaved, 1);
-    QCOMPARE(pair.pImage->m_nZoom, 0);
+    QCOMPARE(pair.pImage->Zoom(), 0);
     QCOMPARE(pair.pImage->m_bReady, 0);
     QCOMPARE(zoomSpy.count(), 1);
     QCOMPARE(zoomSpy.at(0).at(0).toInt(), 0);
@@ -411,7 +411,7 @@ void TestPage::zoomLimits() {
     else
         pair.pView->SetZoom(op.mid(3).toInt());
     QCOMPARE(pair.pView->CurrentState().nZoom, expected);
-    QCOMPARE(pair.pImage->m_nZoom, expected);
+    QCOMPARE(pair.pImage->Zoom(), expected);
     QCOMPARE(zoomSpy.count(), 1);
     QCOMPARE(zoomSpy.at(0).at(0).toInt(), expected);
 }
@@ -499,7 +499,7 @@ void TestPage::fitZoom() {
     pair.pView->resize(window); // the fit uses the view window's outer size
     QCOMPARE(pair.pView->FitZoom(), expected);
     QCOMPARE(pair.pView->CurrentState().nZoom, expected);
-    QCOMPARE(pair.pImage->m_nZoom, expected);
+    QCOMPARE(pair.pImage->Zoom(), expected);
 }
 
 void TestPage::smallPictureOnGreyField() {
@@ -712,9 +712,9 @@ void TestPage::wheelAndKeys() {
     QTest::keyClick(&view, Qt::Key_Z, Qt::ControlModifier);
     QTest::keyClick(&view, Qt::Key_Y, Qt::ControlModifier);
     QTest::keyClick(&view, Qt::Key_Delete);
-    pair.pImage->m_nTool = TOOL_RANGE;
+    pair.pImage->SetTool(TOOL_RANGE);
     QTest::keyClick(&view, Qt::Key_Delete);
-    pair.pImage->m_bAnnotate = 0;
+    pair.pImage->SetAnnotate(0);
     QTest::keyClick(&view, Qt::Key_Delete); // nothing in cut-out mode
     QList<int> commands;
     for (const QList<QVariant>& args : commandSpy)
@@ -794,8 +794,8 @@ void TestPage::cursors() {
     QVERIFY(pair.Load(strPath, QSize(400, 300)));
     CSBImage& image = *pair.pImage;
     CAllView& view = *pair.pView;
-    image.m_nTool = tool;
-    image.m_bAnnotate = annotate;
+    image.SetTool(tool);
+    image.SetAnnotate(annotate);
     image.m_selection.m_rect = QRect(50, 50, 100, 80);
     AddStroke(image, 210, 30, 250, 50); // width 2: frame (208, 28)-(252, 52)
     image.Strokes().back()->m_tracker.m_rect = QRect(200, 20, 60, 40);

@@ -103,7 +103,7 @@ private slots:
         QVERIFY(image.IsLoading());
         // The final size at once: extent, scroll range, zoom.
         QCOMPARE(view.m_sizeExtent, QSize(kWidth, kHeight));
-        QCOMPARE(image.m_nZoom, 100);
+        QCOMPARE(image.Zoom(), 100);
         QVERIFY(view.verticalScrollBar()->maximum() > 0);
         QCOMPARE(sizePane, QSize(kWidth, kHeight));
         // Shown, not loaded.
@@ -183,7 +183,7 @@ private slots:
         BandHold hold;
         QVERIFY(pair.Begin(m_strTall));
         QTRY_VERIFY(pair.pImage->RowsReady() > 0);
-        pair.pImage->m_nTool = TOOL_PEN; // as if chosen before the load began
+        pair.pImage->SetTool(TOOL_PEN); // as if chosen before the load began
         MouseDrag(pair.pView->viewport(), {QPoint(10, 10), QPoint(60, 30), QPoint(90, 40)});
         QVERIFY(pair.pImage->m_shapes.empty());
         QVERIFY(!pair.pImage->m_posUndo);
@@ -387,7 +387,7 @@ private slots:
             QCOMPARE(nBands.load(), 0);
             QCOMPARE(*image.m_pPicture, first);
             // An erase changes the display: this page is not the file any more.
-            image.m_nTool = TOOL_RANGE;
+            image.SetTool(TOOL_RANGE);
             image.m_selection.m_rect = QRect(0, 0, 20, 20);
             image.EraseRange();
         }

@@ -47,7 +47,7 @@ private slots:
         QCOMPARE(image.m_bReady, 1);
         QVERIFY(image.m_pDisplay);
         QCOMPARE(image.Extent(), QSize(80, 60));
-        QCOMPARE(image.m_nZoom, 100);
+        QCOMPARE(image.Zoom(), 100);
         QCOMPARE(prepared.count(), 1);
         QCOMPARE(prepared.at(0).at(0).toSize(), QSize(80, 60));
         QCOMPARE(taken.count(), 1);

@@ -47,8 +47,8 @@ CStroke* PlaceStroke(CSBImage& image, const QPoint& ptFrom, const QPoint& ptTo) 
 
 // Erases a logical rectangle with the range tool's Delete.
 void EraseLogical(CSBImage& image, const QRect& rc) {
-    image.m_nTool = TOOL_RANGE;
-    image.m_bAnnotate = 1;
+    image.SetTool(TOOL_RANGE);
+    image.SetAnnotate(1);
     image.m_selection.m_rect = rc;
     image.EraseRange();
 }
@@ -207,7 +207,7 @@ private slots:
         QVERIFY(pair.Load(m_strPath, QSize(400, 300)));
         CSBImage& image = *pair.pImage;
         CAllView& view = *pair.pView;
-        image.m_nTool = TOOL_RANGE;
+        image.SetTool(TOOL_RANGE);
         view.SetZoom(zoom);
         QWidget* pViewport = view.viewport();
         MouseDrag(pViewport, {{20, 20}, {50, 40}, {80, 60}});
@@ -251,7 +251,7 @@ private slots:
         QFETCH(QRect, selection);
         PagePair pair;
         QVERIFY(pair.Load(m_strPath, QSize(800, 600)));
-        pair.pImage->m_nTool = TOOL_RANGE;
+        pair.pImage->SetTool(TOOL_RANGE);
         MouseDrag(pair.pView->viewport(), points);
         QCOMPARE(pair.pImage->m_selection.m_rect, selection);
         QVERIFY(pair.pImage->m_history.empty());
@@ -263,7 +263,7 @@ private slots:
         PagePair pair;
         QVERIFY(pair.Load(m_strPath, QSize(800, 600)));
         CSBImage& image = *pair.pImage;
-        image.m_nTool = TOOL_RANGE;
+        image.SetTool(TOOL_RANGE);
         QWidget* pViewport = pair.pView->viewport();
         MouseDrag(pViewport, {{20, 20}, {60, 60}});
         // The bottom-right handle lies just outside the corner.
@@ -291,7 +291,7 @@ private slots:
             if (nID == ID_RANGE_ERASE)
                 view.EraseRange();
         });
-        image.m_nTool = TOOL_RANGE;
+        image.SetTool(TOOL_RANGE);
         QWidget* pViewport = view.viewport();
         MouseDrag(pViewport, {{20, 20}, {80, 60}});
         MouseDrag(pViewport, {{40, 40}, {240, 140}});
@@ -322,7 +322,7 @@ private slots:
         QVERIFY(pair.Load(m_strPath, QSize(400, 300)));
         CSBImage& image = *pair.pImage;
         pair.pView->SetZoom(zoom);
-        image.m_nTool = TOOL_RANGE;
+        image.SetTool(TOOL_RANGE);
         image.m_selection.m_rect = QRect(10, 10, 40, 30);
         QClipboard* pClipboard = QGuiApplication::clipboard();
         pClipboard->clear();
@@ -342,7 +342,7 @@ private slots:
         PagePair pair;
         QVERIFY(pair.Load(m_strPath, QSize(800, 600)));
         CSBImage& image = *pair.pImage;
-        image.m_nTool = TOOL_RANGE;
+        image.SetTool(TOOL_RANGE);
         QWidget* pViewport = pair.pView->viewport();
         MouseDrag(pViewport, {{20, 20}, {80, 60}});
         MouseDrag(pViewport, {{40, 40}, {240, 40}}); // now over (220, 20)
@@ -382,7 +382,7 @@ private slots:
         PagePair pair;
         QVERIFY(pair.Load(m_strPath, QSize(800, 600)));
         CSBImage& image = *pair.pImage;
-        image.m_nTool = TOOL_RANGE;
+        image.SetTool(TOOL_RANGE);
         QWidget* pViewport = pair.pView->viewport();
         MouseDrag(pViewport, {{20, 20}, {80, 60}});
         MouseDrag(pViewport, {{40, 40}, {340, 240}});
@@ -401,7 +401,7 @@ private slots:
         CAllView& view = *pair.pView;
         QList<int> commands;
         connect(&view, &CAllView::sendCommand, &view, [&commands](int nID) { commands << nID; });
-        image.m_nTool = TOOL_RANGE;
+        image.SetTool(TOOL_RANGE);
         image.m_selection.m_rect = QRect(20, 20, 60, 40);
         QVERIFY(!view.IsPicturePopupPoint({100, 100}));
         QStringList texts;
@@ -419,7 +419,7 @@ private slots:
         QApplication::sendEvent(view.viewport(), &event);
         QCOMPARE(texts, QStringList{QStringLiteral("選択された範囲の消去")});
         QCOMPARE(commands, QList<int>{ID_RANGE_ERASE});
-        image.m_nTool = TOOL_SELECT;
+        image.SetTool(TOOL_SELECT);
         QVERIFY(!view.IsPicturePopupPoint({30, 30}));
     }
 
@@ -429,7 +429,7 @@ private slots:
         PagePair pair;
         QVERIFY(pair.Load(m_strPath, QSize(800, 600)));
         CSBImage& image = *pair.pImage;
-        image.m_nTool = TOOL_RANGE;
+        image.SetTool(TOOL_RANGE);
         CSBImage::s_nKeptLimit = 60 * 40 * 4 - 1;
         QWidget* pViewport = pair.pView->viewport();
         MouseDrag(pViewport, {{20, 20}, {80, 60}});
@@ -504,7 +504,7 @@ private slots:
         CSBImage& image = *pair.pImage;
         CAllView& view = *pair.pView;
         view.SetZoom(zoom);
-        image.m_bAnnotate = 0;
+        image.SetAnnotate(0);
         QSignalSpy panes(&view, &CAllView::showPaneValue);
         QSignalSpy modified(&image, &CSBImage::modified);
         QWidget* pViewport = view.viewport();
@@ -541,7 +541,7 @@ private slots:
         PagePair pair;
         QVERIFY(pair.Load(m_strPath));
         CSBImage& image = *pair.pImage;
-        image.m_bAnnotate = 0;
+        image.SetAnnotate(0);
         MouseDrag(pair.pView->viewport(), {{50, 50}, {90, 90}, end});
         QCOMPARE(image.m_nViewState, 0);
         QVERIFY(image.m_history.empty());
@@ -561,7 +561,7 @@ private slots:
             else if (nID == ID_VIEW_STEP_FORWARD)
                 view.StepForward();
         });
-        image.m_bAnnotate = 0;
+        image.SetAnnotate(0);
         QWidget* pViewport = view.viewport();
         MouseDrag(pViewport, {{10, 10}, {310, 210}});
         MouseDrag(pViewport, {{20, 20}, {120, 70}});
@@ -587,7 +587,7 @@ private slots:
         PagePair pair;
         QVERIFY(pair.Load(strTall, QSize(200, 200)));
         CAllView& view = *pair.pView;
-        pair.pImage->m_bAnnotate = 0;
+        pair.pImage->SetAnnotate(0);
         QWidget* pViewport = view.viewport();
         MousePress(pViewport, {50, 50});
         MouseMoveHeld(pViewport, {100, 150});
@@ -640,7 +640,7 @@ private slots:
                 view.EraseRange();
         });
         view.SetZoom(zoom);
-        image.m_nTool = TOOL_RANGE;
+        image.SetTool(TOOL_RANGE);
         const Qt::KeyboardModifiers mods =
             Qt::ShiftModifier | (ctrl ? Qt::ControlModifier : Qt::NoModifier);
         for (int nKey : keys)
@@ -680,7 +680,7 @@ private slots:
         CSBImage& image = *pair.pImage;
         CAllView& view = *pair.pView;
         auto* pRange = static_cast<CRangeTool*>(view.Tool(TOOL_RANGE));
-        image.m_nTool = TOOL_RANGE;
+        image.SetTool(TOOL_RANGE);
 
         QTest::keyClick(&view, Qt::Key_Right, Qt::ShiftModifier);
         QVERIFY(pRange->HasKeyBand());
@@ -732,7 +732,7 @@ private slots:
         QVERIFY(pair.Load(strShort, QSize(200, 200)));
         CAllView& view = *pair.pView;
         auto* pCutout = static_cast<CCutoutTool*>(view.Tool(CAllView::TOOL_SLOT_CUTOUT));
-        pair.pImage->m_bAnnotate = 0;
+        pair.pImage->SetAnnotate(0);
         QWidget* pViewport = view.viewport();
         const QPoint ptCursor = QCursor::pos();
         MousePress(pViewport, {50, 50});
@@ -751,7 +751,7 @@ private slots:
         PagePair pair;
         QVERIFY(pair.Load(m_strPath, QSize(800, 600)));
         CSBImage& image = *pair.pImage;
-        image.m_nTool = TOOL_RANGE;
+        image.SetTool(TOOL_RANGE);
         QWidget* pViewport = pair.pView->viewport();
         MouseDrag(pViewport, {{20, 20}, {80, 60}});
         MouseDrag(pViewport, {{40, 40}, {140, 40}});

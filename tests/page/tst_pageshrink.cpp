@@ -290,7 +290,7 @@ void TestPageShrink::levelsFollowDisplayChanges() {
 
     // A range erase at 10 %: (10, 20)-(40, 60) on screen is (100, 200)-(400, 600) of the display.
     const QImage before = PaintedClient(view);
-    image.m_nTool = TOOL_RANGE;
+    image.SetTool(TOOL_RANGE);
     image.m_selection.m_rect = QRect(10, 20, 30, 40);
     image.EraseRange();
     QVERIFY(view.DisplayLevels().IsCurrent(*image.m_pDisplay));
@@ -358,7 +358,7 @@ void TestPageShrink::editDuringBuildKeepsThePage() {
         pPool->waitForDone();
 
     const uchar* pBits = image.m_pDisplay->constBits();
-    image.m_nTool = TOOL_RANGE;
+    image.SetTool(TOOL_RANGE);
     image.m_selection.m_rect = QRect(10, 20, 30, 40); // (100, 200)-(400, 600) of the display
     image.EraseRange();
     QCOMPARE(image.m_pDisplay->constBits(), pBits); // not copied

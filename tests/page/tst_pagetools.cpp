@@ -72,7 +72,7 @@ private slots:
     void penDrawsAStroke() {
         PagePair pair;
         QVERIFY(pair.Load(m_strPath, QSize(500, 400)));
-        pair.pImage->m_nTool = TOOL_PEN;
+        pair.pImage->SetTool(TOOL_PEN);
         QWidget* pViewport = pair.pView->viewport();
         Press(pViewport, {20, 50});
         MoveTo(pViewport, {100, 50});
@@ -91,7 +91,7 @@ private slots:
     void penShiftLocksAxis() {
         PagePair pair;
         QVERIFY(pair.Load(m_strPath, QSize(500, 400)));
-        pair.pImage->m_nTool = TOOL_PEN;
+        pair.pImage->SetTool(TOOL_PEN);
         QWidget* pViewport = pair.pView->viewport();
         Press(pViewport, {20, 100});
         MoveTo(pViewport, {60, 110}, Qt::ShiftModifier);
@@ -115,7 +115,7 @@ private slots:
         QVERIFY(WritePicture(page, strPath));
         PagePair pair;
         QVERIFY(pair.Load(strPath, QSize(500, 400)));
-        pair.pImage->m_nTool = TOOL_PEN;
+        pair.pImage->SetTool(TOOL_PEN);
         SetCurrentPenKind(3); // yellow
         DrawLine(pair, {20, 50}, {220, 50});
         SetCurrentPenKind(4); // green, across the yellow
@@ -135,12 +135,12 @@ private slots:
     void eraserInDrawingOrder() {
         PagePair pair;
         QVERIFY(pair.Load(m_strPath, QSize(500, 400)));
-        pair.pImage->m_nTool = TOOL_ARROW;
+        pair.pImage->SetTool(TOOL_ARROW);
         DrawLine(pair, {20, 50}, {200, 50});
-        pair.pImage->m_nTool = TOOL_PEN;
+        pair.pImage->SetTool(TOOL_PEN);
         SetCurrentPenKind(7);
         DrawLine(pair, {100, 20}, {100, 150});
-        pair.pImage->m_nTool = TOOL_ARROW;
+        pair.pImage->SetTool(TOOL_ARROW);
         DrawLine(pair, {20, 100}, {200, 100});
         const QImage client = Client(*pair.pView);
         QCOMPARE(client.pixel(60, 50), qRgb(0, 0, 0));
@@ -167,7 +167,7 @@ private slots:
         QFETCH(int, direction);
         PagePair pair;
         QVERIFY(pair.Load(m_strPath, QSize(500, 400)));
-        pair.pImage->m_nTool = TOOL_ARROW;
+        pair.pImage->SetTool(TOOL_ARROW);
         QSignalSpy panes(pair.pView.get(), &CAllView::showPaneValue);
         DrawLine(pair, tail, head);
         QVERIFY(panes.contains(QList<QVariant>{59144, head.x() - tail.x(), head.y() - tail.y()}));
@@ -192,7 +192,7 @@ private slots:
     void shortArrowHasNoHead() {
         PagePair pair;
         QVERIFY(pair.Load(m_strPath, QSize(500, 400)));
-        pair.pImage->m_nTool = TOOL_ARROW;
+        pair.pImage->SetTool(TOOL_ARROW);
         DrawLine(pair, {100, 100}, {120, 100}); // exactly 20 long
         const QImage client = Client(*pair.pView);
         QCOMPARE(client.pixel(110, 100), qRgb(0, 0, 0));
@@ -208,7 +208,7 @@ private slots:
         PagePair pair;
         QVERIFY(pair.Load(m_strPath, QSize(500, 400)));
         CSBImage& image = *pair.pImage;
-        image.m_nTool = TOOL_TEXTBOX;
+        image.SetTool(TOOL_TEXTBOX);
         QWidget* pViewport = pair.pView->viewport();
         Press(pViewport, {30, 40});
         Release(pViewport, {33, 44});
@@ -231,7 +231,7 @@ private slots:
         QCOMPARE(pBox->m_strText, QStringLiteral("日本語の注釈 wraps at words inside the box"));
 
         // Closing: a press elsewhere with no tool.
-        image.m_nTool = TOOL_NONE;
+        image.SetTool(TOOL_NONE);
         Press(pViewport, {300, 250});
         Release(pViewport, {300, 250});
         QVERIFY(!pair.pView->TextBoxEdit());
@@ -256,7 +256,7 @@ private slots:
         QCOMPARE(saved.copy(30, 40, 120, 80), client.copy(30, 40, 120, 80));
 
         // A press on the painted box opens it again; deleting it hides it everywhere.
-        image.m_nTool = TOOL_PEN;
+        image.SetTool(TOOL_PEN);
         Press(pViewport, {60, 60});
         Release(pViewport, {60, 60});
         QVERIFY(pair.pView->TextBoxEdit());
@@ -273,11 +273,11 @@ private slots:
                 image.DeleteSelected();
         });
         QWidget* pViewport = pair.pView->viewport();
-        image.m_nTool = TOOL_TEXTBOX;
+        image.SetTool(TOOL_TEXTBOX);
         DrawLine(pair, {20, 20}, {220, 100});
         CTextBox* pBox = image.TextBoxes().back();
         QCOMPARE(pBox->Rect(), QRect(20, 20, 200, 80));
-        image.m_nTool = TOOL_SELECT;
+        image.SetTool(TOOL_SELECT);
         image.SetTextBoxesMovable(1);
         Press(pViewport, {300, 250}); // closes the box
         Release(pViewport, {300, 250});
@@ -300,7 +300,7 @@ private slots:
         PagePair pair;
         QVERIFY(pair.Load(m_strPath, QSize(500, 400)));
         CSBImage& image = *pair.pImage;
-        image.m_nTool = TOOL_TEXTBOX;
+        image.SetTool(TOOL_TEXTBOX);
         DrawLine(pair, {100, 100}, {200, 160});
         CTextBoxEdit* pEdit = pair.pView->TextBoxEdit();
         QVERIFY(pEdit);
@@ -327,14 +327,14 @@ private slots:
         PagePair pair;
         QVERIFY(pair.Load(m_strPath, QSize(500, 400)));
         CSBImage& image = *pair.pImage;
-        image.m_nTool = TOOL_PEN;
+        image.SetTool(TOOL_PEN);
         SetCurrentPenKind(1);
         DrawLine(pair, {50, 200}, {150, 200});
-        image.m_nTool = TOOL_ARROW;
+        image.SetTool(TOOL_ARROW);
         DrawLine(pair, {60, 190}, {140, 215});
         CStroke* pStroke = image.Strokes().back();
         CArrow* pArrow = image.Arrows().back();
-        image.m_nTool = TOOL_SELECT;
+        image.SetTool(TOOL_SELECT);
         QWidget* pViewport = pair.pView->viewport();
         Press(pViewport, {100, 200});
         Release(pViewport, {100, 200});
@@ -360,10 +360,10 @@ private slots:
         PagePair pair;
         QVERIFY(pair.Load(m_strPath, QSize(500, 400)));
         CSBImage& image = *pair.pImage;
-        image.m_nTool = TOOL_ARROW;
+        image.SetTool(TOOL_ARROW);
         DrawLine(pair, {50, 50}, {150, 120});
         CArrow* pArrow = image.Arrows().back();
-        image.m_nTool = TOOL_SELECT;
+        image.SetTool(TOOL_SELECT);
         DrawLine(pair, {153, 123}, {100, 90}); // the bottom-right handle
         QCOMPARE(pArrow->m_tracker.m_rect, QRect(50, 50, 47, 37));
         DrawLine(pair, {100, 90}, {10, 10}); // past the top-left corner: the head is at (7, 7)
@@ -385,7 +385,7 @@ private slots:
     void penShiftHeldBeforePress() {
         PagePair pair;
         QVERIFY(pair.Load(m_strPath, QSize(500, 400)));
-        pair.pImage->m_nTool = TOOL_PEN;
+        pair.pImage->SetTool(TOOL_PEN);
         QWidget* pViewport = pair.pView->viewport();
         Press(pViewport, {20, 100}, Qt::ShiftModifier);
         MoveTo(pViewport, {60, 103}, Qt::ShiftModifier);
@@ -412,11 +412,11 @@ private slots:
         PagePair pair;
         QVERIFY(pair.Load(m_strPath, QSize(500, 400)));
         CSBImage& image = *pair.pImage;
-        image.m_nTool = TOOL_ARROW;
+        image.SetTool(TOOL_ARROW);
         DrawLine(pair, tail, head);
         CArrow* pArrow = image.Arrows().back();
         const QRect rcDrawn = pArrow->m_tracker.m_rect;
-        image.m_nTool = TOOL_SELECT;
+        image.SetTool(TOOL_SELECT);
         QSignalSpy modified(&image, &CSBImage::modified);
         DrawLine(pair, grab, grab + QPoint(30, 50));
         QCOMPARE(pArrow->m_tracker.m_rect, rcDrawn.translated(30, 50));
@@ -431,7 +431,7 @@ private slots:
         PagePair pair;
         QVERIFY(pair.Load(m_strPath, QSize(500, 400)));
         CSBImage& image = *pair.pImage;
-        image.m_nTool = TOOL_ARROW;
+        image.SetTool(TOOL_ARROW);
         QSignalSpy modified(&image, &CSBImage::modified);
         Press(pair.pView->viewport(), {80, 80});
         Release(pair.pView->viewport(), {80, 80});

@@ -80,7 +80,7 @@ private slots:
         PagePair pair;
         QVERIFY(pair.Load(m_strPath, QSize(500, 400)));
         pair.pView->SetZoom(zoom);
-        pair.pImage->m_nTool = tool;
+        pair.pImage->SetTool(tool);
         QWidget* pViewport = pair.pView->viewport();
         QRect rcWanted; // picture pixels the shape must cover, and no others
         int nTolerance = 2;
@@ -129,11 +129,11 @@ private slots:
         QVERIFY(pair.Load(m_strPath, QSize(500, 400)));
         pair.pView->SetZoom(50);
         QWidget* pViewport = pair.pView->viewport();
-        pair.pImage->m_nTool = TOOL_PEN;
+        pair.pImage->SetTool(TOOL_PEN);
         MouseDrag(pViewport, {{50, 50}, {100, 50}}); // picture (100, 100) to (200, 100)
-        pair.pImage->m_nTool = TOOL_ARROW;
+        pair.pImage->SetTool(TOOL_ARROW);
         MouseDrag(pViewport, {{150, 40}, {190, 70}}); // picture (300, 80) to (380, 140)
-        pair.pImage->m_nTool = TOOL_RANGE;
+        pair.pImage->SetTool(TOOL_RANGE);
         MouseDrag(pViewport, {{40, 40}, {120, 70}}); // picture (80, 80) to (240, 140)
         pair.pView->CopyRange();
         const QImage copied =
@@ -149,12 +149,12 @@ private slots:
         PagePair pair;
         QVERIFY(pair.Load(m_strPath, QSize(500, 400)));
         QWidget* pViewport = pair.pView->viewport();
-        pair.pImage->m_nTool = TOOL_PEN;
+        pair.pImage->SetTool(TOOL_PEN);
         MouseDrag(pViewport, {{50, 100}, {350, 100}});
-        pair.pImage->m_bAnnotate = 0;
+        pair.pImage->SetAnnotate(0);
         MouseDrag(pViewport, {{100, 50}, {300, 200}});
         QCOMPARE(pair.pImage->CurrentState().rcSource, QRect(100, 50, 200, 150));
-        pair.pImage->m_bAnnotate = 1;
+        pair.pImage->SetAnnotate(1);
         pair.pView->SetZoom(200);
         MouseDrag(pViewport, {{20, 20}, {120, 20}}); // picture (110, 60) to (160, 60)
         const QImage cut = CPageRenderer::RenderPage(*pair.pImage);

@@ -478,7 +478,7 @@ private slots:
             dc.fillRect(QRect(0, 0, 400, 400), Qt::white);
         }
         // And a wide black stroke over the left half of the green band.
-        QCOMPARE(pImage->m_nZoom, 100);
+        QCOMPARE(pImage->Zoom(), 100);
         CStroke* pStroke = pImage->NewStroke(GetCurrentPenKind());
         pStroke->m_nWidth = 80;
         pStroke->m_crColor = 0xFF000000;

@@ -127,7 +127,7 @@ void CRangeTool::Release(CSBImage& image, const CToolEvent& event) {
 }
 
 bool CRangeTool::Key(CSBImage& image, int nKey, Qt::KeyboardModifiers modifiers) {
-    if (m_bTracking || !image.m_bAnnotate || PageRect(image).isEmpty())
+    if (m_bTracking || !image.Annotate() || PageRect(image).isEmpty())
         return false;
     switch (nKey) {
     case Qt::Key_Return:
