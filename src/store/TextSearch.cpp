@@ -19,18 +19,20 @@ bool IsLow(char16_t c) {
     return c >= 0xDC00 && c <= 0xDFFF;
 }
 
-// Reads a whole file into buffer; false when it cannot be opened or read.
-bool ReadWhole(const QByteArray& path, std::vector<char>& buffer, size_t& nSize) {
+} // namespace
+
+char16_t* ReadContentUnits(const QString& strFolder, std::vector<char>& buffer, qsizetype& nUnits,
+                           struct stat* pStat) {
     // Regular files only, opened without waiting: a pipe named Content.txt never blocks.
     struct stat st;
-    const int fd = OpenRegularFd(path, &st);
+    const int fd = OpenRegularFd(QFile::encodeName(strFolder + u'/' + ScrapFiles::Content), &st);
     if (fd < 0)
-        return false;
+        return nullptr;
     // One byte more than the size says, so that a file that grew is noticed in one read.
-    size_t nWant = st.st_size > 0 ? static_cast<size_t>(st.st_size) + 1 : 4096;
+    const size_t nWant = static_cast<size_t>(st.st_size) + 2;
     if (buffer.size() < nWant)
         buffer.resize(nWant);
-    nSize = 0;
+    size_t nSize = 0;
     for (;;) {
         if (nSize == buffer.size())
             buffer.resize(buffer.size() * 2);
@@ -39,17 +41,31 @@ bool ReadWhole(const QByteArray& path, std::vector<char>& buffer, size_t& nSize)
             if (errno == EINTR)
                 continue;
             ::close(fd);
-            return false;
+            return nullptr;
         }
         if (n == 0)
             break;
         nSize += static_cast<size_t>(n);
     }
     ::close(fd);
-    return true;
+    if (pStat)
+        *pStat = st;
+    size_t nStart = 0;
+    if (nSize >= 2 && static_cast<unsigned char>(buffer[0]) == 0xFF &&
+        static_cast<unsigned char>(buffer[1]) == 0xFE)
+        nStart = 2;
+    nUnits = static_cast<qsizetype>((nSize - nStart) / 2);
+    // The buffer's start is aligned and nStart even, so the units can be worked on where they lie.
+    auto* pUnits = reinterpret_cast<char16_t*>(buffer.data() + nStart);
+#if Q_BYTE_ORDER == Q_BIG_ENDIAN
+    for (qsizetype i = 0; i < nUnits; ++i)
+        pUnits[i] = qFromLittleEndian(pUnits[i]);
+#endif
+    const qsizetype nNul = QStringView(pUnits, nUnits).indexOf(QChar(0));
+    if (nNul >= 0)
+        nUnits = nNul;
+    return pUnits;
 }
-
-} // namespace
 
 CTextMatcher::CTextMatcher(const QString& strPattern, bool bMatchCase)
     : m_strPattern(strPattern), m_bMatchCase(bMatchCase) {
@@ -127,24 +143,11 @@ bool CTextMatcher::Contains(QStringView text, std::vector<char16_t>& buffer) con
 int CTextMatcher::TestContentFile(const QString& strFolder) const {
     // One buffer per thread: the files are read one after another, mostly of similar size.
     thread_local std::vector<char> buffer;
-    size_t nSize = 0;
-    if (!ReadWhole(QFile::encodeName(strFolder + u'/' + ScrapFiles::Content), buffer, nSize))
+    qsizetype nUnits = 0;
+    char16_t* pUnits = ReadContentUnits(strFolder, buffer, nUnits);
+    if (!pUnits)
         return -1;
-    size_t nStart = 0;
-    if (nSize >= 2 && static_cast<unsigned char>(buffer[0]) == 0xFF &&
-        static_cast<unsigned char>(buffer[1]) == 0xFE)
-        nStart = 2;
-    const qsizetype nUnits = static_cast<qsizetype>((nSize - nStart) / 2);
-    // The buffer's start is aligned, so the units can be worked on where they lie.
-    auto* pUnits = reinterpret_cast<char16_t*>(buffer.data() + nStart);
-#if Q_BYTE_ORDER == Q_BIG_ENDIAN
-    for (qsizetype i = 0; i < nUnits; ++i)
-        pUnits[i] = qFromLittleEndian(pUnits[i]);
-#endif
-    QStringView text(pUnits, nUnits);
-    const qsizetype nNul = text.indexOf(QChar(0));
-    if (nNul >= 0)
-        text.truncate(nNul);
+    const QStringView text(pUnits, nUnits);
     if (m_bFoldFiles)
         FoldAsciiCase(pUnits, text.size());
     return IndexIn(text, 0) >= 0 ? 1 : 0;

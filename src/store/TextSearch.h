@@ -8,6 +8,14 @@
 #include <QStringView>
 #include <vector>
 
+struct stat;
+
+// The text of the scrap folder's Content.txt read into buffer (grown as needed): its UTF-16 units
+// after the byte order mark, up to the first NUL, in the machine's byte order; nullptr when it is
+// not a readable regular file (a pipe in its place never blocks). *pStat gets the file's status.
+char16_t* ReadContentUnits(const QString& strFolder, std::vector<char>& buffer, qsizetype& nUnits,
+                           struct stat* pStat = nullptr);
+
 class CTextMatcher {
 public:
     CTextMatcher(const QString& strPattern, bool bMatchCase);

@@ -1,6 +1,7 @@
 #include "ContentFiles.h"
 
 #include "store/ScrapStore.h"
+#include "store/TextSearch.h"
 
 #include <QFile>
 #include <QtEndian>
@@ -127,56 +128,15 @@ bool Scan(const QString& strRoot, const QString& strRel, std::vector<Entry>& ent
 
 bool Read(const QString& strFolder, std::vector<char>& buffer, const char16_t*& pText,
           size_t& nUnits, int64_t& nSize, int64_t& nMtimeNs) {
-    // Not blocking: a named pipe in the place of the file must not stop the reader.
-    const int fd = ::open(QFile::encodeName(strFolder + u'/' + ScrapFiles::Content).constData(),
-                          O_RDONLY | O_CLOEXEC | O_NONBLOCK);
-    if (fd < 0)
-        return false;
     struct stat st;
-    if (::fstat(fd, &st) != 0 || !S_ISREG(st.st_mode)) {
-        ::close(fd);
+    qsizetype nRead = 0;
+    const char16_t* pUnits = ReadContentUnits(strFolder, buffer, nRead, &st);
+    if (!pUnits)
         return false;
-    }
     nSize = int64_t(st.st_size);
     nMtimeNs = MtimeNs(st);
-    // One byte more than the size says, so that a file that grew is read whole in one go.
-    const size_t nWant = size_t(st.st_size) + 2;
-    if (buffer.size() < nWant)
-        buffer.resize(nWant);
-    size_t nRead = 0;
-    for (;;) {
-        if (nRead == buffer.size())
-            buffer.resize(buffer.size() * 2);
-        const ssize_t n = ::read(fd, buffer.data() + nRead, buffer.size() - nRead);
-        if (n < 0) {
-            if (errno == EINTR)
-                continue;
-            ::close(fd);
-            return false;
-        }
-        if (n == 0)
-            break;
-        nRead += size_t(n);
-    }
-    ::close(fd);
-    size_t nStart = 0;
-    if (nRead >= 2 && static_cast<unsigned char>(buffer[0]) == 0xFF &&
-        static_cast<unsigned char>(buffer[1]) == 0xFE)
-        nStart = 2;
-    nUnits = (nRead - nStart) / 2;
-    // The vector's storage is aligned for any type, and nStart is even.
-    auto* pUnits = reinterpret_cast<char16_t*>(buffer.data() + nStart);
-#if Q_BYTE_ORDER == Q_BIG_ENDIAN
-    for (size_t i = 0; i < nUnits; ++i)
-        pUnits[i] = qFromLittleEndian(pUnits[i]);
-#endif
-    for (size_t i = 0; i < nUnits; ++i) {
-        if (pUnits[i] == 0) {
-            nUnits = i;
-            break;
-        }
-    }
     pText = pUnits;
+    nUnits = size_t(nRead);
     return true;
 }
 
