@@ -327,19 +327,19 @@ void CDisplayLevels::HalveInto(const QImage& source, QImage& target, const QRect
     }
 }
 
-int CDisplayLevels::LevelForZoom(int nZoom) {
+int CDisplayLevels::LevelForZoom(double dZoom) {
     int n = 0;
-    while (n < LEVEL_COUNT && nZoom > 0 && (qint64(nZoom) << (n + 1)) <= 100)
+    while (n < LEVEL_COUNT && dZoom > 0 && dZoom * double(2 << n) <= 100.0)
         ++n;
     return n;
 }
 
-QImage CDisplayLevels::Shrink(const QImage& display, const QRect& rcSource, int nZoom,
-                              const QRect& rcShown) const {
-    if (nZoom <= 0 || nZoom >= 100 || rcShown.isEmpty() || rcSource.isEmpty() ||
+QImage CDisplayLevels::Shrink(const QImage& display, const QRect& rcSource, double dZoom,
+                              const QRect& rcShown, const QPointF& ptShift) const {
+    if (!(dZoom > 0) || dZoom >= 100 || rcShown.isEmpty() || rcSource.isEmpty() ||
         !IsFourBytes(display))
         return QImage();
-    const int n = LevelForZoom(nZoom);
+    const int n = LevelForZoom(dZoom);
     if (n > 0 && !IsCurrent(display))
         return QImage();
     const QImage& level = n == 0 ? display : m_levels[size_t(n)];
@@ -349,13 +349,13 @@ QImage CDisplayLevels::Shrink(const QImage& display, const QRect& rcSource, int 
 
     // Level coordinates: display pixel p lies at p / 2^n.
     const double dUnit = double(1 << n);
-    const double dScale = 100.0 / (double(nZoom) * dUnit);
+    const double dScale = 100.0 / (dZoom * dUnit);
     const std::vector<Taps> cols =
-        MakeTaps(rcShown.left(), rcShown.width(), rcSource.left() / dUnit, dScale,
-                 qMin(RectRight(rcInside) / dUnit, double(level.width())));
+        MakeTaps(rcShown.left(), rcShown.width(), rcSource.left() / dUnit + ptShift.x() * dScale,
+                 dScale, qMin(RectRight(rcInside) / dUnit, double(level.width())));
     const std::vector<Taps> rows =
-        MakeTaps(rcShown.top(), rcShown.height(), rcSource.top() / dUnit, dScale,
-                 qMin(RectBottom(rcInside) / dUnit, double(level.height())));
+        MakeTaps(rcShown.top(), rcShown.height(), rcSource.top() / dUnit + ptShift.y() * dScale,
+                 dScale, qMin(RectBottom(rcInside) / dUnit, double(level.height())));
     const int nColFirst = cols.front().nFirst;
     const int nColEnd = cols.back().nFirst + cols.back().nCount;
     const int nSpan = nColEnd - nColFirst;

@@ -3,6 +3,7 @@
 #include <QFutureWatcher>
 #include <QImage>
 #include <QObject>
+#include <QPointF>
 #include <QRect>
 #include <atomic>
 #include <memory>
@@ -55,15 +56,17 @@ public:
     // Level n, 1 = half size; null before the levels are made.
     const QImage& Level(int n) const;
 
-    // The view part rcShown of a state showing rcSource of display at nZoom (below 100), every
-    // pixel the average of the display area it covers: view pixel x covers display pixels
-    // rcSource.left + x * 100 / nZoom up to rcSource.left + (x + 1) * 100 / nZoom, likewise y.
-    // Null when the zoom needs levels that are not current. The picture lives in a buffer of
-    // this object, valid until the next Shrink.
-    QImage Shrink(const QImage& display, const QRect& rcSource, int nZoom,
-                  const QRect& rcShown) const;
-    // The level a shrink to nZoom reads from: the smallest one still at least as large.
-    static int LevelForZoom(int nZoom);
+    // The view part rcShown of a state showing rcSource of display at dZoom percent (below
+    // 100), every pixel the average of the display area it covers: view pixel x covers display
+    // pixels rcSource.left + (x + ptShift.x) * 100 / dZoom up to rcSource.left + (x + 1 +
+    // ptShift.x) * 100 / dZoom, likewise y. The zoom is in device pixels on a high-density
+    // screen (the view's zoom times the screen's ratio), and the shift the fraction of a device
+    // pixel that a scroll position leaves there. Null when the zoom needs levels that are not
+    // current. The picture lives in a buffer of this object, valid until the next Shrink.
+    QImage Shrink(const QImage& display, const QRect& rcSource, double dZoom, const QRect& rcShown,
+                  const QPointF& ptShift = QPointF()) const;
+    // The level a shrink to dZoom reads from: the smallest one still at least as large.
+    static int LevelForZoom(double dZoom);
     // Next level of source: each pixel the rounded average of the 2 x 2 pixels under it (the
     // last row and column repeat themselves on an odd size). Only rcTarget of target is made.
     static void HalveInto(const QImage& source, QImage& target, const QRect& rcTarget);

@@ -5,6 +5,7 @@
 #include "picture/CPictureCodec.h"
 
 #include <QPainter>
+#include <cmath>
 #include <cstring>
 
 namespace {
@@ -89,6 +90,89 @@ void DrawViewState(QPainter& dc, const QImage& display, const VIEWSTATE& state,
         dc.drawImage(QRectF(rcDest), display, QRectF(rcFrom));
 }
 
+// The same on a high-density target (dRatio device pixels per logical one), worked out in
+// device pixels so the screen's own pixels show picture detail: the view's zoom keeps its
+// meaning (picture pixels per logical pixel), the picture is drawn at zoom x ratio. A shrink
+// averages from the levels as above; an enlargement repeats pixels where every picture pixel
+// covers a whole number of device pixels, and is smooth elsewhere (at 1.5 a repeat would make
+// picture pixels alternately one and two device pixels wide).
+void DrawViewStateScaled(QPainter& dc, const QImage& display, const VIEWSTATE& state,
+                         const QSize& sizeClient, const QPoint& ptOrigin,
+                         const CDisplayLevels* pLevels, int nRowsReady, qreal dRatio) {
+    const QRect rcView = CSBImage::StateViewRect(state);
+    const QRect rcSource = state.rcSource & display.rect();
+    if (rcView.isEmpty() || rcSource.isEmpty() || state.nZoom <= 0)
+        return;
+    const double dZoom = double(state.nZoom) * dRatio; // device pixels per 100 picture pixels
+    const double dStep = 100.0 / dZoom;                // picture pixels per device pixel
+    const bool bLevels = pLevels && dZoom < 100;
+    if (bLevels && CDisplayLevels::LevelForZoom(dZoom) > 0 && pLevels->IsCurrent(display))
+        nRowsReady = qMin(nRowsReady, pLevels->RowsMade());
+    // Client device pixel i shows view device coordinate i + ptView.x (likewise y).
+    const QPointF ptView = (QPointF(ptOrigin) - QPointF(rcView.topLeft())) * dRatio;
+    const auto toClient = [&](double dViewDevice, bool bX) {
+        return int(std::lround(dViewDevice - (bX ? ptView.x() : ptView.y())));
+    };
+    const QRectF rcViewDevice(QPointF(0, 0), QSizeF(rcView.size()) * dRatio);
+    QRect rcDest =
+        RectFromEdges(toClient(0, true), toClient(0, false), toClient(rcViewDevice.right(), true),
+                      toClient(rcViewDevice.bottom(), false));
+    // Rows still arriving: a plain placeholder where they will be.
+    const qint64 nReady =
+        qBound(qint64(0), qint64(nRowsReady) - rcSource.top(), qint64(rcSource.height()));
+    const int nReadyBottom = qMin(RectBottom(rcDest), toClient(double(nReady) / dStep, false));
+    const QRect rcClientDevice(QPoint(0, 0), (QSizeF(sizeClient) * dRatio).toSize() + QSize(1, 1));
+    QRect rcPart = rcClientDevice;
+    // A repaint of a part (a pen stroke's) needs only that part of the picture.
+    if (dc.hasClipping() && dc.transform().isIdentity()) {
+        const QRectF rcClip = dc.clipBoundingRect();
+        rcPart &= QRectF(rcClip.topLeft() * dRatio, rcClip.size() * dRatio).toAlignedRect();
+    }
+    dc.save();
+    dc.resetTransform();
+    dc.scale(1 / dRatio, 1 / dRatio); // device pixels from here on
+    if (nReadyBottom < RectBottom(rcDest))
+        dc.fillRect(
+            RectFromEdges(rcDest.left(), nReadyBottom, RectRight(rcDest), RectBottom(rcDest)) &
+                rcPart,
+            kPlaceholder);
+    rcDest.setBottom(nReadyBottom - 1);
+    rcPart &= rcDest;
+    if (rcPart.isEmpty()) {
+        dc.restore();
+        return;
+    }
+    if (bLevels) {
+        const QPointF ptShown = QPointF(rcPart.topLeft()) + ptView;
+        const QPoint ptWhole(int(std::floor(ptShown.x())), int(std::floor(ptShown.y())));
+        const QImage shrunk = pLevels->Shrink(display, rcSource, dZoom,
+                                              QRect(ptWhole, rcPart.size()), ptShown - ptWhole);
+        if (!shrunk.isNull()) {
+            dc.drawImage(rcPart.topLeft(), shrunk);
+            dc.restore();
+            return;
+        }
+    }
+    // The picture part under rcPart, a few pixels wider so a smooth scale has its neighbours at
+    // the edges of a partial repaint, and where it lands in client device pixels.
+    const QRectF rcReadable(QPointF(rcSource.topLeft()), QSizeF(rcSource.width(), double(nReady)));
+    const auto toPicture = [&](const QPointF& ptClient) {
+        return QPointF(rcSource.topLeft()) + (ptClient + ptView) * dStep;
+    };
+    const QRectF rcFrom =
+        QRectF(toPicture(rcPart.topLeft()),
+               toPicture(QPointF(rcPart.topLeft()) + QPointF(rcPart.width(), rcPart.height())))
+            .adjusted(-2, -2, 2, 2) &
+        rcReadable;
+    const QRectF rcTo((rcFrom.topLeft() - QPointF(rcSource.topLeft())) / dStep - ptView,
+                      rcFrom.size() / dStep);
+    const double dWhole = dZoom / 100.0;
+    dc.setClipRect(rcPart, Qt::IntersectClip);
+    dc.setRenderHint(QPainter::SmoothPixmapTransform, dWhole != std::floor(dWhole));
+    dc.drawImage(rcTo, display, rcFrom);
+    dc.restore();
+}
+
 } // namespace
 
 void CPageRenderer::PaintShapes(QPainter& dc, const CSBImage& image, int nMode,
@@ -141,10 +225,19 @@ void CPageRenderer::PaintView(QPainter& dc, const CSBImage& image, const QSize& 
                               const QPoint& ptOrigin, const CShape* pSkip,
                               const CDisplayLevels* pLevels) {
     const QRect rcClient(QPoint(0, 0), sizeClient);
-    dc.fillRect(rcClient, kGreyField);
-    if (image.m_pDisplay)
-        DrawViewState(dc, *image.m_pDisplay, image.CurrentState(), rcClient,
-                      rcClient.translated(ptOrigin), pLevels, image.RowsReady());
+    const qreal dRatio = dc.device() ? dc.device()->devicePixelRatio() : 1.0;
+    if (dRatio == 1.0) {
+        dc.fillRect(rcClient, kGreyField);
+        if (image.m_pDisplay)
+            DrawViewState(dc, *image.m_pDisplay, image.CurrentState(), rcClient,
+                          rcClient.translated(ptOrigin), pLevels, image.RowsReady());
+    } else {
+        // Every device pixel, also the last ones a fractional ratio leaves at the edges.
+        dc.fillRect(QRectF(QPointF(0, 0), QSizeF(sizeClient) + QSizeF(1, 1)), kGreyField);
+        if (image.m_pDisplay)
+            DrawViewStateScaled(dc, *image.m_pDisplay, image.CurrentState(), sizeClient, ptOrigin,
+                                pLevels, image.RowsReady(), dRatio);
+    }
     if (image.Tool() == TOOL_RANGE)
         DrawSelection(dc, image, -ptOrigin, true);
     if (!image.m_pDisplay)

@@ -56,6 +56,6 @@ public:
 };
 
 inline qreal CShape::DeviceWidth(const QPainter& dc, qreal dWidth) {
-    const qreal dScale = qSqrt(qAbs(dc.transform().determinant()));
+    const qreal dScale = qSqrt(qAbs(dc.deviceTransform().determinant()));
     return dScale > 0 && dWidth * dScale < 1 ? 1 / dScale : dWidth;
 }

@@ -27,6 +27,7 @@
 #include <QTimer>
 #include <QWheelEvent>
 #include <climits>
+#include <cmath>
 #include <utility>
 
 namespace {
@@ -660,15 +661,25 @@ void CAllView::keyPressEvent(QKeyEvent* pEvent) {
     QAbstractScrollArea::keyPressEvent(pEvent);
 }
 
-void CAllView::RenderClient(QImage& image, const QRect& rcDirty) {
+void CAllView::RenderClient(QImage& image, const QRect& rcDirty, qreal dRatio) {
     const QSize sizeClient = viewport()->size();
     const QPoint ptOrigin = ScrollPosition();
+    if (!(dRatio > 0))
+        dRatio = viewport()->devicePixelRatioF();
+    // On a high-density screen the picture has the screen's pixels, not logical ones doubled;
+    // the painter keeps logical coordinates.
+    const QSize sizeDevice = dRatio == 1.0 ? sizeClient
+                                           : QSize(int(std::ceil(sizeClient.width() * dRatio)),
+                                                   int(std::ceil(sizeClient.height() * dRatio)));
+    const bool bSame = image.size() == sizeDevice && image.format() == QImage::Format_RGB32 &&
+                       image.devicePixelRatio() == dRatio;
     // Only the dirty part is painted again while the image still shows the same scroll
     // position; anything else repaints it all.
-    const bool bPart = !rcDirty.isEmpty() && image.size() == sizeClient &&
-                       image.format() == QImage::Format_RGB32 && ptOrigin == m_ptOrigin;
-    if (image.size() != sizeClient || image.format() != QImage::Format_RGB32)
-        image = QImage(sizeClient, QImage::Format_RGB32);
+    const bool bPart = !rcDirty.isEmpty() && bSame && ptOrigin == m_ptOrigin;
+    if (!bSame) {
+        image = QImage(sizeDevice, QImage::Format_RGB32);
+        image.setDevicePixelRatio(dRatio);
+    }
     if (image.isNull())
         return;
     m_ptOrigin = ptOrigin;
@@ -694,11 +705,17 @@ void CAllView::RenderClient(QImage& image, const QRect& rcDirty) {
 void CAllView::paintEvent(QPaintEvent* pEvent) {
     const QRect rcDirty = pEvent->rect();
     const bool bAll = rcDirty.contains(viewport()->rect()) || !m_bBackValid;
-    RenderClient(m_imgBack, bAll ? QRect() : rcDirty);
+    const qreal dRatio = viewport()->devicePixelRatioF();
+    // At a fractional ratio a logical rectangle's edges fall inside device pixels: a pixel more
+    // all round is painted so those pixels are whole.
+    const QRect rcPaint = bAll                           ? QRect()
+                          : dRatio == std::floor(dRatio) ? rcDirty
+                                                         : rcDirty.adjusted(-1, -1, 1, 1);
+    RenderClient(m_imgBack, rcPaint, dRatio);
     m_bBackValid = true;
     QPainter dc(viewport());
-    if (bAll)
-        dc.drawImage(0, 0, m_imgBack);
+    if (bAll || dRatio != 1.0)
+        dc.drawImage(0, 0, m_imgBack); // the painter is clipped to what needs painting
     else
         dc.drawImage(rcDirty.topLeft(), m_imgBack, rcDirty);
 }

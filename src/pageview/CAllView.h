@@ -95,8 +95,10 @@ public:
     // Whether a logical point lies on the picture (0 <= x < width, 0 <= y < height).
     bool IsInsidePicture(const QPoint& ptLogical) const;
     // Paints the client area into an image of the viewport's size (what a paint shows); with
-    // rcDirty, an image that already shows this scroll position is painted there only.
-    void RenderClient(QImage& image, const QRect& rcDirty = QRect());
+    // rcDirty, an image that already shows this scroll position is painted there only. The
+    // image has dRatio device pixels per logical one (0: the screen's), and its size in device
+    // pixels.
+    void RenderClient(QImage& image, const QRect& rcDirty = QRect(), qreal dRatio = 0);
     // The pre-shrunk levels of the shown display picture; waits for the ones being made.
     const CDisplayLevels& DisplayLevels() const { return m_levels; }
     void WaitForDisplayLevels() { m_levels.WaitForBuild(); }
