@@ -160,6 +160,37 @@ bool CSBImage::BeginLoad() {
     return true;
 }
 
+bool CSBImage::TakePicture(QImage picture) {
+    StopLoad();
+    emit displayReleasing();
+    LeavePictureToCache();
+    ResetState();
+    m_bPristine = false;
+    m_pPicture = std::make_unique<QImage>(std::move(picture));
+    m_bReady = PrepareDisplay() ? 1 : 0;
+    m_bLoaded = m_bReady;
+    if (!m_bReady) {
+        Changed();
+        return false;
+    }
+    m_nZoom = 100;
+    m_bSaved = 1;
+    MarkSaved();
+    emit extentTaken();
+    emit loadFinished(true);
+    return true;
+}
+
+void CSBImage::PaintOnDisplay(const QRect& rcDisplay, const std::function<void(QPainter&)>& paint) {
+    if (!m_pDisplay)
+        return;
+    {
+        QPainter dc(m_pDisplay);
+        paint(dc);
+    }
+    DisplayChanged(rcDisplay);
+}
+
 void CSBImage::WaitForLoad() {
     if (m_pLoader && m_pLoader->IsRunning())
         m_pLoader->WaitForFinished();

@@ -11,6 +11,7 @@
 #include <QObject>
 #include <QRect>
 #include <QString>
+#include <functional>
 #include <list>
 #include <memory>
 #include <vector>
@@ -185,7 +186,6 @@ public:
     CSelectionRect m_selection;
     int m_nViewState = 0;
     int m_nPrevViewState = 0;
-    std::unique_ptr<QImage> m_pPicture;
     int m_bLoaded = 0;
     int m_bReady = 0;
     int m_bSaved = 0;
@@ -201,11 +201,16 @@ public:
     POSITION m_posUndo = nullptr;
     POSITION m_posRedo = nullptr;
 
-    // The display picture at 100 % on which range edits are made: the loaded picture's own
-    // pixels (32 bits), since a second copy of a tall page would double the memory. Range edits
-    // keep in their history entries what they changed. Nobody else may hold a shared copy of it
-    // for long: a write would then copy the whole page.
-    QImage* m_pDisplay = nullptr;
+    // The picture as loaded (null until it is whole, and when refused).
+    const QImage* Picture() const { return m_pPicture.get(); }
+    // The display picture (see m_pDisplay); null before a load and when refused.
+    const QImage* Display() const { return m_pDisplay; }
+    // Paints on the display picture in display coordinates and reports rcDisplay changed. The
+    // history does not hold it and the page is not marked: SetModified is the caller's.
+    void PaintOnDisplay(const QRect& rcDisplay, const std::function<void(QPainter&)>& paint);
+    // Shows a picture made in memory as a loaded one (saved, at 100 %, no cut-out); m_strPath
+    // stays. False when it cannot be shown (empty, too large).
+    bool TakePicture(QImage picture);
     // Counts up whenever the display's pixels change or the display is replaced: what is made
     // from the display knows by it whether it is still current.
     quint64 DisplayGeneration() const { return m_nDisplayGeneration; }
@@ -266,6 +271,13 @@ signals:
     void errorOccurred(const QString& strMessage);
 
 private:
+    std::unique_ptr<QImage> m_pPicture;
+    // The display picture at 100 % on which range edits are made: the loaded picture's own
+    // pixels (32 bits), since a second copy of a tall page would double the memory. Range edits
+    // keep in their history entries what they changed. Nobody else may hold a shared copy of it
+    // for long: a write would then copy the whole page.
+    QImage* m_pDisplay = nullptr;
+
     int m_nTool = TOOL_NONE;
     int m_bAnnotate = 1;
     int m_nZoom = 100;

@@ -10,12 +10,12 @@ CSBImage* CPageCommands::Image() const {
 
 bool CPageCommands::IsLoaded() const {
     const CSBImage* pImage = Image();
-    return pImage && pImage->m_bReady && pImage->m_pPicture;
+    return pImage && pImage->m_bReady && pImage->Picture();
 }
 
 bool CPageCommands::IsShown() const {
     const CSBImage* pImage = Image();
-    return pImage && pImage->m_bReady && pImage->m_pDisplay;
+    return pImage && pImage->m_bReady && pImage->Display();
 }
 
 bool CPageCommands::OnUpdateTool(int nID, CCmdUI& cmdUI) {

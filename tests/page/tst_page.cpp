@@ -181,7 +181,7 @@ void TestPage::loadByExtension() {
     QCOMPARE(pair.Load(strPath), loads);
     QCOMPARE(pair.pImage->m_bReady, loads ? 1 : 0);
     QCOMPARE(pair.pImage->m_bLoaded, loads ? 1 : 0);
-    QCOMPARE(bool(pair.pImage->m_pPicture), loads);
+    QCOMPARE(bool(pair.pImage->Picture()), loads);
     QCOMPARE(pair.pView->m_sizeExtent, loads ? QSize(64, 48) : QSize(0, 0));
     if (loads) {
         QCOMPARE(pair.pImage->Zoom(), 100);
@@ -245,8 +245,8 @@ void TestPage::badFiles() {
     QVERIFY(!pair.Load(strPath));
     QCOMPARE(pair.pImage->m_bReady, 0);
     QCOMPARE(pair.pImage->m_bLoaded, 0);
-    QVERIFY(!pair.pImage->m_pPicture);
-    QCOMPARE(pair.pImage->m_pDisplay, nullptr);
+    QVERIFY(!pair.pImage->Picture());
+    QCOMPARE(pair.pImage->Display(), nullptr);
     QCOMPARE(pair.pView->m_sizeExtent, QSize(0, 0));
     QCOMPARE(CPrompt::Log(), tooLarge ? QStringList{kTooLarge} : QStringList());
     // An unloaded picture refuses to save and leaves the file as it was.
@@ -321,7 +321,7 @@ void TestPage::jpegWithoutEndMarker() {
         return;
     // The same pixels as the file with its end marker.
     const QImage expected = QImage::fromData(whole, "jpeg").convertToFormat(QImage::Format_RGB32);
-    QCOMPARE(pair.pImage->m_pPicture->convertToFormat(QImage::Format_RGB32), expected);
+    QCOMPARE(pair.pImage->Picture()->convertToFormat(QImage::Format_RGB32), expected);
     QCOMPARE(pair.pView->m_sizeExtent, QSize(160, 120));
 }
 
@@ -841,7 +841,7 @@ void TestPage::saveWithoutShapesIsDisplayCutOut() {
     view.SetZoom(300);
     QVERIFY(pair.pImage->SavePicture());
     QCOMPARE(QImage(strPath).convertToFormat(QImage::Format_RGB32),
-             image.m_pDisplay->copy(17, 23, 120, 250));
+             image.Display()->copy(17, 23, 120, 250));
     QVERIFY(CPrompt::Log().isEmpty());
 }
 
@@ -863,7 +863,7 @@ void TestPage::saveDrawsOnlyVisibleShapes() {
     QCOMPARE(saved.pixel(100, 50), qRgb(0, 0, 0));
     QCOMPARE(saved.pixel(100, 120), picture.pixel(100, 120));
     // The display itself never takes the shapes.
-    QCOMPARE(*pair.pImage->m_pDisplay, picture);
+    QCOMPARE(*pair.pImage->Display(), picture);
 }
 
 void TestPage::saveFormats_data() {
@@ -908,7 +908,7 @@ void TestPage::saveFormats() {
         int nMaxDiff = 0;
         for (int y = 0; y < back.height(); ++y)
             for (int x = 0; x < back.width(); ++x) {
-                const QRgb a = back.pixel(x, y), b = pair.pImage->m_pDisplay->pixel(x, y);
+                const QRgb a = back.pixel(x, y), b = pair.pImage->Display()->pixel(x, y);
                 nMaxDiff = std::max({nMaxDiff, qAbs(qRed(a) - qRed(b)), qAbs(qGreen(a) - qGreen(b)),
                                      qAbs(qBlue(a) - qBlue(b))});
             }

@@ -130,9 +130,9 @@ private slots:
         QString strShown;
         for (int i = 0; i < 3; ++i) {
             const bool bShown =
-                erases ? AllWhite(*image.m_pDisplay, rcs[i]) : pShapes[i]->m_bVisible != 0;
+                erases ? AllWhite(*image.Display(), rcs[i]) : pShapes[i]->m_bVisible != 0;
             if (erases && !bShown)
-                QVERIFY(SamePixels(*image.m_pDisplay, rcs[i], m_original, rcs[i].topLeft()));
+                QVERIFY(SamePixels(*image.Display(), rcs[i], m_original, rcs[i].topLeft()));
             strShown += bShown ? QLatin1Char('1') : QLatin1Char('0');
         }
         QCOMPARE(strShown, shown);
@@ -217,18 +217,18 @@ private slots:
         MouseDrag(pViewport, {{40, 40}, {90, 60}, {140, 90}});
         QCOMPARE(image.m_selection.m_rect, QRect(120, 70, 60, 40));
         QVERIFY(image.m_selection.HasLifted());
-        QVERIFY(AllWhite(*image.m_pDisplay, from));
+        QVERIFY(AllWhite(*image.Display(), from));
         QCOMPARE(image.m_history.size(), size_t(1));
         // The lifted pixels are shown where the selection is.
         MousePress(pViewport, {195, 135});
         MouseRelease(pViewport, {195, 135});
         QVERIFY(!image.m_selection.HasLifted());
-        const QImage& display = *image.m_pDisplay;
+        const QImage& display = *image.Display();
         QVERIFY(SamePixels(display, QRect(to, from.size()), m_original, from.topLeft()));
         QVERIFY(AllWhite(display, from));
         QCOMPARE(image.m_history.size(), size_t(1));
         image.Undo();
-        QCOMPARE(*image.m_pDisplay, m_original);
+        QCOMPARE(*image.Display(), m_original);
         image.Redo();
         QVERIFY(SamePixels(display, QRect(to, from.size()), m_original, from.topLeft()));
         QVERIFY(AllWhite(display, from));
@@ -272,12 +272,12 @@ private slots:
         MouseDrag(pViewport, {{32, 32}, {102, 102}});
         QCOMPARE(image.m_selection.m_rect, QRect(20, 20, 80, 80));
         MouseDrag(pViewport, {{300, 300}}); // drops
-        const QImage& display = *image.m_pDisplay;
+        const QImage& display = *image.Display();
         for (const int k : {0, 5, 17, 39})
             QCOMPARE(display.pixel(20 + 2 * k, 20 + 2 * k), m_original.pixel(20 + k, 20 + k));
         QCOMPARE(image.m_history.size(), size_t(1));
         image.Undo();
-        QCOMPARE(*image.m_pDisplay, m_original);
+        QCOMPARE(*image.Display(), m_original);
     }
 
     // Erasing a lifted and moved range discards the moved pixels; where they came from stays
@@ -298,12 +298,12 @@ private slots:
         QTest::keyClick(&view, Qt::Key_Delete);
         QVERIFY(image.m_selection.IsEmpty());
         QVERIFY(!image.m_selection.HasLifted());
-        QVERIFY(AllWhite(*image.m_pDisplay, QRect(20, 20, 60, 40)));
-        QVERIFY(SamePixels(*image.m_pDisplay, QRect(220, 120, 60, 40), m_original, {220, 120}));
+        QVERIFY(AllWhite(*image.Display(), QRect(20, 20, 60, 40)));
+        QVERIFY(SamePixels(*image.Display(), QRect(220, 120, 60, 40), m_original, {220, 120}));
         QCOMPARE(image.m_history.size(), size_t(2));
         image.Undo();
         image.Undo();
-        QCOMPARE(*image.m_pDisplay, m_original);
+        QCOMPARE(*image.Display(), m_original);
     }
 
     // Erase and copy act on the picture pixels under the selection as it is seen at the zoom.
@@ -330,7 +330,7 @@ private slots:
         QCOMPARE(pClipboard->image().convertToFormat(QImage::Format_RGB32),
                  m_original.copy(pixels));
         pair.pView->EraseRange();
-        const QImage& display = *image.m_pDisplay;
+        const QImage& display = *image.Display();
         QVERIFY(AllWhite(display, pixels));
         QVERIFY(display.pixel(pixels.right() + 1, pixels.top()) != kWhite);
         QVERIFY(display.pixel(pixels.left(), pixels.bottom() + 1) != kWhite);
@@ -439,11 +439,11 @@ private slots:
         QVERIFY(!image.m_selection.HasLifted());
         QCOMPARE(image.m_selection.m_rect, QRect(20, 20, 60, 40));
         QVERIFY(image.m_history.empty());
-        QCOMPARE(*image.m_pDisplay, m_original);
+        QCOMPARE(*image.Display(), m_original);
         image.EraseRange();
         QCOMPARE(CPrompt::Log().size(), 2);
         QVERIFY(image.m_history.empty());
-        QCOMPARE(*image.m_pDisplay, m_original);
+        QCOMPARE(*image.Display(), m_original);
     }
 
     // An erase keeps only its own rectangle: past 256 erases every one still undoes, and
@@ -456,16 +456,16 @@ private slots:
         for (int i = 0; i < kErases; ++i)
             EraseLogical(image, QRect((i % 30) * 20, (i / 30) * 20, 10, 10));
         QCOMPARE(image.m_nKeptBytes, qint64(kErases) * 10 * 10 * 4);
-        QVERIFY(AllWhite(*image.m_pDisplay, QRect(580, 180, 10, 10)));
+        QVERIFY(AllWhite(*image.Display(), QRect(580, 180, 10, 10)));
         for (int i = 0; i < kErases; ++i)
             image.Undo();
         QVERIFY(!image.m_posUndo);
-        QCOMPARE(*image.m_pDisplay, m_original);
+        QCOMPARE(*image.Display(), m_original);
         for (int i = 0; i < kErases; ++i)
             image.Redo();
-        QVERIFY(AllWhite(*image.m_pDisplay, QRect(0, 0, 10, 10)));
-        QVERIFY(AllWhite(*image.m_pDisplay, QRect(580, 180, 10, 10)));
-        QCOMPARE(image.m_pDisplay->pixel(15, 15), m_original.pixel(15, 15));
+        QVERIFY(AllWhite(*image.Display(), QRect(0, 0, 10, 10)));
+        QVERIFY(AllWhite(*image.Display(), QRect(580, 180, 10, 10)));
+        QCOMPARE(image.Display()->pixel(15, 15), m_original.pixel(15, 15));
     }
 
     // A cut-out beyond the first 1000 view states still works and steps back and forth.
@@ -655,7 +655,7 @@ private slots:
                  m_original.copy(pixels));
         QTest::keyClick(&view, Qt::Key_Delete);
         QVERIFY(image.m_selection.IsEmpty());
-        const QImage& display = *image.m_pDisplay;
+        const QImage& display = *image.Display();
         QVERIFY(AllWhite(display, pixels));
         QCOMPARE(display.copy(0, 0, pixels.left(), 400), m_original.copy(0, 0, pixels.left(), 400));
         if (RectRight(pixels) < 600)
@@ -666,7 +666,7 @@ private slots:
         QCOMPARE(display.pixel(pixels.left(), pixels.top() - 1),
                  m_original.pixel(pixels.left(), pixels.top() - 1));
         image.Undo();
-        QCOMPARE(*image.m_pDisplay, m_original);
+        QCOMPARE(*image.Display(), m_original);
     }
 
     // Esc lets a band go and a new band replaces the selection (dropping lifted pixels where
@@ -712,7 +712,7 @@ private slots:
         QTest::keyClick(&view, Qt::Key_Left, Qt::ShiftModifier);
         QVERIFY(!image.m_selection.HasLifted());
         QVERIFY(image.m_selection.IsEmpty());
-        QVERIFY(SamePixels(*image.m_pDisplay, QRect(49, nScroll + 149, 10, 100), tall,
+        QVERIFY(SamePixels(*image.Display(), QRect(49, nScroll + 149, 10, 100), tall,
                            {149, nScroll + 149}));
 
         // Choosing another tool takes the band away.
@@ -757,10 +757,10 @@ private slots:
         MouseDrag(pViewport, {{40, 40}, {140, 40}});
         pair.pView->SetZoom(50);
         QVERIFY(image.m_selection.IsEmpty());
-        QVERIFY(SamePixels(*image.m_pDisplay, QRect(120, 20, 60, 40), m_original, {20, 20}));
-        QVERIFY(AllWhite(*image.m_pDisplay, QRect(20, 20, 60, 40)));
+        QVERIFY(SamePixels(*image.Display(), QRect(120, 20, 60, 40), m_original, {20, 20}));
+        QVERIFY(AllWhite(*image.Display(), QRect(20, 20, 60, 40)));
         image.Undo();
-        QCOMPARE(*image.m_pDisplay, m_original);
+        QCOMPARE(*image.Display(), m_original);
     }
 
     // Range edits tell which display pixels changed, so pictures made from the display can be

@@ -25,7 +25,7 @@ QRect Band(const QPoint& ptStart, const QPoint& pt) {
 
 // The picture pixels the current view state shows.
 QRect PageRect(const CSBImage& image) {
-    return image.m_pDisplay ? image.CurrentState().rcSource & image.m_pDisplay->rect() : QRect();
+    return image.Display() ? image.CurrentState().rcSource & image.Display()->rect() : QRect();
 }
 
 // A keyboard band's side from the anchor a: the distance d the arrows moved, at least kMin,
