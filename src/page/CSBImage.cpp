@@ -42,6 +42,10 @@ VIEWSTATE& CSBImage::CurrentState() {
     return m_states[size_t(qBound(0, m_nViewState, int(m_states.size()) - 1))];
 }
 
+const VIEWSTATE& CSBImage::State(int nState) const {
+    return m_states[size_t(qBound(0, nState, int(m_states.size()) - 1))];
+}
+
 QRect CSBImage::StateViewRect(const VIEWSTATE& state) {
     return state.nZoom == state.nCutZoom ? state.rcCut : state.rcView;
 }

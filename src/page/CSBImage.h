@@ -86,6 +86,15 @@ public:
     // Pushes the view state that shows rcCut (logical, inside the extent) of the current one;
     // records it. False for an empty rectangle.
     bool PushCutout(const QRect& rcCut);
+    // Shows a state above the current one, as a cut-out does, but records nothing.
+    void PushViewState(const VIEWSTATE& state);
+    // Index of the state shown, of the highest one a step forward reaches, and a state by index
+    // (clamped to those held).
+    int ViewState() const { return m_nViewState; }
+    int TopState() const { return m_nTopState; }
+    const VIEWSTATE& State(int nState) const;
+    // The last cut-out asked for (logical, as the user drew it).
+    QRect LastCutout() const { return m_rcCutout; }
     // Undo and redo of a range erase: lifted pixels are dropped and the selection cleared first.
     void BitmapBack(CEraseItem& item);
     void BitmapForward(CEraseItem& item);
@@ -184,8 +193,6 @@ public:
 
     QString m_strPath;
     CSelectionRect m_selection;
-    int m_nViewState = 0;
-    int m_nPrevViewState = 0;
     int m_bLoaded = 0;
     int m_bReady = 0;
     int m_bSaved = 0;
@@ -218,9 +225,6 @@ public:
     // erase is refused with the message instead of taking the machine's memory.
     qint64 m_nKeptBytes = 0;
     static qint64 s_nKeptLimit;
-    std::vector<VIEWSTATE> m_states = std::vector<VIEWSTATE>(VIEWSTATE_COUNT);
-    int m_nTopState = 0;
-    QRect m_rcCutout; // last cut-out rectangle, logical
 
 private:
     template <class T> std::vector<T*> ShapesOfKind(int nKind) const {
@@ -277,6 +281,14 @@ private:
     // keep in their history entries what they changed. Nobody else may hold a shared copy of it
     // for long: a write would then copy the whole page.
     QImage* m_pDisplay = nullptr;
+
+    std::vector<VIEWSTATE> m_states = std::vector<VIEWSTATE>(VIEWSTATE_COUNT);
+    int m_nViewState = 0;
+    int m_nPrevViewState = 0;
+    int m_nTopState = 0;
+    QRect m_rcCutout; // last cut-out rectangle, logical
+    // Puts a state above the current one and shows it (no signal).
+    void PutState(const VIEWSTATE& state);
 
     int m_nTool = TOOL_NONE;
     int m_bAnnotate = 1;

@@ -93,7 +93,7 @@ bool CPageCommands::OnUpdate(int nID, CCmdUI& cmdUI) {
         cmdUI.Enable(pImage && pImage->m_posRedo && bLoaded);
         return true;
     case ID_VIEW_STEP_BACK:
-        cmdUI.Enable(pImage && pImage->m_bReady && pImage->m_nViewState > 0);
+        cmdUI.Enable(pImage && pImage->m_bReady && pImage->ViewState() > 0);
         return true;
     case ID_RANGE_COPY:
     case ID_RANGE_ERASE:

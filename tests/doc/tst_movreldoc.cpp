@@ -374,7 +374,7 @@ private slots:
         QVERIFY(h.Run(ID_VIEW_STEP_BACK));
         QCOMPARE(h.m_frame.m_strZoom, QStringLiteral("50%"));
         QVERIFY(h.Run(ID_VIEW_STEP_FORWARD));
-        QCOMPARE(pImage->m_nViewState, 1);
+        QCOMPARE(pImage->ViewState(), 1);
         QCOMPARE(h.m_frame.m_strZoom, QStringLiteral("100%"));
     }
 

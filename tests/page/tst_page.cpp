@@ -186,7 +186,7 @@ void TestPage::loadByExtension() {
     if (loads) {
         QCOMPARE(pair.pImage->Zoom(), 100);
         QCOMPARE(pair.pImage->m_bSaved, 1);
-        QCOMPARE(pair.pImage->m_states[0].rcSource, QRect(0, 0, 64, 48));
+        QCOMPARE(pair.pImage->State(0).rcSource, QRect(0, 0, 64, 48));
     }
     QVERIFY(CPrompt::Log().isEmpty());
 }
@@ -454,11 +454,11 @@ void TestPage::zoomSequenceExtents() {
     CAllView& view = *pair.pView;
     CSBImage& image = *pair.pImage;
     if (!cut.isEmpty()) {
-        VIEWSTATE& state = image.m_states[1];
+        VIEWSTATE state;
         state.nZoom = state.nCutZoom = cutZoom;
         state.rcView = state.rcCut = cut;
         state.rcSource = QRect(10, 20, cut.width() * 100 / cutZoom, cut.height() * 100 / cutZoom);
-        image.m_nViewState = image.m_nTopState = 1;
+        image.PushViewState(state);
         view.UpdateExtent();
     }
     for (int i = 0; i < zooms.size(); ++i) {
@@ -833,10 +833,10 @@ void TestPage::saveWithoutShapesIsDisplayCutOut() {
     // With a cut-out it is the cut-out of the display picture, whatever the zoom.
     CAllView& view = *pair.pView;
     CSBImage& image = *pair.pImage;
-    VIEWSTATE& state = image.m_states[1];
+    VIEWSTATE state;
     state.rcSource = QRect(17, 23, 120, 250);
     state.rcView = state.rcCut = QRect(0, 0, 120, 250);
-    image.m_nViewState = image.m_nTopState = 1;
+    image.PushViewState(state);
     view.UpdateExtent();
     view.SetZoom(300);
     QVERIFY(pair.pImage->SavePicture());

@@ -111,10 +111,10 @@ private slots:
         CSBImage image;
         image.m_strPath = strPath;
         QVERIFY(image.LoadPicture());
-        VIEWSTATE& state = image.m_states[1];
+        VIEWSTATE state;
         state.rcSource = QRect(40, 30, 100, 80);
         state.rcView = state.rcCut = QRect(0, 0, 100, 80);
-        image.m_nViewState = image.m_nTopState = 1;
+        image.PushViewState(state);
         // Over picture pixels (60, 40)..(100, 40): (20, 10)..(60, 10) of the cut-out.
         PlaceStroke(image, {60, 40}, {100, 40});
         const QString strOut = m_dir.filePath("cut-out.bmp");
@@ -133,7 +133,7 @@ private slots:
         display.fill(Qt::white);
         CSBImage image;
         QVERIFY(image.TakePicture(display));
-        QCOMPARE(image.m_states[0].rcSource, display.rect());
+        QCOMPARE(image.State(0).rcSource, display.rect());
         SetCurrentPenKind(1); // black thick
         PlaceStroke(image, {0, 20}, {59, 20});
         SetCurrentPenKind(7); // eraser over it

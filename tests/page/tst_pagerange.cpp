@@ -477,15 +477,15 @@ private slots:
         QVERIFY(image.PushCutout(QRect(1, 0, 599, 400)));
         for (int i = 1; i < kCuts; ++i)
             QVERIFY(image.PushCutout(QRect(0, 0, 599, 400)));
-        QCOMPARE(image.m_nViewState, kCuts);
+        QCOMPARE(image.ViewState(), kCuts);
         QCOMPARE(image.Extent(), QSize(599, 400));
         QCOMPARE(image.CurrentState().rcSource, QRect(1, 0, 599, 400));
         for (int i = 0; i < kCuts; ++i)
             image.Undo();
-        QCOMPARE(image.m_nViewState, 0);
+        QCOMPARE(image.ViewState(), 0);
         QCOMPARE(image.Extent(), QSize(600, 400));
         image.StepForward();
-        QCOMPARE(image.m_nViewState, 1);
+        QCOMPARE(image.ViewState(), 1);
     }
 
     // The cut-out: the band pushes a view state measured at the zoom it was drawn at.
@@ -518,8 +518,8 @@ private slots:
         QCOMPARE(client.pixel(130, 60), plain.pixel(130, 60));
         QVERIFY(panes.contains(QVariantList{int(ID_PANE_RANGE_SIZE), 100, 60}));
         MouseRelease(pViewport, {120, 90});
-        QCOMPARE(image.m_nViewState, 1);
-        QCOMPARE(image.m_rcCutout, QRect(20, 30, 100, 60));
+        QCOMPARE(image.ViewState(), 1);
+        QCOMPARE(image.LastCutout(), QRect(20, 30, 100, 60));
         QCOMPARE(image.CurrentState().rcSource, source);
         QCOMPARE(image.CurrentState().nZoom, zoom);
         QCOMPARE(image.Extent(), QSize(100, 60));
@@ -543,7 +543,7 @@ private slots:
         CSBImage& image = *pair.pImage;
         image.SetAnnotate(0);
         MouseDrag(pair.pView->viewport(), {{50, 50}, {90, 90}, end});
-        QCOMPARE(image.m_nViewState, 0);
+        QCOMPARE(image.ViewState(), 0);
         QVERIFY(image.m_history.empty());
         QCOMPARE(image.Extent(), QSize(600, 400));
     }
@@ -569,14 +569,14 @@ private slots:
         QTest::keyClick(&view, Qt::Key_F5);
         QCOMPARE(image.Extent(), QSize(300, 200));
         QTest::keyClick(&view, Qt::Key_F5);
-        QCOMPARE(image.m_nViewState, 0);
+        QCOMPARE(image.ViewState(), 0);
         QCOMPARE(image.Extent(), QSize(600, 400));
         QTest::keyClick(&view, Qt::Key_F6);
         QTest::keyClick(&view, Qt::Key_F6);
-        QCOMPARE(image.m_nViewState, 2);
+        QCOMPARE(image.ViewState(), 2);
         QCOMPARE(image.Extent(), QSize(100, 50));
         QTest::keyClick(&view, Qt::Key_F6);
-        QCOMPARE(image.m_nViewState, 2);
+        QCOMPARE(image.ViewState(), 2);
         QCOMPARE(image.m_history.size(), size_t(2)); // steps record nothing
     }
 

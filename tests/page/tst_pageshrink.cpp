@@ -143,10 +143,10 @@ void TestPageShrink::shownPixelsAverageTheirArea() {
     CSBImage& image = *pair.pImage;
     const QRect rcSource = source.isEmpty() ? picture.rect() : source;
     if (!source.isEmpty()) {
-        VIEWSTATE& state = image.m_states[1];
+        VIEWSTATE state;
         state.rcSource = source;
         state.rcView = state.rcCut = QRect(QPoint(0, 0), source.size());
-        image.m_nViewState = image.m_nTopState = 1;
+        image.PushViewState(state);
         view.UpdateExtent();
     }
     view.SetZoom(zoom);

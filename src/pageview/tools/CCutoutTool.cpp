@@ -93,7 +93,6 @@ void CCutoutTool::Release(CSBImage& image, const CToolEvent& event) {
     m_view.viewport()->update();
     if (rcCut.isEmpty())
         return;
-    image.m_rcCutout = rcCut;
     image.PushCutout(rcCut);
 }
 
