@@ -137,7 +137,7 @@ long ResidentKB() {
 // A range erase through the view, as the Delete key of the range tool does it.
 void EraseRange(Page& page) {
     page.image.SetTool(TOOL_RANGE);
-    page.image.m_selection.m_rect = kErased;
+    page.image.SetSelectionRect(kErased);
     page.view.EraseRange();
 }
 

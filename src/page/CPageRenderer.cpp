@@ -169,7 +169,7 @@ void CPageRenderer::PaintView(QPainter& dc, const CSBImage& image, const QSize& 
 
 void CPageRenderer::DrawSelection(QPainter& dc, const CSBImage& image, const QPoint& ptOffset,
                                   bool bFrame) {
-    const CSelectionRect& sel = image.m_selection;
+    const CSelectionRect& sel = image.Selection();
     if (sel.IsEmpty())
         return;
     const QRect rc = sel.NormalizedRect().translated(ptOffset);

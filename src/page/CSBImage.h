@@ -122,6 +122,10 @@ public:
     // Keeps the display's pixels of rc in the erase entry within the picture's budget; false
     // (and the message shown) when they do not fit.
     bool KeepPixels(CEraseItem& item, const QRect& rc);
+    // The range selection; its rectangle is logical (current view state).
+    const CSelectionRect& Selection() const { return m_selection; }
+    // Places, moves or resizes the selection (lifted pixels go with it); tells listeners.
+    void SetSelectionRect(const QRect& rcLogical);
     void ClearSelection();
     // Paints lifted pixels into the display where the selection shows them.
     void DropLifted();
@@ -192,7 +196,6 @@ public:
     void ChangedOutsideHistory();
 
     QString m_strPath;
-    CSelectionRect m_selection;
     int m_bLoaded = 0;
     int m_bReady = 0;
     int m_bSaved = 0;
@@ -259,6 +262,8 @@ signals:
     void extentChanged();
     // Every shape is about to go: drag state that points at shapes must be dropped.
     void shapesCleared();
+    // The range selection was placed, moved, resized or cleared.
+    void selectionChanged();
     // The tool or the mode changed.
     void toolChanged(int nTool);
     void annotateChanged(int bAnnotate);
@@ -275,6 +280,7 @@ signals:
     void errorOccurred(const QString& strMessage);
 
 private:
+    CSelectionRect m_selection;
     std::unique_ptr<QImage> m_pPicture;
     // The display picture at 100 % on which range edits are made: the loaded picture's own
     // pixels (32 bits), since a second copy of a tall page would double the memory. Range edits

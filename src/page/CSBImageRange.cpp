@@ -76,11 +76,20 @@ QRect CSBImage::LiftedTarget() const {
     return rcTarget;
 }
 
+void CSBImage::SetSelectionRect(const QRect& rcLogical) {
+    if (rcLogical == m_selection.m_rect)
+        return;
+    m_selection.m_rect = rcLogical;
+    emit selectionChanged();
+}
+
 void CSBImage::ClearSelection() {
     const bool bWasShown = !m_selection.IsEmpty() || m_selection.HasLifted();
     m_selection.Clear();
-    if (bWasShown)
+    if (bWasShown) {
         Changed();
+        emit selectionChanged();
+    }
 }
 
 void CSBImage::DropLifted() {

@@ -157,6 +157,8 @@ void CAllView::SetImage(CSBImage* pImage) {
         }
     });
     connect(pImage, &CSBImage::areaChanged, this, &CAllView::OnAreaChanged);
+    // The range selection is drawn with its handles over the page.
+    connect(pImage, &CSBImage::selectionChanged, this, [this] { viewport()->update(); });
     connect(pImage, &CSBImage::errorOccurred, this, &CAllView::ReportError);
     // Another tool or mode ends the typing in an open text box (its text is kept) and any
     // drag in progress, and the page is shown with the new tool's marks.
@@ -747,7 +749,7 @@ QCursor CAllView::CursorForPoint(const QPoint& ptWindow) const {
     case TOOL_TEXTBOX:
         return m_curDraw;
     case TOOL_RANGE: {
-        const CSelectionRect& sel = m_pImage->m_selection;
+        const CSelectionRect& sel = m_pImage->Selection();
         if (sel.IsEmpty())
             return m_curDraw;
         // The selection is kept in logical coordinates; hit-test it where it is on screen.
@@ -913,9 +915,9 @@ void CAllView::EraseRange() {
 
 bool CAllView::IsPicturePopupPoint(const QPoint& ptWindow) const {
     if (!m_pImage || !m_pImage->Annotate() || m_pImage->Tool() != TOOL_RANGE ||
-        m_pImage->m_selection.IsEmpty())
+        m_pImage->Selection().IsEmpty())
         return false;
-    return m_pImage->m_selection.NormalizedRect().contains(WindowToLogical(ptWindow));
+    return m_pImage->Selection().NormalizedRect().contains(WindowToLogical(ptWindow));
 }
 
 void CAllView::contextMenuEvent(QContextMenuEvent* pEvent) {

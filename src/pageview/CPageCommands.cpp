@@ -97,7 +97,7 @@ bool CPageCommands::OnUpdate(int nID, CCmdUI& cmdUI) {
         return true;
     case ID_RANGE_COPY:
     case ID_RANGE_ERASE:
-        cmdUI.Enable(pImage && pImage->Tool() == TOOL_RANGE && !pImage->m_selection.IsEmpty() &&
+        cmdUI.Enable(pImage && pImage->Tool() == TOOL_RANGE && !pImage->Selection().IsEmpty() &&
                      bLoaded);
         return true;
     default:
@@ -234,12 +234,11 @@ void CPageCommands::ChoosePen(int nID) {
 
 void CPageCommands::TidyRangeSelection() {
     CSBImage* pImage = Image();
-    if (!pImage || pImage->Tool() == TOOL_RANGE || pImage->m_selection.IsEmpty())
+    if (!pImage || pImage->Tool() == TOOL_RANGE || pImage->Selection().IsEmpty())
         return;
-    if (pImage->m_selection.HasLifted())
+    if (pImage->Selection().HasLifted())
         m_view.DropLifted();
-    m_view.ClearSelection();
-    m_view.viewport()->repaint();
+    m_view.ClearSelection(); // the view repaints as the selection goes
 }
 
 void CPageCommands::ShowStateZoom() {

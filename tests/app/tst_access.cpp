@@ -427,7 +427,7 @@ private slots:
         QVERIFY(copy.pixelColor(20, 15) != QColor(Qt::white));
 
         QTest::keyClick(pView, Qt::Key_Delete);
-        QVERIFY(image.m_selection.IsEmpty());
+        QVERIFY(image.Selection().IsEmpty());
         const QImage& display = *image.Display();
         for (const QPoint& pt : {rc.topLeft(), rc.center(), rc.bottomRight()})
             QCOMPARE(display.pixelColor(pt), QColor(Qt::white));

@@ -349,13 +349,13 @@ private slots:
         QVERIFY(h.Run(ID_RANGE_SELECT));
         QVERIFY(!h.Enabled(ID_RANGE_ERASE));
         QVERIFY(!h.Enabled(ID_RANGE_COPY));
-        pImage->m_selection.m_rect = QRect(10, 10, 30, 20);
+        pImage->SetSelectionRect(QRect(10, 10, 30, 20));
         QVERIFY(h.Enabled(ID_RANGE_ERASE));
         QVERIFY(h.Enabled(ID_RANGE_COPY));
         const QImage before = *pImage->Display();
         QVERIFY(h.Run(ID_RANGE_ERASE));
         QCOMPARE(pImage->Display()->pixel(20, 20), qRgb(255, 255, 255));
-        QVERIFY(pImage->m_selection.IsEmpty());
+        QVERIFY(pImage->Selection().IsEmpty());
         QVERIFY(h.Run(ID_SHAPE_UNDO));
         QCOMPARE(*pImage->Display(), before);
         QVERIFY(pOther->m_history.empty());
@@ -384,17 +384,17 @@ private slots:
         QVERIFY(h.Open(Scrap("M")));
         CSBImage* pImage = h.m_pDoc->GetCurImage();
         QVERIFY(h.Run(ID_RANGE_SELECT));
-        pImage->m_selection.m_rect = QRect(0, 0, 20, 20);
+        pImage->SetSelectionRect(QRect(0, 0, 20, 20));
         pImage->PaintOnDisplay(QRect(3, 4, 1, 1), [](QPainter& dc) {
             dc.fillRect(QRect(3, 4, 1, 1), QColor(200, 0, 0)); // a mark to follow
         });
         const QImage lifted = pImage->Display()->copy(0, 0, 20, 20);
         QVERIFY(pImage->LiftAndErase());
-        pImage->m_selection.m_rect.translate(40, 0);
+        pImage->SetSelectionRect(pImage->Selection().m_rect.translated(40, 0));
         QVERIFY(h.Run(ID_TOOL_PEN));
-        QVERIFY(!pImage->m_selection.IsEmpty()); // until the rule runs
+        QVERIFY(!pImage->Selection().IsEmpty()); // until the rule runs
         h.Enabled(ID_RANGE_SELECT);
-        QVERIFY(pImage->m_selection.IsEmpty());
+        QVERIFY(pImage->Selection().IsEmpty());
         QCOMPARE(pImage->Display()->copy(40, 0, 20, 20), lifted);
         QCOMPARE(pImage->Display()->pixel(43, 4), qRgb(200, 0, 0));
         QCOMPARE(pImage->Display()->pixel(3, 4), qRgb(255, 255, 255));

@@ -796,7 +796,7 @@ void TestPage::cursors() {
     CAllView& view = *pair.pView;
     image.SetTool(tool);
     image.SetAnnotate(annotate);
-    image.m_selection.m_rect = QRect(50, 50, 100, 80);
+    image.SetSelectionRect(QRect(50, 50, 100, 80));
     AddStroke(image, 210, 30, 250, 50); // width 2: frame (208, 28)-(252, 52)
     image.Strokes().back()->m_tracker.m_rect = QRect(200, 20, 60, 40);
     const QMap<QString, QCursor> cursors{{"default", QCursor(Qt::ArrowCursor)},

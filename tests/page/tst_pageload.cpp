@@ -388,7 +388,7 @@ private slots:
             QCOMPARE(*image.Picture(), first);
             // An erase changes the display: this page is not the file any more.
             image.SetTool(TOOL_RANGE);
-            image.m_selection.m_rect = QRect(0, 0, 20, 20);
+            image.SetSelectionRect(QRect(0, 0, 20, 20));
             image.EraseRange();
         }
         QCOMPARE(cache.Count(), 0);

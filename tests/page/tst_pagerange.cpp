@@ -49,7 +49,7 @@ CStroke* PlaceStroke(CSBImage& image, const QPoint& ptFrom, const QPoint& ptTo) 
 void EraseLogical(CSBImage& image, const QRect& rc) {
     image.SetTool(TOOL_RANGE);
     image.SetAnnotate(1);
-    image.m_selection.m_rect = rc;
+    image.SetSelectionRect(rc);
     image.EraseRange();
 }
 
@@ -211,18 +211,18 @@ private slots:
         view.SetZoom(zoom);
         QWidget* pViewport = view.viewport();
         MouseDrag(pViewport, {{20, 20}, {50, 40}, {80, 60}});
-        QCOMPARE(image.m_selection.m_rect, QRect(20, 20, 60, 40));
+        QCOMPARE(image.Selection().m_rect, QRect(20, 20, 60, 40));
         QCOMPARE(image.SelectionPicture(), from);
         // The first touch lifts: the place turns white on the display.
         MouseDrag(pViewport, {{40, 40}, {90, 60}, {140, 90}});
-        QCOMPARE(image.m_selection.m_rect, QRect(120, 70, 60, 40));
-        QVERIFY(image.m_selection.HasLifted());
+        QCOMPARE(image.Selection().m_rect, QRect(120, 70, 60, 40));
+        QVERIFY(image.Selection().HasLifted());
         QVERIFY(AllWhite(*image.Display(), from));
         QCOMPARE(image.m_history.size(), size_t(1));
         // The lifted pixels are shown where the selection is.
         MousePress(pViewport, {195, 135});
         MouseRelease(pViewport, {195, 135});
-        QVERIFY(!image.m_selection.HasLifted());
+        QVERIFY(!image.Selection().HasLifted());
         const QImage& display = *image.Display();
         QVERIFY(SamePixels(display, QRect(to, from.size()), m_original, from.topLeft()));
         QVERIFY(AllWhite(display, from));
@@ -253,7 +253,7 @@ private slots:
         QVERIFY(pair.Load(m_strPath, QSize(800, 600)));
         pair.pImage->SetTool(TOOL_RANGE);
         MouseDrag(pair.pView->viewport(), points);
-        QCOMPARE(pair.pImage->m_selection.m_rect, selection);
+        QCOMPARE(pair.pImage->Selection().m_rect, selection);
         QVERIFY(pair.pImage->m_history.empty());
     }
 
@@ -268,9 +268,9 @@ private slots:
         MouseDrag(pViewport, {{20, 20}, {60, 60}});
         // The bottom-right handle lies just outside the corner.
         MouseDrag(pViewport, {{62, 62}, {22, 22}});
-        QCOMPARE(image.m_selection.m_rect, QRect(20, 20, 10, 10));
+        QCOMPARE(image.Selection().m_rect, QRect(20, 20, 10, 10));
         MouseDrag(pViewport, {{32, 32}, {102, 102}});
-        QCOMPARE(image.m_selection.m_rect, QRect(20, 20, 80, 80));
+        QCOMPARE(image.Selection().m_rect, QRect(20, 20, 80, 80));
         MouseDrag(pViewport, {{300, 300}}); // drops
         const QImage& display = *image.Display();
         for (const int k : {0, 5, 17, 39})
@@ -296,8 +296,8 @@ private slots:
         MouseDrag(pViewport, {{20, 20}, {80, 60}});
         MouseDrag(pViewport, {{40, 40}, {240, 140}});
         QTest::keyClick(&view, Qt::Key_Delete);
-        QVERIFY(image.m_selection.IsEmpty());
-        QVERIFY(!image.m_selection.HasLifted());
+        QVERIFY(image.Selection().IsEmpty());
+        QVERIFY(!image.Selection().HasLifted());
         QVERIFY(AllWhite(*image.Display(), QRect(20, 20, 60, 40)));
         QVERIFY(SamePixels(*image.Display(), QRect(220, 120, 60, 40), m_original, {220, 120}));
         QCOMPARE(image.m_history.size(), size_t(2));
@@ -323,7 +323,7 @@ private slots:
         CSBImage& image = *pair.pImage;
         pair.pView->SetZoom(zoom);
         image.SetTool(TOOL_RANGE);
-        image.m_selection.m_rect = QRect(10, 10, 40, 30);
+        image.SetSelectionRect(QRect(10, 10, 40, 30));
         QClipboard* pClipboard = QGuiApplication::clipboard();
         pClipboard->clear();
         pair.pView->CopyRange();
@@ -402,7 +402,7 @@ private slots:
         QList<int> commands;
         connect(&view, &CAllView::sendCommand, &view, [&commands](int nID) { commands << nID; });
         image.SetTool(TOOL_RANGE);
-        image.m_selection.m_rect = QRect(20, 20, 60, 40);
+        image.SetSelectionRect(QRect(20, 20, 60, 40));
         QVERIFY(!view.IsPicturePopupPoint({100, 100}));
         QStringList texts;
         QTimer::singleShot(0, &view, [&texts] {
@@ -436,8 +436,8 @@ private slots:
         MouseDrag(pViewport, {{40, 40}, {240, 140}});
         QCOMPARE(CPrompt::Log(),
                  QStringList{QStringLiteral("画像が大き過ぎるため作成に失敗しました。")});
-        QVERIFY(!image.m_selection.HasLifted());
-        QCOMPARE(image.m_selection.m_rect, QRect(20, 20, 60, 40));
+        QVERIFY(!image.Selection().HasLifted());
+        QCOMPARE(image.Selection().m_rect, QRect(20, 20, 60, 40));
         QVERIFY(image.m_history.empty());
         QCOMPARE(*image.Display(), m_original);
         image.EraseRange();
@@ -646,7 +646,7 @@ private slots:
         for (int nKey : keys)
             QTest::keyClick(&view, Qt::Key(nKey), mods);
         // Not the selection until Enter.
-        QVERIFY(image.m_selection.IsEmpty());
+        QVERIFY(image.Selection().IsEmpty());
         QTest::keyClick(&view, Qt::Key_Return);
         QCOMPARE(image.SelectionPicture(), pixels);
         QGuiApplication::clipboard()->clear();
@@ -654,7 +654,7 @@ private slots:
         QCOMPARE(QGuiApplication::clipboard()->image().convertToFormat(QImage::Format_RGB32),
                  m_original.copy(pixels));
         QTest::keyClick(&view, Qt::Key_Delete);
-        QVERIFY(image.m_selection.IsEmpty());
+        QVERIFY(image.Selection().IsEmpty());
         const QImage& display = *image.Display();
         QVERIFY(AllWhite(display, pixels));
         QCOMPARE(display.copy(0, 0, pixels.left(), 400), m_original.copy(0, 0, pixels.left(), 400));
@@ -687,7 +687,7 @@ private slots:
         QTest::keyClick(&view, Qt::Key_Escape);
         QVERIFY(!pRange->HasKeyBand());
         QTest::keyClick(&view, Qt::Key_Return);
-        QVERIFY(image.m_selection.IsEmpty());
+        QVERIFY(image.Selection().IsEmpty());
 
         // Plain Down scrolls; the band then starts in the middle of what is shown.
         QTest::keyClick(&view, Qt::Key_Down);
@@ -708,10 +708,10 @@ private slots:
         // land where they are and the new band is all that is selected.
         const QPoint ptIn = view.LogicalToWindow(QPoint(154, nScroll + 160));
         MouseDrag(view.viewport(), {ptIn, ptIn + QPoint(-100, 0)});
-        QVERIFY(image.m_selection.HasLifted());
+        QVERIFY(image.Selection().HasLifted());
         QTest::keyClick(&view, Qt::Key_Left, Qt::ShiftModifier);
-        QVERIFY(!image.m_selection.HasLifted());
-        QVERIFY(image.m_selection.IsEmpty());
+        QVERIFY(!image.Selection().HasLifted());
+        QVERIFY(image.Selection().IsEmpty());
         QVERIFY(SamePixels(*image.Display(), QRect(49, nScroll + 149, 10, 100), tall,
                            {149, nScroll + 149}));
 
@@ -720,7 +720,7 @@ private slots:
         QVERIFY(!pRange->HasKeyBand());
         image.SetTool(TOOL_RANGE);
         QTest::keyClick(&view, Qt::Key_Return);
-        QVERIFY(image.m_selection.IsEmpty());
+        QVERIFY(image.Selection().IsEmpty());
     }
 
     // With the pointer resting below the view the page goes on scrolling, line by line, to its
@@ -756,7 +756,7 @@ private slots:
         MouseDrag(pViewport, {{20, 20}, {80, 60}});
         MouseDrag(pViewport, {{40, 40}, {140, 40}});
         pair.pView->SetZoom(50);
-        QVERIFY(image.m_selection.IsEmpty());
+        QVERIFY(image.Selection().IsEmpty());
         QVERIFY(SamePixels(*image.Display(), QRect(120, 20, 60, 40), m_original, {20, 20}));
         QVERIFY(AllWhite(*image.Display(), QRect(20, 20, 60, 40)));
         image.Undo();

@@ -291,7 +291,7 @@ void TestPageShrink::levelsFollowDisplayChanges() {
     // A range erase at 10 %: (10, 20)-(40, 60) on screen is (100, 200)-(400, 600) of the display.
     const QImage before = PaintedClient(view);
     image.SetTool(TOOL_RANGE);
-    image.m_selection.m_rect = QRect(10, 20, 30, 40);
+    image.SetSelectionRect(QRect(10, 20, 30, 40));
     image.EraseRange();
     QVERIFY(view.DisplayLevels().IsCurrent(*image.Display()));
     QVERIFY(!view.DisplayLevels().IsBuilding()); // a small change is remade at once
@@ -356,12 +356,12 @@ void TestPageShrink::editDuringBuildKeepsThePage() {
 
     const uchar* pBits = image.Display()->constBits();
     image.SetTool(TOOL_RANGE);
-    image.m_selection.m_rect = QRect(10, 20, 30, 40); // (100, 200)-(400, 600) of the display
+    image.SetSelectionRect(QRect(10, 20, 30, 40)); // (100, 200)-(400, 600) of the display
     image.EraseRange();
     QCOMPARE(image.Display()->constBits(), pBits); // not copied
     image.Undo();
     QCOMPARE(image.Display()->constBits(), pBits);
-    image.m_selection.m_rect = QRect(33, 101, 20, 15); // one that stays, across level borders
+    image.SetSelectionRect(QRect(33, 101, 20, 15)); // one that stays, across level borders
     image.EraseRange();
     QCOMPARE(image.Display()->constBits(), pBits);
     QVERIFY(view.DisplayLevels().IsBuilding()); // edits do not start the build again
