@@ -183,7 +183,7 @@ void CPageRenderer::PaintShapes(QPainter& dc, const CSBImage& image, int nMode,
 }
 
 void CPageRenderer::PaintPageShapes(QPainter& dc, const CSBImage& image) {
-    if (!image.m_pDisplay || !image.HasVisibleShapes())
+    if (!image.Display() || !image.HasVisibleShapes())
         return;
     // Shapes are kept on the display picture: a cut-out shows the part of them over it.
     const QRect rcSource = image.CurrentState().rcSource;
@@ -195,24 +195,24 @@ void CPageRenderer::PaintPageShapes(QPainter& dc, const CSBImage& image) {
 }
 
 void CPageRenderer::PaintPage(QPainter& dc, const CSBImage& image, const QRect& rcArea) {
-    if (!image.m_pDisplay)
+    if (!image.Display())
         return;
     const QRect rcSource = image.CurrentState().rcSource;
     const QRect rcPage(QPoint(0, 0), rcSource.size());
     const QRect rcPart = rcArea.isEmpty() ? rcPage : (rcArea & rcPage);
     if (!rcPart.isEmpty())
-        dc.drawImage(rcPart.topLeft(), *image.m_pDisplay, rcPart.translated(rcSource.topLeft()));
+        dc.drawImage(rcPart.topLeft(), *image.Display(), rcPart.translated(rcSource.topLeft()));
     PaintPageShapes(dc, image);
 }
 
 QImage CPageRenderer::RenderPage(const CSBImage& image) {
-    if (!image.m_pDisplay)
+    if (!image.Display())
         return QImage();
-    QImage page = CutOut(*image.m_pDisplay, image.CurrentState().rcSource);
+    QImage page = CutOut(*image.Display(), image.CurrentState().rcSource);
     if (page.isNull() || !image.HasVisibleShapes())
         return page;
     // The shapes go into a copy of their own; the display stays as it is.
-    if (page.constBits() == image.m_pDisplay->constBits())
+    if (page.constBits() == image.Display()->constBits())
         page = CPictureCodec::CopyPicture(page);
     if (page.isNull())
         return page;
@@ -228,19 +228,19 @@ void CPageRenderer::PaintView(QPainter& dc, const CSBImage& image, const QSize& 
     const qreal dRatio = dc.device() ? dc.device()->devicePixelRatio() : 1.0;
     if (dRatio == 1.0) {
         dc.fillRect(rcClient, kGreyField);
-        if (image.m_pDisplay)
-            DrawViewState(dc, *image.m_pDisplay, image.CurrentState(), rcClient,
+        if (image.Display())
+            DrawViewState(dc, *image.Display(), image.CurrentState(), rcClient,
                           rcClient.translated(ptOrigin), pLevels, image.RowsReady());
     } else {
         // Every device pixel, also the last ones a fractional ratio leaves at the edges.
         dc.fillRect(QRectF(QPointF(0, 0), QSizeF(sizeClient) + QSizeF(1, 1)), kGreyField);
-        if (image.m_pDisplay)
-            DrawViewStateScaled(dc, *image.m_pDisplay, image.CurrentState(), sizeClient, ptOrigin,
+        if (image.Display())
+            DrawViewStateScaled(dc, *image.Display(), image.CurrentState(), sizeClient, ptOrigin,
                                 pLevels, image.RowsReady(), dRatio);
     }
     if (image.Tool() == TOOL_RANGE)
         DrawSelection(dc, image, -ptOrigin, true);
-    if (!image.m_pDisplay)
+    if (!image.Display())
         return;
     // The shapes at the zoom, clipped to the cut-out; their frames at screen size over them.
     const QRect rcView = CSBImage::StateViewRect(image.CurrentState());
@@ -262,7 +262,7 @@ void CPageRenderer::PaintView(QPainter& dc, const CSBImage& image, const QSize& 
 
 void CPageRenderer::DrawSelection(QPainter& dc, const CSBImage& image, const QPoint& ptOffset,
                                   bool bFrame) {
-    const CSelectionRect& sel = image.m_selection;
+    const CSelectionRect& sel = image.Selection();
     if (sel.IsEmpty())
         return;
     const QRect rc = sel.NormalizedRect().translated(ptOffset);
