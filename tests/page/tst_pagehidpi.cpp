@@ -197,7 +197,7 @@ private slots:
             SendMouse(pViewport, ptFrom + (ptTo - ptFrom) * i / 4, QEvent::MouseMove,
                       Qt::LeftButton, Qt::NoButton);
         SendMouse(pViewport, ptTo, QEvent::MouseButtonRelease, Qt::NoButton, Qt::LeftButton);
-        QCOMPARE(pair.pImage->m_shapes.size(), size_t(1));
+        QCOMPARE(pair.pImage->Shapes().size(), size_t(1));
 
         QVERIFY(pair.pImage->SavePicture());
         const QImage saved(strPath);
