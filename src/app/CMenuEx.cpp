@@ -160,9 +160,14 @@ private:
                 pPainter->fillRect(QRect(x0 + i, y0 + kRows[i], 1, 3), menu.m_clrHighlightFrame);
         }
 
-        const QPixmap pixPicture = CMenuEx::ItemPicture(nID);
-        if (!pixPicture.isNull())
-            pPainter->drawPixmap(QPoint(L + 19, T), pixPicture, QRect(0, 0, 15, 18));
+        const QPixmap pixPicture = CMenuEx::ItemPicture(
+            nID, pPainter->device() ? pPainter->device()->devicePixelRatio() : 1.0);
+        if (!pixPicture.isNull()) {
+            // The left 15 x 18 pixels of the picture, whatever its resolution.
+            const qreal dScale = pixPicture.devicePixelRatio();
+            pPainter->drawPixmap(QRectF(L + 19, T, 15, 18), pixPicture,
+                                 QRectF(0, 0, 15 * dScale, 18 * dScale));
+        }
         pPainter->restore();
     }
 };
@@ -218,12 +223,19 @@ int CMenuEx::TrackPopupMenu(const QPoint& ptScreen) {
     return pChosen ? pChosen->data().toInt() : 0;
 }
 
-QPixmap CMenuEx::ItemPicture(int nID) {
+QPixmap CMenuEx::ItemPicture(int nID, qreal dRatio) {
     if (nID <= 0)
         return QPixmap();
     const QString strPath = QStringLiteral(":/app/menu_%1.png").arg(nID);
     if (!QFile::exists(strPath))
         return QPixmap();
+    if (dRatio >= 1.5) {
+        QPixmap pix2x(QStringLiteral(":/app/menu_%1@2x.png").arg(nID));
+        if (!pix2x.isNull()) {
+            pix2x.setDevicePixelRatio(2);
+            return pix2x;
+        }
+    }
     QPixmap pix(strPath);
     // Pictures without alpha keep magenta as their background colour.
     if (!pix.isNull() && !pix.hasAlphaChannel())

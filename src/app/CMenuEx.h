@@ -31,8 +31,9 @@ public:
     // or 0 when the menu was dismissed. commandChosen() is emitted as well.
     int TrackPopupMenu(const QPoint& ptScreen);
 
-    // The picture of a command's item (empty when the command has none).
-    static QPixmap ItemPicture(int nID);
+    // The picture of a command's item (empty when the command has none); from a ratio of 1.5
+    // device pixels per pixel on, the one drawn at twice the resolution.
+    static QPixmap ItemPicture(int nID, qreal dRatio = 1);
 
     QColor m_clrBackground;     // the system's menu colour
     QColor m_clrHighlightFill;  // RGB(216, 216, 235)

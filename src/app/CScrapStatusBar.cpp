@@ -35,7 +35,11 @@ public:
             QAccessible::updateAccessibility(&textEvent);
         }
     }
-    void SetIcon(const QPixmap& pixIcon) { m_pixIcon = pixIcon; }
+    // The icon, and the same drawn at twice the resolution for 2x screens (may be null).
+    void SetIcon(const QPixmap& pixIcon, const QPixmap& pixIcon2x = QPixmap()) {
+        m_pixIcon = pixIcon;
+        m_pixIcon2x = pixIcon2x;
+    }
     void ShowIcon(bool bShow) {
         m_bIconShown = bShow;
         update();
@@ -48,7 +52,7 @@ public:
     }
 
     QString m_strText;
-    QPixmap m_pixIcon;
+    QPixmap m_pixIcon, m_pixIcon2x;
     bool m_bIconShown = false;
     int m_nWidth;
 
@@ -79,7 +83,8 @@ protected:
 
         int x = 4;
         if (m_bIconShown && !m_pixIcon.isNull()) {
-            painter.drawPixmap(x, (rc.height() - 16) / 2, 16, 16, m_pixIcon);
+            const bool b2x = devicePixelRatioF() >= 1.5 && !m_pixIcon2x.isNull();
+            painter.drawPixmap(x, (rc.height() - 16) / 2, 16, 16, b2x ? m_pixIcon2x : m_pixIcon);
             x += 16 + 4;
         }
         painter.setPen(palette().color(QPalette::WindowText));
@@ -169,8 +174,12 @@ CScrapStatusBar::CScrapStatusBar(QWidget* pParent) : QStatusBar(pParent) {
         // The panes start empty; the view and the frame's update rules fill them.
         m_pPanes[i]->SetText(QString());
         m_pPanes[i]->ShowIcon(false);
-        if (kPaneIcons[i])
-            m_pPanes[i]->SetIcon(QPixmap(QString::fromLatin1(kPaneIcons[i])));
+        if (kPaneIcons[i]) {
+            const QString strIcon = QString::fromLatin1(kPaneIcons[i]);
+            QString strIcon2x = strIcon;
+            strIcon2x.insert(strIcon2x.lastIndexOf(QLatin1Char('.')), QStringLiteral("@2x"));
+            m_pPanes[i]->SetIcon(QPixmap(strIcon), QPixmap(strIcon2x));
+        }
         // The number panes are permanent so that a command prompt covers only the prompt pane.
         if (bPrompt)
             addWidget(m_pPanes[i]);

@@ -57,6 +57,12 @@ CSkinButton::CSkinButton(int nTab, const QString& strLabel, QWidget* pParent)
     m_pixNormal = LoadTabPicture(nTab, 0, strLabel);
     m_pixPressed = LoadTabPicture(nTab, 1, strLabel);
     m_pixHover = LoadTabPicture(nTab, 2, strLabel);
+    for (int nState = 0; nState < 3; ++nState) {
+        const QString strPath =
+            QStringLiteral(":/doc/tab_%1_%2@2x.png").arg(nTab).arg(QLatin1String(kStates[nState]));
+        if (QFile::exists(strPath) && m_pix2x[nState].load(strPath))
+            m_pix2x[nState].setDevicePixelRatio(2);
+    }
     setToolTip(strLabel);
     setAccessibleName(strLabel);
     setFocusPolicy(Qt::NoFocus);
@@ -77,31 +83,35 @@ void CSkinButton::SetHighlight(bool bOn) {
     repaint();
 }
 
-const QPixmap& CSkinButton::CurrentPicture() const {
-    if (isDown())
-        return m_pixPressed;
-    if (m_bHighlight || m_bHover)
-        return m_pixHover;
-    return m_pixNormal;
+const QPixmap& CSkinButton::CurrentPicture(qreal dRatio) const {
+    const int nState = isDown() ? 1 : (m_bHighlight || m_bHover) ? 2 : 0;
+    if (dRatio >= 1.5 && !m_pix2x[nState].isNull())
+        return m_pix2x[nState];
+    return nState == 1 ? m_pixPressed : nState == 2 ? m_pixHover : m_pixNormal;
 }
 
 void CSkinButton::paintEvent(QPaintEvent*) {
     QPainter painter(this);
-    const QPixmap& pixShown = CurrentPicture();
+    const QPixmap& pixShown = CurrentPicture(devicePixelRatioF());
+    // Drawn at the button's size whatever the picture's ratio.
+    const QRect rcButton(QPoint(0, 0), m_pixNormal.size());
     if (!IsDarkPalette(palette())) {
-        painter.drawPixmap(0, 0, pixShown);
+        painter.drawPixmap(rcButton, pixShown);
         return;
     }
-    const int nState = &pixShown == &m_pixNormal ? 0 : &pixShown == &m_pixPressed ? 1 : 2;
-    if (m_pixDark[nState].isNull())
-        m_pixDark[nState] = DarkButtonPicture(pixShown, palette(), nState != 0);
-    painter.drawPixmap(0, 0, m_pixDark[nState]);
+    const int nScale = pixShown.devicePixelRatio() > 1 ? 1 : 0;
+    const int nState = isDown() ? 1 : (m_bHighlight || m_bHover) ? 2 : 0;
+    QPixmap& dark = m_pixDark[nScale][nState];
+    if (dark.isNull())
+        dark = DarkButtonPicture(pixShown, palette(), nState != 0);
+    painter.drawPixmap(rcButton, dark);
 }
 
 void CSkinButton::changeEvent(QEvent* pEvent) {
     if (pEvent->type() == QEvent::PaletteChange)
-        for (QPixmap& pix : m_pixDark)
-            pix = QPixmap();
+        for (auto& pictures : m_pixDark)
+            for (QPixmap& pix : pictures)
+                pix = QPixmap();
     QAbstractButton::changeEvent(pEvent);
 }
 

@@ -19,8 +19,9 @@ public:
     void SetHighlight(bool bOn);
     bool IsHighlighted() const { return m_bHighlight; }
     QSize sizeHint() const override { return m_pixNormal.size(); }
-    // The picture the button shows in its current state (tests look at it).
-    const QPixmap& CurrentPicture() const;
+    // The picture the button shows in its current state on a screen of dRatio device pixels
+    // per pixel: the 2x one from 1.5 on (tests look at it).
+    const QPixmap& CurrentPicture(qreal dRatio = 1) const;
 
 protected:
     void paintEvent(QPaintEvent* pEvent) override;
@@ -30,9 +31,11 @@ protected:
 
 private:
     QPixmap m_pixNormal, m_pixPressed, m_pixHover;
+    // The same drawn at twice the resolution, for 2x screens (null where there are none).
+    QPixmap m_pix2x[3];
     // The pictures redrawn for a dark palette (made when first needed, dropped when the
-    // palette changes): normal, pressed, hover.
-    QPixmap m_pixDark[3];
+    // palette changes): [1x, 2x][normal, pressed, hover].
+    QPixmap m_pixDark[2][3];
     bool m_bHighlight = false;
     bool m_bHover = false;
 };
