@@ -338,11 +338,35 @@ CTextIndex::Status CTextIndex::LoadDocs() {
     return Status::Ok;
 }
 
-CTextIndex::Status CTextIndex::Sync(const QString& strRel) {
+CTextIndex::Status CTextIndex::Sync(const QString& strRel, CContentWatch* pWatch) {
+    return Sync(QStringList{strRel}, pWatch);
+}
+
+CTextIndex::Status CTextIndex::Sync(const QStringList& rels, CContentWatch* pWatch) {
     if (!m_pDb)
         return Status::Missing;
+    // A folder below another of the list is scanned with it.
+    QStringList tops = rels;
+    std::sort(tops.begin(), tops.end(),
+              [](const QString& a, const QString& b) { return a.size() < b.size(); });
+    QSet<QString> topSet;
+    for (const QString& strRel : std::as_const(tops)) {
+        bool bBelow = topSet.contains(QString()) || topSet.contains(strRel);
+        for (qsizetype i = strRel.indexOf(u'/'); i > 0 && !bBelow; i = strRel.indexOf(u'/', i + 1))
+            bBelow = topSet.contains(strRel.left(i));
+        if (!bBelow)
+            topSet.insert(strRel);
+    }
+    tops = topSet.values();
     std::vector<ContentFiles::Entry> entries;
-    ContentFiles::Scan(m_strRoot, strRel, entries, &m_scanCache);
+    for (const QString& strRel : std::as_const(tops))
+        ContentFiles::Scan(m_strRoot, strRel, entries, &m_scanCache, pWatch);
+    auto isBelowTop = [&tops](const QString& strPath) {
+        for (const QString& strTop : std::as_const(tops))
+            if (ContentFiles::IsAtOrBelow(strPath, strTop))
+                return true;
+        return false;
+    };
 
     QSet<QString> onDisk;
     onDisk.reserve(static_cast<qsizetype>(entries.size()));
@@ -356,7 +380,7 @@ CTextIndex::Status CTextIndex::Sync(const QString& strRel) {
     }
     QStringList gone;
     for (auto it = m_byPath.constBegin(); it != m_byPath.constEnd(); ++it) {
-        if (ContentFiles::IsAtOrBelow(it.key(), strRel) && !onDisk.contains(it.key()))
+        if (isBelowTop(it.key()) && !onDisk.contains(it.key()))
             gone.append(it.key());
     }
     // Unreadable files are tried again at every check; they are rarely many.
