@@ -47,10 +47,10 @@ struct Page {
 // Waits until the rows the viewport shows (at 100 %, from the top) are there, then paints
 // them: the first screen. False when the page went (a bad picture).
 inline bool PaintFirstScreen(CAllView& view, CSBImage& image) {
-    while (image.m_pDisplay && image.IsLoading() &&
-           image.RowsReady() < qMin(view.viewport()->height(), image.m_pDisplay->height()))
+    while (image.Display() && image.IsLoading() &&
+           image.RowsReady() < qMin(view.viewport()->height(), image.Display()->height()))
         QApplication::processEvents(QEventLoop::WaitForMoreEvents);
-    if (!image.m_pDisplay)
+    if (!image.Display())
         return false;
     view.viewport()->repaint();
     return true;

@@ -137,7 +137,7 @@ long ResidentKB() {
 // A range erase through the view, as the Delete key of the range tool does it.
 void EraseRange(Page& page) {
     page.image.SetTool(TOOL_RANGE);
-    page.image.m_selection.m_rect = kErased;
+    page.image.SetSelectionRect(kErased);
     page.view.EraseRange();
 }
 
@@ -442,7 +442,7 @@ int main(int argc, char* argv[]) {
         page.view.verticalScrollBar()->setValue(kErased.top() - 200);
         page.view.viewport()->repaint();
         page.view.WaitForDisplayLevels();
-        const QImage before = page.image.m_pDisplay->copy(kErased);
+        const QImage before = page.image.Display()->copy(kErased);
         for (int i = 0; i < 21; ++i) {
             eraseSettled.push_back(eraseAndUndo(page));
             if (page.view.DisplayLevels().IsBuilding()) {
@@ -450,7 +450,7 @@ int main(int argc, char* argv[]) {
                 bOk = false;
             }
         }
-        if (page.image.m_pDisplay->copy(kErased) != before) {
+        if (page.image.Display()->copy(kErased) != before) {
             std::fprintf(stderr, "undo did not restore the page\n");
             return 1;
         }

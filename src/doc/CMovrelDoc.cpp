@@ -119,11 +119,11 @@ bool CMovrelDoc::IsImageReady(const CSBImage* pImage) {
 }
 
 bool CMovrelDoc::IsImageShown(const CSBImage* pImage) {
-    return pImage && pImage->m_bReady && pImage->m_pDisplay;
+    return pImage && pImage->m_bReady && pImage->Display();
 }
 
 bool CMovrelDoc::IsImageLoaded(const CSBImage* pImage) {
-    return pImage && pImage->m_bReady && pImage->m_pPicture;
+    return pImage && pImage->m_bReady && pImage->Picture();
 }
 
 bool CMovrelDoc::IsLoaded() const {
@@ -262,7 +262,7 @@ void CMovrelDoc::SetActiveImage(int nTab) {
 }
 
 bool CMovrelDoc::SavePictureOf(CSBImage* pImage) {
-    if (!pImage || !pImage->m_pPicture)
+    if (!pImage || !pImage->Picture())
         return false;
     const bool bCopy = pImage == m_pCopyImage.get();
     const QString& strName = bCopy ? ScrapFiles::MainCopy : ScrapFiles::Main;

@@ -99,7 +99,7 @@ void CPageRenderer::PaintShapes(QPainter& dc, const CSBImage& image, int nMode,
 }
 
 void CPageRenderer::PaintPageShapes(QPainter& dc, const CSBImage& image) {
-    if (!image.m_pDisplay || !image.HasVisibleShapes())
+    if (!image.Display() || !image.HasVisibleShapes())
         return;
     // Shapes are kept on the display picture: a cut-out shows the part of them over it.
     const QRect rcSource = image.CurrentState().rcSource;
@@ -111,24 +111,24 @@ void CPageRenderer::PaintPageShapes(QPainter& dc, const CSBImage& image) {
 }
 
 void CPageRenderer::PaintPage(QPainter& dc, const CSBImage& image, const QRect& rcArea) {
-    if (!image.m_pDisplay)
+    if (!image.Display())
         return;
     const QRect rcSource = image.CurrentState().rcSource;
     const QRect rcPage(QPoint(0, 0), rcSource.size());
     const QRect rcPart = rcArea.isEmpty() ? rcPage : (rcArea & rcPage);
     if (!rcPart.isEmpty())
-        dc.drawImage(rcPart.topLeft(), *image.m_pDisplay, rcPart.translated(rcSource.topLeft()));
+        dc.drawImage(rcPart.topLeft(), *image.Display(), rcPart.translated(rcSource.topLeft()));
     PaintPageShapes(dc, image);
 }
 
 QImage CPageRenderer::RenderPage(const CSBImage& image) {
-    if (!image.m_pDisplay)
+    if (!image.Display())
         return QImage();
-    QImage page = CutOut(*image.m_pDisplay, image.CurrentState().rcSource);
+    QImage page = CutOut(*image.Display(), image.CurrentState().rcSource);
     if (page.isNull() || !image.HasVisibleShapes())
         return page;
     // The shapes go into a copy of their own; the display stays as it is.
-    if (page.constBits() == image.m_pDisplay->constBits())
+    if (page.constBits() == image.Display()->constBits())
         page = CPictureCodec::CopyPicture(page);
     if (page.isNull())
         return page;
@@ -142,12 +142,12 @@ void CPageRenderer::PaintView(QPainter& dc, const CSBImage& image, const QSize& 
                               const CDisplayLevels* pLevels) {
     const QRect rcClient(QPoint(0, 0), sizeClient);
     dc.fillRect(rcClient, kGreyField);
-    if (image.m_pDisplay)
-        DrawViewState(dc, *image.m_pDisplay, image.CurrentState(), rcClient,
+    if (image.Display())
+        DrawViewState(dc, *image.Display(), image.CurrentState(), rcClient,
                       rcClient.translated(ptOrigin), pLevels, image.RowsReady());
     if (image.Tool() == TOOL_RANGE)
         DrawSelection(dc, image, -ptOrigin, true);
-    if (!image.m_pDisplay)
+    if (!image.Display())
         return;
     // The shapes at the zoom, clipped to the cut-out; their frames at screen size over them.
     const QRect rcView = CSBImage::StateViewRect(image.CurrentState());
@@ -169,7 +169,7 @@ void CPageRenderer::PaintView(QPainter& dc, const CSBImage& image, const QSize& 
 
 void CPageRenderer::DrawSelection(QPainter& dc, const CSBImage& image, const QPoint& ptOffset,
                                   bool bFrame) {
-    const CSelectionRect& sel = image.m_selection;
+    const CSelectionRect& sel = image.Selection();
     if (sel.IsEmpty())
         return;
     const QRect rc = sel.NormalizedRect().translated(ptOffset);

@@ -42,6 +42,10 @@ VIEWSTATE& CSBImage::CurrentState() {
     return m_states[size_t(qBound(0, m_nViewState, int(m_states.size()) - 1))];
 }
 
+const VIEWSTATE& CSBImage::State(int nState) const {
+    return m_states[size_t(qBound(0, nState, int(m_states.size()) - 1))];
+}
+
 QRect CSBImage::StateViewRect(const VIEWSTATE& state) {
     return state.nZoom == state.nCutZoom ? state.rcCut : state.rcView;
 }
@@ -158,6 +162,37 @@ bool CSBImage::BeginLoad() {
         return m_pPicture != nullptr;
     }
     return true;
+}
+
+bool CSBImage::TakePicture(QImage picture) {
+    StopLoad();
+    emit displayReleasing();
+    LeavePictureToCache();
+    ResetState();
+    m_bPristine = false;
+    m_pPicture = std::make_unique<QImage>(std::move(picture));
+    m_bReady = PrepareDisplay() ? 1 : 0;
+    m_bLoaded = m_bReady;
+    if (!m_bReady) {
+        Changed();
+        return false;
+    }
+    m_nZoom = 100;
+    m_bSaved = 1;
+    MarkSaved();
+    emit extentTaken();
+    emit loadFinished(true);
+    return true;
+}
+
+void CSBImage::PaintOnDisplay(const QRect& rcDisplay, const std::function<void(QPainter&)>& paint) {
+    if (!m_pDisplay)
+        return;
+    {
+        QPainter dc(m_pDisplay);
+        paint(dc);
+    }
+    DisplayChanged(rcDisplay);
 }
 
 void CSBImage::WaitForLoad() {

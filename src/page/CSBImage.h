@@ -11,6 +11,7 @@
 #include <QObject>
 #include <QRect>
 #include <QString>
+#include <functional>
 #include <list>
 #include <memory>
 #include <vector>
@@ -85,6 +86,15 @@ public:
     // Pushes the view state that shows rcCut (logical, inside the extent) of the current one;
     // records it. False for an empty rectangle.
     bool PushCutout(const QRect& rcCut);
+    // Shows a state above the current one, as a cut-out does, but records nothing.
+    void PushViewState(const VIEWSTATE& state);
+    // Index of the state shown, of the highest one a step forward reaches, and a state by index
+    // (clamped to those held).
+    int ViewState() const { return m_nViewState; }
+    int TopState() const { return m_nTopState; }
+    const VIEWSTATE& State(int nState) const;
+    // The last cut-out asked for (logical, as the user drew it).
+    QRect LastCutout() const { return m_rcCutout; }
     // Undo and redo of a range erase: lifted pixels are dropped and the selection cleared first.
     void BitmapBack(CEraseItem& item);
     void BitmapForward(CEraseItem& item);
@@ -112,6 +122,10 @@ public:
     // Keeps the display's pixels of rc in the erase entry within the picture's budget; false
     // (and the message shown) when they do not fit.
     bool KeepPixels(CEraseItem& item, const QRect& rc);
+    // The range selection; its rectangle is logical (current view state).
+    const CSelectionRect& Selection() const { return m_selection; }
+    // Places, moves or resizes the selection (lifted pixels go with it); tells listeners.
+    void SetSelectionRect(const QRect& rcLogical);
     void ClearSelection();
     // Paints lifted pixels into the display where the selection shows them.
     void DropLifted();
@@ -182,10 +196,6 @@ public:
     void ChangedOutsideHistory();
 
     QString m_strPath;
-    CSelectionRect m_selection;
-    int m_nViewState = 0;
-    int m_nPrevViewState = 0;
-    std::unique_ptr<QImage> m_pPicture;
     int m_bLoaded = 0;
     int m_bReady = 0;
     int m_bSaved = 0;
@@ -201,11 +211,16 @@ public:
     POSITION m_posUndo = nullptr;
     POSITION m_posRedo = nullptr;
 
-    // The display picture at 100 % on which range edits are made: the loaded picture's own
-    // pixels (32 bits), since a second copy of a tall page would double the memory. Range edits
-    // keep in their history entries what they changed. Nobody else may hold a shared copy of it
-    // for long: a write would then copy the whole page.
-    QImage* m_pDisplay = nullptr;
+    // The picture as loaded (null until it is whole, and when refused).
+    const QImage* Picture() const { return m_pPicture.get(); }
+    // The display picture (see m_pDisplay); null before a load and when refused.
+    const QImage* Display() const { return m_pDisplay; }
+    // Paints on the display picture in display coordinates and reports rcDisplay changed. The
+    // history does not hold it and the page is not marked: SetModified is the caller's.
+    void PaintOnDisplay(const QRect& rcDisplay, const std::function<void(QPainter&)>& paint);
+    // Shows a picture made in memory as a loaded one (saved, at 100 %, no cut-out); m_strPath
+    // stays. False when it cannot be shown (empty, too large).
+    bool TakePicture(QImage picture);
     // Counts up whenever the display's pixels change or the display is replaced: what is made
     // from the display knows by it whether it is still current.
     quint64 DisplayGeneration() const { return m_nDisplayGeneration; }
@@ -213,9 +228,6 @@ public:
     // erase is refused with the message instead of taking the machine's memory.
     qint64 m_nKeptBytes = 0;
     static qint64 s_nKeptLimit;
-    std::vector<VIEWSTATE> m_states = std::vector<VIEWSTATE>(VIEWSTATE_COUNT);
-    int m_nTopState = 0;
-    QRect m_rcCutout; // last cut-out rectangle, logical
 
 private:
     template <class T> std::vector<T*> ShapesOfKind(int nKind) const {
@@ -250,6 +262,8 @@ signals:
     void extentChanged();
     // Every shape is about to go: drag state that points at shapes must be dropped.
     void shapesCleared();
+    // The range selection was placed, moved, resized or cleared.
+    void selectionChanged();
     // The tool or the mode changed.
     void toolChanged(int nTool);
     void annotateChanged(int bAnnotate);
@@ -266,6 +280,22 @@ signals:
     void errorOccurred(const QString& strMessage);
 
 private:
+    CSelectionRect m_selection;
+    std::unique_ptr<QImage> m_pPicture;
+    // The display picture at 100 % on which range edits are made: the loaded picture's own
+    // pixels (32 bits), since a second copy of a tall page would double the memory. Range edits
+    // keep in their history entries what they changed. Nobody else may hold a shared copy of it
+    // for long: a write would then copy the whole page.
+    QImage* m_pDisplay = nullptr;
+
+    std::vector<VIEWSTATE> m_states = std::vector<VIEWSTATE>(VIEWSTATE_COUNT);
+    int m_nViewState = 0;
+    int m_nPrevViewState = 0;
+    int m_nTopState = 0;
+    QRect m_rcCutout; // last cut-out rectangle, logical
+    // Puts a state above the current one and shows it (no signal).
+    void PutState(const VIEWSTATE& state);
+
     int m_nTool = TOOL_NONE;
     int m_bAnnotate = 1;
     int m_nZoom = 100;

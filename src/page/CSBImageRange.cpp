@@ -76,11 +76,20 @@ QRect CSBImage::LiftedTarget() const {
     return rcTarget;
 }
 
+void CSBImage::SetSelectionRect(const QRect& rcLogical) {
+    if (rcLogical == m_selection.m_rect)
+        return;
+    m_selection.m_rect = rcLogical;
+    emit selectionChanged();
+}
+
 void CSBImage::ClearSelection() {
     const bool bWasShown = !m_selection.IsEmpty() || m_selection.HasLifted();
     m_selection.Clear();
-    if (bWasShown)
+    if (bWasShown) {
         Changed();
+        emit selectionChanged();
+    }
 }
 
 void CSBImage::DropLifted() {
@@ -187,6 +196,8 @@ QImage CSBImage::RangeImage() const {
 }
 
 bool CSBImage::PushCutout(const QRect& rcCutLogical) {
+    if (!rcCutLogical.isEmpty())
+        m_rcCutout = rcCutLogical;
     const QRect rcExtent(QPoint(0, 0), Extent());
     const QRect rc = rcCutLogical.normalized() & rcExtent;
     if (rc.isEmpty() || !m_pDisplay)
@@ -195,11 +206,7 @@ bool CSBImage::PushCutout(const QRect& rcCutLogical) {
     const VIEWSTATE old = CurrentState();
     // The cut is measured in the shown state's zoom (m_nZoom can lag behind it after a step).
     const qint64 z = qMax(1, old.nZoom);
-    const size_t nNew = size_t(qBound(0, m_nViewState, int(m_states.size()) - 1)) + 1;
-    if (nNew >= m_states.size())
-        m_states.resize(nNew + 1); // no fixed limit: a view state is a few rectangles
-    VIEWSTATE& state = m_states[nNew];
-    state = VIEWSTATE();
+    VIEWSTATE state;
     state.nZoom = state.nCutZoom = int(z);
     state.rcView = state.rcCut = QRect(0, 0, rc.width(), rc.height());
     const qint64 nLeft = old.rcSource.left() + qint64(rc.left()) * 100 / z;
@@ -208,10 +215,24 @@ bool CSBImage::PushCutout(const QRect& rcCutLogical) {
     const qint64 nWidth = qMax<qint64>(1, qint64(rc.width()) * 100 / z);
     const qint64 nHeight = qMax<qint64>(1, qint64(rc.height()) * 100 / z);
     state.rcSource = QRect(int(nLeft), int(nTop), int(nWidth), int(nHeight)) & old.rcSource;
-    m_nViewState = m_nTopState = int(nNew);
-    m_nZoom = int(z);
+    PutState(state);
     Record(std::make_unique<CCutoutItem>());
     emit extentChanged();
     emit modified(); // recorded: undo can take it back
     return true;
+}
+
+void CSBImage::PutState(const VIEWSTATE& state) {
+    const size_t nNew = size_t(qBound(0, m_nViewState, int(m_states.size()) - 1)) + 1;
+    if (nNew >= m_states.size())
+        m_states.resize(nNew + 1); // no fixed limit: a view state is a few rectangles
+    m_states[nNew] = state;
+    m_nViewState = m_nTopState = int(nNew);
+    m_nZoom = state.nZoom;
+}
+
+void CSBImage::PushViewState(const VIEWSTATE& state) {
+    SettleSelection();
+    PutState(state);
+    emit extentChanged();
 }

@@ -157,6 +157,8 @@ void CAllView::SetImage(CSBImage* pImage) {
         }
     });
     connect(pImage, &CSBImage::areaChanged, this, &CAllView::OnAreaChanged);
+    // The range selection is drawn with its handles over the page.
+    connect(pImage, &CSBImage::selectionChanged, this, [this] { viewport()->update(); });
     connect(pImage, &CSBImage::errorOccurred, this, &CAllView::ReportError);
     // Another tool or mode ends the typing in an open text box (its text is kept) and any
     // drag in progress, and the page is shown with the new tool's marks.
@@ -175,8 +177,8 @@ void CAllView::SetImage(CSBImage* pImage) {
     connect(pImage, &CSBImage::annotateChanged, this, onToolChanged);
     // Range edits: the shrunk levels are remade under the change before the repaint.
     connect(pImage, &CSBImage::displayChanged, this, [this](const QRect& rcDisplay) {
-        if (m_pImage && m_pImage->m_pDisplay)
-            m_levels.Update(*m_pImage->m_pDisplay, rcDisplay, m_pImage->DisplayGeneration());
+        if (m_pImage && m_pImage->Display())
+            m_levels.Update(*m_pImage->Display(), rcDisplay, m_pImage->DisplayGeneration());
     });
     // The levels' worker reads the display's pixels: it stops before they go.
     connect(pImage, &CSBImage::displayReleasing, this, [this] { m_levels.Clear(); });
@@ -206,13 +208,13 @@ void CAllView::SetImage(CSBImage* pImage) {
 }
 
 void CAllView::OnRowsArrived(int nFrom, int nTo) {
-    if (!m_pImage || !m_pImage->m_pDisplay)
+    if (!m_pImage || !m_pImage->Display())
         return;
     // The shrink levels follow the rows, so a shrunk view averages from the start. A page
     // that came whole at once has them made in the background, as any whole page.
-    if (nFrom > 0 || nTo < m_pImage->m_pDisplay->height())
-        m_levels.Grow(*m_pImage->m_pDisplay, nTo, m_pImage->DisplayGeneration());
-    RepaintPicture(QRect(0, nFrom, m_pImage->m_pDisplay->width(), nTo - nFrom));
+    if (nFrom > 0 || nTo < m_pImage->Display()->height())
+        m_levels.Grow(*m_pImage->Display(), nTo, m_pImage->DisplayGeneration());
+    RepaintPicture(QRect(0, nFrom, m_pImage->Display()->width(), nTo - nFrom));
     if (IsLoadHintShown())
         viewport()->update(LoadHintRect());
 }
@@ -223,7 +225,7 @@ bool CAllView::IsLoadHintShown() const {
 }
 
 QString CAllView::LoadHintText() const {
-    const int nHeight = m_pImage && m_pImage->m_pDisplay ? m_pImage->m_pDisplay->height() : 0;
+    const int nHeight = m_pImage && m_pImage->Display() ? m_pImage->Display()->height() : 0;
     const int nPercent = nHeight > 0 ? int(qint64(m_pImage->RowsReady()) * 100 / nHeight) : 0;
     return QStringLiteral("読み込み中… %1%").arg(nPercent);
 }
@@ -427,7 +429,7 @@ void CAllView::ResetView() {
 
 void CAllView::TakePictureExtent() {
     // The display has the picture's size, also while its rows are still arriving.
-    const QImage* pPicture = (m_pImage && m_pImage->m_pDisplay) ? m_pImage->m_pDisplay : nullptr;
+    const QImage* pPicture = (m_pImage && m_pImage->Display()) ? m_pImage->Display() : nullptr;
     m_sizeExtent = pPicture ? pPicture->size() : QSize(0, 0);
     emit zoomTextChanged(m_pImage ? m_pImage->Zoom() : 0);
     SetScrollSizes(m_sizeExtent);
@@ -681,8 +683,8 @@ void CAllView::RenderClient(QImage& image, const QRect& rcDirty) {
     }
     // Made once per display picture (and remade after it changes), in the background; not
     // from a picture whose rows are still being written.
-    if (m_pImage->m_pDisplay && !m_pImage->IsLoading())
-        m_levels.Build(*m_pImage->m_pDisplay, m_pImage->DisplayGeneration());
+    if (m_pImage->Display() && !m_pImage->IsLoading())
+        m_levels.Build(*m_pImage->Display(), m_pImage->DisplayGeneration());
     CPageRenderer::PaintView(dc, *m_pImage, sizeClient, m_ptOrigin, m_pSelfPainted, &m_levels);
     // Rubber bands and the shape being drawn lie over the page.
     if (const CPageTool* pTool = m_pDragTool ? m_pDragTool : ActiveTool())
@@ -747,7 +749,7 @@ QCursor CAllView::CursorForPoint(const QPoint& ptWindow) const {
     case TOOL_TEXTBOX:
         return m_curDraw;
     case TOOL_RANGE: {
-        const CSelectionRect& sel = m_pImage->m_selection;
+        const CSelectionRect& sel = m_pImage->Selection();
         if (sel.IsEmpty())
             return m_curDraw;
         // The selection is kept in logical coordinates; hit-test it where it is on screen.
@@ -913,9 +915,9 @@ void CAllView::EraseRange() {
 
 bool CAllView::IsPicturePopupPoint(const QPoint& ptWindow) const {
     if (!m_pImage || !m_pImage->Annotate() || m_pImage->Tool() != TOOL_RANGE ||
-        m_pImage->m_selection.IsEmpty())
+        m_pImage->Selection().IsEmpty())
         return false;
-    return m_pImage->m_selection.NormalizedRect().contains(WindowToLogical(ptWindow));
+    return m_pImage->Selection().NormalizedRect().contains(WindowToLogical(ptWindow));
 }
 
 void CAllView::contextMenuEvent(QContextMenuEvent* pEvent) {

@@ -10,12 +10,12 @@ CSBImage* CPageCommands::Image() const {
 
 bool CPageCommands::IsLoaded() const {
     const CSBImage* pImage = Image();
-    return pImage && pImage->m_bReady && pImage->m_pPicture;
+    return pImage && pImage->m_bReady && pImage->Picture();
 }
 
 bool CPageCommands::IsShown() const {
     const CSBImage* pImage = Image();
-    return pImage && pImage->m_bReady && pImage->m_pDisplay;
+    return pImage && pImage->m_bReady && pImage->Display();
 }
 
 bool CPageCommands::OnUpdateTool(int nID, CCmdUI& cmdUI) {
@@ -93,11 +93,11 @@ bool CPageCommands::OnUpdate(int nID, CCmdUI& cmdUI) {
         cmdUI.Enable(pImage && pImage->m_posRedo && bLoaded);
         return true;
     case ID_VIEW_STEP_BACK:
-        cmdUI.Enable(pImage && pImage->m_bReady && pImage->m_nViewState > 0);
+        cmdUI.Enable(pImage && pImage->m_bReady && pImage->ViewState() > 0);
         return true;
     case ID_RANGE_COPY:
     case ID_RANGE_ERASE:
-        cmdUI.Enable(pImage && pImage->Tool() == TOOL_RANGE && !pImage->m_selection.IsEmpty() &&
+        cmdUI.Enable(pImage && pImage->Tool() == TOOL_RANGE && !pImage->Selection().IsEmpty() &&
                      bLoaded);
         return true;
     default:
@@ -234,12 +234,11 @@ void CPageCommands::ChoosePen(int nID) {
 
 void CPageCommands::TidyRangeSelection() {
     CSBImage* pImage = Image();
-    if (!pImage || pImage->Tool() == TOOL_RANGE || pImage->m_selection.IsEmpty())
+    if (!pImage || pImage->Tool() == TOOL_RANGE || pImage->Selection().IsEmpty())
         return;
-    if (pImage->m_selection.HasLifted())
+    if (pImage->Selection().HasLifted())
         m_view.DropLifted();
-    m_view.ClearSelection();
-    m_view.viewport()->repaint();
+    m_view.ClearSelection(); // the view repaints as the selection goes
 }
 
 void CPageCommands::ShowStateZoom() {

@@ -34,13 +34,12 @@ CPagePrinter::CPagePrinter(const QImage& picture, const PrintSettings& settings)
 }
 
 QImage CPagePrinter::MakePrintPicture(CSBImage* pImage) {
-    if (!pImage || !pImage->m_pDisplay)
+    if (!pImage || !pImage->Display())
         return QImage();
     // Lifted range pixels are part of the page as it is saved.
-    if (pImage->m_selection.HasLifted()) {
+    if (pImage->Selection().HasLifted()) {
         pImage->DropLifted();
         pImage->ClearSelection();
-        pImage->Changed();
     }
     return CPageRenderer::RenderPage(*pImage);
 }

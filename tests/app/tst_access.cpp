@@ -398,7 +398,7 @@ private slots:
         Window w;
         QVERIFY(w.Open(m_strRoot, m_strPage));
         CAllView* pView = w.frame.GetWholeView();
-        QTRY_VERIFY(pView->m_pImage && pView->m_pImage->m_pDisplay && pView->m_pImage->m_bReady);
+        QTRY_VERIFY(pView->m_pImage && pView->m_pImage->Display() && pView->m_pImage->m_bReady);
         CSBImage& image = *pView->m_pImage;
         w.frame.GetTreeCtrl()->setFocus();
         QTRY_VERIFY(w.frame.GetTreeCtrl()->hasFocus());
@@ -423,12 +423,12 @@ private slots:
         QTest::keyClick(pView, Qt::Key_C, Qt::ControlModifier);
         const QImage copy = QGuiApplication::clipboard()->image();
         QCOMPARE(copy.size(), QSize(40, 30));
-        QCOMPARE(copy.pixelColor(20, 15), image.m_pDisplay->pixelColor(rc.center()));
+        QCOMPARE(copy.pixelColor(20, 15), image.Display()->pixelColor(rc.center()));
         QVERIFY(copy.pixelColor(20, 15) != QColor(Qt::white));
 
         QTest::keyClick(pView, Qt::Key_Delete);
-        QVERIFY(image.m_selection.IsEmpty());
-        const QImage& display = *image.m_pDisplay;
+        QVERIFY(image.Selection().IsEmpty());
+        const QImage& display = *image.Display();
         for (const QPoint& pt : {rc.topLeft(), rc.center(), rc.bottomRight()})
             QCOMPARE(display.pixelColor(pt), QColor(Qt::white));
         for (const QPoint& pt : {rc.topLeft() - QPoint(1, 1), rc.bottomRight() + QPoint(1, 1)})

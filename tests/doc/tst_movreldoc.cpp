@@ -120,7 +120,7 @@ private slots:
         QVERIFY(nBands.load() < 2400 / CPageLoader::BAND_ROWS);
         h.WaitForPictures();
         QCOMPARE(CPageLoader::RunningCount(), 0);
-        const QImage pictureB = h.m_pDoc->GetWholeImage()->m_pPicture->copy();
+        const QImage pictureB = h.m_pDoc->GetWholeImage()->Picture()->copy();
 
         // B was whole when left: back without decoding. A was not: decoded again.
         QVERIFY(h.Open(strA));
@@ -128,7 +128,7 @@ private slots:
         QVERIFY(h.OpenShown(strB));
         QVERIFY(!h.m_pDoc->GetWholeImage()->IsLoading());
         QCOMPARE(nBands.load(), 0);
-        QCOMPARE(*h.m_pDoc->GetWholeImage()->m_pPicture, pictureB);
+        QCOMPARE(*h.m_pDoc->GetWholeImage()->Picture(), pictureB);
         QVERIFY(h.Enabled(ID_TOOL_PEN));
 
         // B's file rewritten behind the program: the new picture is decoded.
@@ -139,7 +139,7 @@ private slots:
         nBands = 0;
         QVERIFY(h.Open(strB));
         QVERIFY(nBands.load() > 0);
-        const QRgb top = h.m_pDoc->GetWholeImage()->m_pPicture->pixel(10, 10);
+        const QRgb top = h.m_pDoc->GetWholeImage()->Picture()->pixel(10, 10);
         QVERIFY(qRed(top) > 200 && qGreen(top) < 60);
         CPageLoader::SetBandSeam({});
     }
@@ -349,15 +349,15 @@ private slots:
         QVERIFY(h.Run(ID_RANGE_SELECT));
         QVERIFY(!h.Enabled(ID_RANGE_ERASE));
         QVERIFY(!h.Enabled(ID_RANGE_COPY));
-        pImage->m_selection.m_rect = QRect(10, 10, 30, 20);
+        pImage->SetSelectionRect(QRect(10, 10, 30, 20));
         QVERIFY(h.Enabled(ID_RANGE_ERASE));
         QVERIFY(h.Enabled(ID_RANGE_COPY));
-        const QImage before = *pImage->m_pDisplay;
+        const QImage before = *pImage->Display();
         QVERIFY(h.Run(ID_RANGE_ERASE));
-        QCOMPARE(pImage->m_pDisplay->pixel(20, 20), qRgb(255, 255, 255));
-        QVERIFY(pImage->m_selection.IsEmpty());
+        QCOMPARE(pImage->Display()->pixel(20, 20), qRgb(255, 255, 255));
+        QVERIFY(pImage->Selection().IsEmpty());
         QVERIFY(h.Run(ID_SHAPE_UNDO));
-        QCOMPARE(*pImage->m_pDisplay, before);
+        QCOMPARE(*pImage->Display(), before);
         QVERIFY(pOther->m_history.empty());
     }
 
@@ -374,7 +374,7 @@ private slots:
         QVERIFY(h.Run(ID_VIEW_STEP_BACK));
         QCOMPARE(h.m_frame.m_strZoom, QStringLiteral("50%"));
         QVERIFY(h.Run(ID_VIEW_STEP_FORWARD));
-        QCOMPARE(pImage->m_nViewState, 1);
+        QCOMPARE(pImage->ViewState(), 1);
         QCOMPARE(h.m_frame.m_strZoom, QStringLiteral("100%"));
     }
 
@@ -384,18 +384,20 @@ private slots:
         QVERIFY(h.Open(Scrap("M")));
         CSBImage* pImage = h.m_pDoc->GetCurImage();
         QVERIFY(h.Run(ID_RANGE_SELECT));
-        pImage->m_selection.m_rect = QRect(0, 0, 20, 20);
-        pImage->m_pDisplay->setPixel(3, 4, qRgb(200, 0, 0)); // a mark to follow
-        const QImage lifted = pImage->m_pDisplay->copy(0, 0, 20, 20);
+        pImage->SetSelectionRect(QRect(0, 0, 20, 20));
+        pImage->PaintOnDisplay(QRect(3, 4, 1, 1), [](QPainter& dc) {
+            dc.fillRect(QRect(3, 4, 1, 1), QColor(200, 0, 0)); // a mark to follow
+        });
+        const QImage lifted = pImage->Display()->copy(0, 0, 20, 20);
         QVERIFY(pImage->LiftAndErase());
-        pImage->m_selection.m_rect.translate(40, 0);
+        pImage->SetSelectionRect(pImage->Selection().m_rect.translated(40, 0));
         QVERIFY(h.Run(ID_TOOL_PEN));
-        QVERIFY(!pImage->m_selection.IsEmpty()); // until the rule runs
+        QVERIFY(!pImage->Selection().IsEmpty()); // until the rule runs
         h.Enabled(ID_RANGE_SELECT);
-        QVERIFY(pImage->m_selection.IsEmpty());
-        QCOMPARE(pImage->m_pDisplay->copy(40, 0, 20, 20), lifted);
-        QCOMPARE(pImage->m_pDisplay->pixel(43, 4), qRgb(200, 0, 0));
-        QCOMPARE(pImage->m_pDisplay->pixel(3, 4), qRgb(255, 255, 255));
+        QVERIFY(pImage->Selection().IsEmpty());
+        QCOMPARE(pImage->Display()->copy(40, 0, 20, 20), lifted);
+        QCOMPARE(pImage->Display()->pixel(43, 4), qRgb(200, 0, 0));
+        QCOMPARE(pImage->Display()->pixel(3, 4), qRgb(255, 255, 255));
     }
 
     void cutoutAndToolToggles() {
@@ -736,7 +738,7 @@ private slots:
         h.m_pDoc->m_bHasCopy = false;
         QVERIFY(h.Run(ID_COPYTAB_CREATE));
         QCOMPARE(ReadBytes(strPath + QStringLiteral("/Main_copy.jpg")), before);
-        QCOMPARE(h.m_pDoc->GetCopyImage()->m_pPicture->width(), 77);
+        QCOMPARE(h.m_pDoc->GetCopyImage()->Picture()->width(), 77);
     }
 
     void gifOnlyImagesHidden() {

@@ -132,11 +132,11 @@ void TestScrapFollow::unmodifiedTabsFollow() {
     QTRY_VERIFY(changed.count() > 0);
     QTRY_COMPARE(h.Buttons(), buttons);
     if (QTest::currentDataTag() == QByteArray("picture rewritten in place"))
-        QCOMPARE(h.m_pDoc->GetWholeImage()->m_pPicture->size(), QSize(50, 40));
+        QCOMPARE(h.m_pDoc->GetWholeImage()->Picture()->size(), QSize(50, 40));
     if (QTest::currentDataTag() == QByteArray("text replaced by a rename"))
         QCOMPARE(h.m_pTextView->GetText(), QStringLiteral("their text"));
     if (QTest::currentDataTag() == QByteArray("copy picture arrives"))
-        QCOMPARE(h.m_pDoc->GetCopyImage()->m_pPicture->size(), QSize(50, 40));
+        QCOMPARE(h.m_pDoc->GetCopyImage()->Picture()->size(), QSize(50, 40));
     if (QTest::currentDataTag() == QByteArray("images arrive")) {
         h.m_pView->GetTabCtrl()->OnButton(IDC_TAB_IMAGES);
         QCOMPARE(h.m_pImagesView->ListedNames(), QStringList{"new.jpg"});
@@ -207,7 +207,7 @@ void TestScrapFollow::unsavedWorkIsAskedFor() {
             QCOMPARE(h.m_pTextView->GetText(), QStringLiteral("their text"));
         } else {
             QCOMPARE(PictureSize(strPath), QSize(50, 40));
-            QCOMPARE(h.m_pDoc->GetWholeImage()->m_pPicture->size(), QSize(50, 40));
+            QCOMPARE(h.m_pDoc->GetWholeImage()->Picture()->size(), QSize(50, 40));
         }
     } else {
         QVERIFY(!bSaved);
@@ -298,7 +298,7 @@ void TestScrapFollow::conflictCopyIsNoted() {
     QVERIFY(notes.last().at(0).toString().contains(
         QStringLiteral("Main.sync-conflict-20261215-101010-ABCDEFG.jpg")));
     // The scrap itself is as it was: its own picture, no new tab.
-    QCOMPARE(h.m_pDoc->GetWholeImage()->m_pPicture->size(), QSize(300, 500));
+    QCOMPARE(h.m_pDoc->GetWholeImage()->Picture()->size(), QSize(300, 500));
     QCOMPARE(h.Buttons(), QStringLiteral("0@3 2@99"));
 
     // The user sorts it out elsewhere: the note goes.

@@ -181,12 +181,12 @@ void TestPage::loadByExtension() {
     QCOMPARE(pair.Load(strPath), loads);
     QCOMPARE(pair.pImage->m_bReady, loads ? 1 : 0);
     QCOMPARE(pair.pImage->m_bLoaded, loads ? 1 : 0);
-    QCOMPARE(bool(pair.pImage->m_pPicture), loads);
+    QCOMPARE(bool(pair.pImage->Picture()), loads);
     QCOMPARE(pair.pView->m_sizeExtent, loads ? QSize(64, 48) : QSize(0, 0));
     if (loads) {
         QCOMPARE(pair.pImage->Zoom(), 100);
         QCOMPARE(pair.pImage->m_bSaved, 1);
-        QCOMPARE(pair.pImage->m_states[0].rcSource, QRect(0, 0, 64, 48));
+        QCOMPARE(pair.pImage->State(0).rcSource, QRect(0, 0, 64, 48));
     }
     QVERIFY(CPrompt::Log().isEmpty());
 }
@@ -245,8 +245,8 @@ void TestPage::badFiles() {
     QVERIFY(!pair.Load(strPath));
     QCOMPARE(pair.pImage->m_bReady, 0);
     QCOMPARE(pair.pImage->m_bLoaded, 0);
-    QVERIFY(!pair.pImage->m_pPicture);
-    QCOMPARE(pair.pImage->m_pDisplay, nullptr);
+    QVERIFY(!pair.pImage->Picture());
+    QCOMPARE(pair.pImage->Display(), nullptr);
     QCOMPARE(pair.pView->m_sizeExtent, QSize(0, 0));
     QCOMPARE(CPrompt::Log(), tooLarge ? QStringList{kTooLarge} : QStringList());
     // An unloaded picture refuses to save and leaves the file as it was.
@@ -321,7 +321,7 @@ void TestPage::jpegWithoutEndMarker() {
         return;
     // The same pixels as the file with its end marker.
     const QImage expected = QImage::fromData(whole, "jpeg").convertToFormat(QImage::Format_RGB32);
-    QCOMPARE(pair.pImage->m_pPicture->convertToFormat(QImage::Format_RGB32), expected);
+    QCOMPARE(pair.pImage->Picture()->convertToFormat(QImage::Format_RGB32), expected);
     QCOMPARE(pair.pView->m_sizeExtent, QSize(160, 120));
 }
 
@@ -454,11 +454,11 @@ void TestPage::zoomSequenceExtents() {
     CAllView& view = *pair.pView;
     CSBImage& image = *pair.pImage;
     if (!cut.isEmpty()) {
-        VIEWSTATE& state = image.m_states[1];
+        VIEWSTATE state;
         state.nZoom = state.nCutZoom = cutZoom;
         state.rcView = state.rcCut = cut;
         state.rcSource = QRect(10, 20, cut.width() * 100 / cutZoom, cut.height() * 100 / cutZoom);
-        image.m_nViewState = image.m_nTopState = 1;
+        image.PushViewState(state);
         view.UpdateExtent();
     }
     for (int i = 0; i < zooms.size(); ++i) {
@@ -796,7 +796,7 @@ void TestPage::cursors() {
     CAllView& view = *pair.pView;
     image.SetTool(tool);
     image.SetAnnotate(annotate);
-    image.m_selection.m_rect = QRect(50, 50, 100, 80);
+    image.SetSelectionRect(QRect(50, 50, 100, 80));
     AddStroke(image, 210, 30, 250, 50); // width 2: frame (208, 28)-(252, 52)
     image.Strokes().back()->m_tracker.m_rect = QRect(200, 20, 60, 40);
     const QMap<QString, QCursor> cursors{{"default", QCursor(Qt::ArrowCursor)},
@@ -833,15 +833,15 @@ void TestPage::saveWithoutShapesIsDisplayCutOut() {
     // With a cut-out it is the cut-out of the display picture, whatever the zoom.
     CAllView& view = *pair.pView;
     CSBImage& image = *pair.pImage;
-    VIEWSTATE& state = image.m_states[1];
+    VIEWSTATE state;
     state.rcSource = QRect(17, 23, 120, 250);
     state.rcView = state.rcCut = QRect(0, 0, 120, 250);
-    image.m_nViewState = image.m_nTopState = 1;
+    image.PushViewState(state);
     view.UpdateExtent();
     view.SetZoom(300);
     QVERIFY(pair.pImage->SavePicture());
     QCOMPARE(QImage(strPath).convertToFormat(QImage::Format_RGB32),
-             image.m_pDisplay->copy(17, 23, 120, 250));
+             image.Display()->copy(17, 23, 120, 250));
     QVERIFY(CPrompt::Log().isEmpty());
 }
 
@@ -863,7 +863,7 @@ void TestPage::saveDrawsOnlyVisibleShapes() {
     QCOMPARE(saved.pixel(100, 50), qRgb(0, 0, 0));
     QCOMPARE(saved.pixel(100, 120), picture.pixel(100, 120));
     // The display itself never takes the shapes.
-    QCOMPARE(*pair.pImage->m_pDisplay, picture);
+    QCOMPARE(*pair.pImage->Display(), picture);
 }
 
 void TestPage::saveFormats_data() {
@@ -908,7 +908,7 @@ void TestPage::saveFormats() {
         int nMaxDiff = 0;
         for (int y = 0; y < back.height(); ++y)
             for (int x = 0; x < back.width(); ++x) {
-                const QRgb a = back.pixel(x, y), b = pair.pImage->m_pDisplay->pixel(x, y);
+                const QRgb a = back.pixel(x, y), b = pair.pImage->Display()->pixel(x, y);
                 nMaxDiff = std::max({nMaxDiff, qAbs(qRed(a) - qRed(b)), qAbs(qGreen(a) - qGreen(b)),
                                      qAbs(qBlue(a) - qBlue(b))});
             }

@@ -108,7 +108,7 @@ private slots:
         QCOMPARE(sizePane, QSize(kWidth, kHeight));
         // Shown, not loaded.
         QCOMPARE(image.m_bReady, 1);
-        QVERIFY(!image.m_pPicture);
+        QVERIFY(!image.Picture());
         for (int nID : {ID_TOOL_PEN, ID_TOOL_ARROW, ID_TOOL_TEXTBOX, ID_TOOL_SELECT,
                         ID_RANGE_SELECT, ID_CUTOUT})
             QVERIFY2(!Enabled(view, nID), qPrintable(QString::number(nID)));
@@ -133,12 +133,12 @@ private slots:
         QTRY_COMPARE(finished.count(), 1);
         QCOMPARE(finished.at(0).at(0).toBool(), true);
         QVERIFY(!image.IsLoading());
-        QVERIFY(image.m_pPicture);
+        QVERIFY(image.Picture());
         QCOMPARE(image.RowsReady(), kHeight);
         QVERIFY(Enabled(view, ID_TOOL_PEN));
         QVERIFY(Enabled(view, ID_RANGE_SELECT));
         // What was shown early is what the page holds; the rest is there now.
-        const QImage picture = *image.m_pPicture;
+        const QImage picture = *image.Picture();
         QCOMPARE(shown.copy(0, 0, kWidth, nReady), picture.copy(0, 0, kWidth, nReady));
         QImage whole;
         view.RenderClient(whole);
@@ -166,12 +166,12 @@ private slots:
         QImage late;
         view.RenderClient(late);
         QVERIFY(!view.DisplayLevels().IsBuilding());
-        QVERIFY(view.DisplayLevels().IsCurrent(*pair.pImage->m_pDisplay));
+        QVERIFY(view.DisplayLevels().IsCurrent(*pair.pImage->Display()));
         QCOMPARE(view.DisplayLevels().RowsMade(), kHeight);
         // Averaged alike early and late (a sampled shrink would differ on this pattern).
         QCOMPARE(early.copy(0, 0, kWidth / 4, nRows), late.copy(0, 0, kWidth / 4, nRows));
         CDisplayLevels fresh;
-        fresh.Build(*pair.pImage->m_pDisplay, pair.pImage->DisplayGeneration());
+        fresh.Build(*pair.pImage->Display(), pair.pImage->DisplayGeneration());
         fresh.WaitForBuild();
         for (int n = 1; n <= CDisplayLevels::LEVEL_COUNT; ++n)
             QCOMPARE(view.DisplayLevels().Level(n), fresh.Level(n));
@@ -216,8 +216,8 @@ private slots:
             CPrompt::Log().first().startsWith(QStringLiteral("画像を読み込むことができません。")));
         QVERIFY(CPrompt::Log().first().contains(QStringLiteral("cut")));
         // Empty as any bad picture: nothing to draw on, save or zoom.
-        QVERIFY(!pair.pImage->m_pPicture);
-        QCOMPARE(pair.pImage->m_pDisplay, nullptr);
+        QVERIFY(!pair.pImage->Picture());
+        QCOMPARE(pair.pImage->Display(), nullptr);
         QCOMPARE(pair.pImage->m_bReady, 0);
         QCOMPARE(pair.pView->m_sizeExtent, QSize(0, 0));
         QVERIFY(!Enabled(*pair.pView, ID_ZOOM_FIT));
@@ -256,7 +256,7 @@ private slots:
         QCoreApplication::processEvents();
         QCOMPARE(nBands.load(), nAtStop);
         if (!bDestroy) {
-            QCOMPARE(pair.pImage->m_pDisplay, nullptr);
+            QCOMPARE(pair.pImage->Display(), nullptr);
             QVERIFY(!pair.pImage->IsLoading());
         }
     }
@@ -280,11 +280,11 @@ private slots:
         QVERIFY(pair.Begin(strPath));
         QCOMPARE(finished.count(), 1);
         QVERIFY(!pair.pImage->IsLoading());
-        QVERIFY(pair.pImage->m_pPicture);
-        QCOMPARE(pair.pImage->m_pPicture->size(), size);
+        QVERIFY(pair.pImage->Picture());
+        QCOMPARE(pair.pImage->Picture()->size(), size);
         QVERIFY(Enabled(*pair.pView, ID_TOOL_PEN));
         if (fileName.endsWith(QLatin1String(".bmp")))
-            QCOMPARE(*pair.pImage->m_pPicture, MakePatternPicture(size.width(), size.height()));
+            QCOMPARE(*pair.pImage->Picture(), MakePatternPicture(size.width(), size.height()));
     }
 
     // The cache gives a picture back only for the file as it was, moves it out (never shares
@@ -374,7 +374,7 @@ private slots:
             image.SetCache(&cache);
             image.m_strPath = m_strTall;
             QVERIFY(image.LoadPicture());
-            first = image.m_pPicture->copy();
+            first = image.Picture()->copy();
         }
         QVERIFY(nBands.load() > 0);
         QCOMPARE(cache.Count(), 1);
@@ -385,10 +385,10 @@ private slots:
             image.m_strPath = m_strTall;
             QVERIFY(image.LoadPicture());
             QCOMPARE(nBands.load(), 0);
-            QCOMPARE(*image.m_pPicture, first);
+            QCOMPARE(*image.Picture(), first);
             // An erase changes the display: this page is not the file any more.
             image.SetTool(TOOL_RANGE);
-            image.m_selection.m_rect = QRect(0, 0, 20, 20);
+            image.SetSelectionRect(QRect(0, 0, 20, 20));
             image.EraseRange();
         }
         QCOMPARE(cache.Count(), 0);

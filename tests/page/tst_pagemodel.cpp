@@ -45,7 +45,7 @@ private slots:
         image.m_strPath = strPath;
         QVERIFY(image.LoadPicture());
         QCOMPARE(image.m_bReady, 1);
-        QVERIFY(image.m_pDisplay);
+        QVERIFY(image.Display());
         QCOMPARE(image.Extent(), QSize(80, 60));
         QCOMPARE(image.Zoom(), 100);
         QCOMPARE(prepared.count(), 1);
@@ -111,10 +111,10 @@ private slots:
         CSBImage image;
         image.m_strPath = strPath;
         QVERIFY(image.LoadPicture());
-        VIEWSTATE& state = image.m_states[1];
+        VIEWSTATE state;
         state.rcSource = QRect(40, 30, 100, 80);
         state.rcView = state.rcCut = QRect(0, 0, 100, 80);
-        image.m_nViewState = image.m_nTopState = 1;
+        image.PushViewState(state);
         // Over picture pixels (60, 40)..(100, 40): (20, 10)..(60, 10) of the cut-out.
         PlaceStroke(image, {60, 40}, {100, 40});
         const QString strOut = m_dir.filePath("cut-out.bmp");
@@ -124,7 +124,7 @@ private slots:
         QCOMPARE(saved.pixel(40, 10), qRgb(0, 0, 0));
         QCOMPARE(saved.pixel(40, 50), picture.pixel(80, 80));
         QCOMPARE(image.m_bSaved, 1); // an export leaves the flag alone
-        QCOMPARE(*image.m_pDisplay, picture);
+        QCOMPARE(*image.Display(), picture);
     }
 
     // Eraser and highlighter in the drawing order: a later shape covers an earlier one.
@@ -132,10 +132,8 @@ private slots:
         QImage display(60, 40, QImage::Format_RGB32);
         display.fill(Qt::white);
         CSBImage image;
-        image.m_pPicture = std::make_unique<QImage>(display);
-        image.m_pDisplay = image.m_pPicture.get();
-        image.m_states[0].rcSource = image.m_states[0].rcView = image.m_states[0].rcCut =
-            display.rect();
+        QVERIFY(image.TakePicture(display));
+        QCOMPARE(image.State(0).rcSource, display.rect());
         SetCurrentPenKind(1); // black thick
         PlaceStroke(image, {0, 20}, {59, 20});
         SetCurrentPenKind(7); // eraser over it

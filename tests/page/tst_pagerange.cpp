@@ -49,7 +49,7 @@ CStroke* PlaceStroke(CSBImage& image, const QPoint& ptFrom, const QPoint& ptTo) 
 void EraseLogical(CSBImage& image, const QRect& rc) {
     image.SetTool(TOOL_RANGE);
     image.SetAnnotate(1);
-    image.m_selection.m_rect = rc;
+    image.SetSelectionRect(rc);
     image.EraseRange();
 }
 
@@ -130,9 +130,9 @@ private slots:
         QString strShown;
         for (int i = 0; i < 3; ++i) {
             const bool bShown =
-                erases ? AllWhite(*image.m_pDisplay, rcs[i]) : pShapes[i]->m_bVisible != 0;
+                erases ? AllWhite(*image.Display(), rcs[i]) : pShapes[i]->m_bVisible != 0;
             if (erases && !bShown)
-                QVERIFY(SamePixels(*image.m_pDisplay, rcs[i], m_original, rcs[i].topLeft()));
+                QVERIFY(SamePixels(*image.Display(), rcs[i], m_original, rcs[i].topLeft()));
             strShown += bShown ? QLatin1Char('1') : QLatin1Char('0');
         }
         QCOMPARE(strShown, shown);
@@ -211,24 +211,24 @@ private slots:
         view.SetZoom(zoom);
         QWidget* pViewport = view.viewport();
         MouseDrag(pViewport, {{20, 20}, {50, 40}, {80, 60}});
-        QCOMPARE(image.m_selection.m_rect, QRect(20, 20, 60, 40));
+        QCOMPARE(image.Selection().m_rect, QRect(20, 20, 60, 40));
         QCOMPARE(image.SelectionPicture(), from);
         // The first touch lifts: the place turns white on the display.
         MouseDrag(pViewport, {{40, 40}, {90, 60}, {140, 90}});
-        QCOMPARE(image.m_selection.m_rect, QRect(120, 70, 60, 40));
-        QVERIFY(image.m_selection.HasLifted());
-        QVERIFY(AllWhite(*image.m_pDisplay, from));
+        QCOMPARE(image.Selection().m_rect, QRect(120, 70, 60, 40));
+        QVERIFY(image.Selection().HasLifted());
+        QVERIFY(AllWhite(*image.Display(), from));
         QCOMPARE(image.m_history.size(), size_t(1));
         // The lifted pixels are shown where the selection is.
         MousePress(pViewport, {195, 135});
         MouseRelease(pViewport, {195, 135});
-        QVERIFY(!image.m_selection.HasLifted());
-        const QImage& display = *image.m_pDisplay;
+        QVERIFY(!image.Selection().HasLifted());
+        const QImage& display = *image.Display();
         QVERIFY(SamePixels(display, QRect(to, from.size()), m_original, from.topLeft()));
         QVERIFY(AllWhite(display, from));
         QCOMPARE(image.m_history.size(), size_t(1));
         image.Undo();
-        QCOMPARE(*image.m_pDisplay, m_original);
+        QCOMPARE(*image.Display(), m_original);
         image.Redo();
         QVERIFY(SamePixels(display, QRect(to, from.size()), m_original, from.topLeft()));
         QVERIFY(AllWhite(display, from));
@@ -253,7 +253,7 @@ private slots:
         QVERIFY(pair.Load(m_strPath, QSize(800, 600)));
         pair.pImage->SetTool(TOOL_RANGE);
         MouseDrag(pair.pView->viewport(), points);
-        QCOMPARE(pair.pImage->m_selection.m_rect, selection);
+        QCOMPARE(pair.pImage->Selection().m_rect, selection);
         QVERIFY(pair.pImage->m_history.empty());
     }
 
@@ -268,16 +268,16 @@ private slots:
         MouseDrag(pViewport, {{20, 20}, {60, 60}});
         // The bottom-right handle lies just outside the corner.
         MouseDrag(pViewport, {{62, 62}, {22, 22}});
-        QCOMPARE(image.m_selection.m_rect, QRect(20, 20, 10, 10));
+        QCOMPARE(image.Selection().m_rect, QRect(20, 20, 10, 10));
         MouseDrag(pViewport, {{32, 32}, {102, 102}});
-        QCOMPARE(image.m_selection.m_rect, QRect(20, 20, 80, 80));
+        QCOMPARE(image.Selection().m_rect, QRect(20, 20, 80, 80));
         MouseDrag(pViewport, {{300, 300}}); // drops
-        const QImage& display = *image.m_pDisplay;
+        const QImage& display = *image.Display();
         for (const int k : {0, 5, 17, 39})
             QCOMPARE(display.pixel(20 + 2 * k, 20 + 2 * k), m_original.pixel(20 + k, 20 + k));
         QCOMPARE(image.m_history.size(), size_t(1));
         image.Undo();
-        QCOMPARE(*image.m_pDisplay, m_original);
+        QCOMPARE(*image.Display(), m_original);
     }
 
     // Erasing a lifted and moved range discards the moved pixels; where they came from stays
@@ -296,14 +296,14 @@ private slots:
         MouseDrag(pViewport, {{20, 20}, {80, 60}});
         MouseDrag(pViewport, {{40, 40}, {240, 140}});
         QTest::keyClick(&view, Qt::Key_Delete);
-        QVERIFY(image.m_selection.IsEmpty());
-        QVERIFY(!image.m_selection.HasLifted());
-        QVERIFY(AllWhite(*image.m_pDisplay, QRect(20, 20, 60, 40)));
-        QVERIFY(SamePixels(*image.m_pDisplay, QRect(220, 120, 60, 40), m_original, {220, 120}));
+        QVERIFY(image.Selection().IsEmpty());
+        QVERIFY(!image.Selection().HasLifted());
+        QVERIFY(AllWhite(*image.Display(), QRect(20, 20, 60, 40)));
+        QVERIFY(SamePixels(*image.Display(), QRect(220, 120, 60, 40), m_original, {220, 120}));
         QCOMPARE(image.m_history.size(), size_t(2));
         image.Undo();
         image.Undo();
-        QCOMPARE(*image.m_pDisplay, m_original);
+        QCOMPARE(*image.Display(), m_original);
     }
 
     // Erase and copy act on the picture pixels under the selection as it is seen at the zoom.
@@ -323,14 +323,14 @@ private slots:
         CSBImage& image = *pair.pImage;
         pair.pView->SetZoom(zoom);
         image.SetTool(TOOL_RANGE);
-        image.m_selection.m_rect = QRect(10, 10, 40, 30);
+        image.SetSelectionRect(QRect(10, 10, 40, 30));
         QClipboard* pClipboard = QGuiApplication::clipboard();
         pClipboard->clear();
         pair.pView->CopyRange();
         QCOMPARE(pClipboard->image().convertToFormat(QImage::Format_RGB32),
                  m_original.copy(pixels));
         pair.pView->EraseRange();
-        const QImage& display = *image.m_pDisplay;
+        const QImage& display = *image.Display();
         QVERIFY(AllWhite(display, pixels));
         QVERIFY(display.pixel(pixels.right() + 1, pixels.top()) != kWhite);
         QVERIFY(display.pixel(pixels.left(), pixels.bottom() + 1) != kWhite);
@@ -402,7 +402,7 @@ private slots:
         QList<int> commands;
         connect(&view, &CAllView::sendCommand, &view, [&commands](int nID) { commands << nID; });
         image.SetTool(TOOL_RANGE);
-        image.m_selection.m_rect = QRect(20, 20, 60, 40);
+        image.SetSelectionRect(QRect(20, 20, 60, 40));
         QVERIFY(!view.IsPicturePopupPoint({100, 100}));
         QStringList texts;
         QTimer::singleShot(0, &view, [&texts] {
@@ -436,14 +436,14 @@ private slots:
         MouseDrag(pViewport, {{40, 40}, {240, 140}});
         QCOMPARE(CPrompt::Log(),
                  QStringList{QStringLiteral("画像が大き過ぎるため作成に失敗しました。")});
-        QVERIFY(!image.m_selection.HasLifted());
-        QCOMPARE(image.m_selection.m_rect, QRect(20, 20, 60, 40));
+        QVERIFY(!image.Selection().HasLifted());
+        QCOMPARE(image.Selection().m_rect, QRect(20, 20, 60, 40));
         QVERIFY(image.m_history.empty());
-        QCOMPARE(*image.m_pDisplay, m_original);
+        QCOMPARE(*image.Display(), m_original);
         image.EraseRange();
         QCOMPARE(CPrompt::Log().size(), 2);
         QVERIFY(image.m_history.empty());
-        QCOMPARE(*image.m_pDisplay, m_original);
+        QCOMPARE(*image.Display(), m_original);
     }
 
     // An erase keeps only its own rectangle: past 256 erases every one still undoes, and
@@ -456,16 +456,16 @@ private slots:
         for (int i = 0; i < kErases; ++i)
             EraseLogical(image, QRect((i % 30) * 20, (i / 30) * 20, 10, 10));
         QCOMPARE(image.m_nKeptBytes, qint64(kErases) * 10 * 10 * 4);
-        QVERIFY(AllWhite(*image.m_pDisplay, QRect(580, 180, 10, 10)));
+        QVERIFY(AllWhite(*image.Display(), QRect(580, 180, 10, 10)));
         for (int i = 0; i < kErases; ++i)
             image.Undo();
         QVERIFY(!image.m_posUndo);
-        QCOMPARE(*image.m_pDisplay, m_original);
+        QCOMPARE(*image.Display(), m_original);
         for (int i = 0; i < kErases; ++i)
             image.Redo();
-        QVERIFY(AllWhite(*image.m_pDisplay, QRect(0, 0, 10, 10)));
-        QVERIFY(AllWhite(*image.m_pDisplay, QRect(580, 180, 10, 10)));
-        QCOMPARE(image.m_pDisplay->pixel(15, 15), m_original.pixel(15, 15));
+        QVERIFY(AllWhite(*image.Display(), QRect(0, 0, 10, 10)));
+        QVERIFY(AllWhite(*image.Display(), QRect(580, 180, 10, 10)));
+        QCOMPARE(image.Display()->pixel(15, 15), m_original.pixel(15, 15));
     }
 
     // A cut-out beyond the first 1000 view states still works and steps back and forth.
@@ -477,15 +477,15 @@ private slots:
         QVERIFY(image.PushCutout(QRect(1, 0, 599, 400)));
         for (int i = 1; i < kCuts; ++i)
             QVERIFY(image.PushCutout(QRect(0, 0, 599, 400)));
-        QCOMPARE(image.m_nViewState, kCuts);
+        QCOMPARE(image.ViewState(), kCuts);
         QCOMPARE(image.Extent(), QSize(599, 400));
         QCOMPARE(image.CurrentState().rcSource, QRect(1, 0, 599, 400));
         for (int i = 0; i < kCuts; ++i)
             image.Undo();
-        QCOMPARE(image.m_nViewState, 0);
+        QCOMPARE(image.ViewState(), 0);
         QCOMPARE(image.Extent(), QSize(600, 400));
         image.StepForward();
-        QCOMPARE(image.m_nViewState, 1);
+        QCOMPARE(image.ViewState(), 1);
     }
 
     // The cut-out: the band pushes a view state measured at the zoom it was drawn at.
@@ -518,8 +518,8 @@ private slots:
         QCOMPARE(client.pixel(130, 60), plain.pixel(130, 60));
         QVERIFY(panes.contains(QVariantList{int(ID_PANE_RANGE_SIZE), 100, 60}));
         MouseRelease(pViewport, {120, 90});
-        QCOMPARE(image.m_nViewState, 1);
-        QCOMPARE(image.m_rcCutout, QRect(20, 30, 100, 60));
+        QCOMPARE(image.ViewState(), 1);
+        QCOMPARE(image.LastCutout(), QRect(20, 30, 100, 60));
         QCOMPARE(image.CurrentState().rcSource, source);
         QCOMPARE(image.CurrentState().nZoom, zoom);
         QCOMPARE(image.Extent(), QSize(100, 60));
@@ -543,7 +543,7 @@ private slots:
         CSBImage& image = *pair.pImage;
         image.SetAnnotate(0);
         MouseDrag(pair.pView->viewport(), {{50, 50}, {90, 90}, end});
-        QCOMPARE(image.m_nViewState, 0);
+        QCOMPARE(image.ViewState(), 0);
         QVERIFY(image.m_history.empty());
         QCOMPARE(image.Extent(), QSize(600, 400));
     }
@@ -569,14 +569,14 @@ private slots:
         QTest::keyClick(&view, Qt::Key_F5);
         QCOMPARE(image.Extent(), QSize(300, 200));
         QTest::keyClick(&view, Qt::Key_F5);
-        QCOMPARE(image.m_nViewState, 0);
+        QCOMPARE(image.ViewState(), 0);
         QCOMPARE(image.Extent(), QSize(600, 400));
         QTest::keyClick(&view, Qt::Key_F6);
         QTest::keyClick(&view, Qt::Key_F6);
-        QCOMPARE(image.m_nViewState, 2);
+        QCOMPARE(image.ViewState(), 2);
         QCOMPARE(image.Extent(), QSize(100, 50));
         QTest::keyClick(&view, Qt::Key_F6);
-        QCOMPARE(image.m_nViewState, 2);
+        QCOMPARE(image.ViewState(), 2);
         QCOMPARE(image.m_history.size(), size_t(2)); // steps record nothing
     }
 
@@ -646,7 +646,7 @@ private slots:
         for (int nKey : keys)
             QTest::keyClick(&view, Qt::Key(nKey), mods);
         // Not the selection until Enter.
-        QVERIFY(image.m_selection.IsEmpty());
+        QVERIFY(image.Selection().IsEmpty());
         QTest::keyClick(&view, Qt::Key_Return);
         QCOMPARE(image.SelectionPicture(), pixels);
         QGuiApplication::clipboard()->clear();
@@ -654,8 +654,8 @@ private slots:
         QCOMPARE(QGuiApplication::clipboard()->image().convertToFormat(QImage::Format_RGB32),
                  m_original.copy(pixels));
         QTest::keyClick(&view, Qt::Key_Delete);
-        QVERIFY(image.m_selection.IsEmpty());
-        const QImage& display = *image.m_pDisplay;
+        QVERIFY(image.Selection().IsEmpty());
+        const QImage& display = *image.Display();
         QVERIFY(AllWhite(display, pixels));
         QCOMPARE(display.copy(0, 0, pixels.left(), 400), m_original.copy(0, 0, pixels.left(), 400));
         if (RectRight(pixels) < 600)
@@ -666,7 +666,7 @@ private slots:
         QCOMPARE(display.pixel(pixels.left(), pixels.top() - 1),
                  m_original.pixel(pixels.left(), pixels.top() - 1));
         image.Undo();
-        QCOMPARE(*image.m_pDisplay, m_original);
+        QCOMPARE(*image.Display(), m_original);
     }
 
     // Esc lets a band go and a new band replaces the selection (dropping lifted pixels where
@@ -687,7 +687,7 @@ private slots:
         QTest::keyClick(&view, Qt::Key_Escape);
         QVERIFY(!pRange->HasKeyBand());
         QTest::keyClick(&view, Qt::Key_Return);
-        QVERIFY(image.m_selection.IsEmpty());
+        QVERIFY(image.Selection().IsEmpty());
 
         // Plain Down scrolls; the band then starts in the middle of what is shown.
         QTest::keyClick(&view, Qt::Key_Down);
@@ -708,11 +708,11 @@ private slots:
         // land where they are and the new band is all that is selected.
         const QPoint ptIn = view.LogicalToWindow(QPoint(154, nScroll + 160));
         MouseDrag(view.viewport(), {ptIn, ptIn + QPoint(-100, 0)});
-        QVERIFY(image.m_selection.HasLifted());
+        QVERIFY(image.Selection().HasLifted());
         QTest::keyClick(&view, Qt::Key_Left, Qt::ShiftModifier);
-        QVERIFY(!image.m_selection.HasLifted());
-        QVERIFY(image.m_selection.IsEmpty());
-        QVERIFY(SamePixels(*image.m_pDisplay, QRect(49, nScroll + 149, 10, 100), tall,
+        QVERIFY(!image.Selection().HasLifted());
+        QVERIFY(image.Selection().IsEmpty());
+        QVERIFY(SamePixels(*image.Display(), QRect(49, nScroll + 149, 10, 100), tall,
                            {149, nScroll + 149}));
 
         // Choosing another tool takes the band away.
@@ -720,7 +720,7 @@ private slots:
         QVERIFY(!pRange->HasKeyBand());
         image.SetTool(TOOL_RANGE);
         QTest::keyClick(&view, Qt::Key_Return);
-        QVERIFY(image.m_selection.IsEmpty());
+        QVERIFY(image.Selection().IsEmpty());
     }
 
     // With the pointer resting below the view the page goes on scrolling, line by line, to its
@@ -756,11 +756,11 @@ private slots:
         MouseDrag(pViewport, {{20, 20}, {80, 60}});
         MouseDrag(pViewport, {{40, 40}, {140, 40}});
         pair.pView->SetZoom(50);
-        QVERIFY(image.m_selection.IsEmpty());
-        QVERIFY(SamePixels(*image.m_pDisplay, QRect(120, 20, 60, 40), m_original, {20, 20}));
-        QVERIFY(AllWhite(*image.m_pDisplay, QRect(20, 20, 60, 40)));
+        QVERIFY(image.Selection().IsEmpty());
+        QVERIFY(SamePixels(*image.Display(), QRect(120, 20, 60, 40), m_original, {20, 20}));
+        QVERIFY(AllWhite(*image.Display(), QRect(20, 20, 60, 40)));
         image.Undo();
-        QCOMPARE(*image.m_pDisplay, m_original);
+        QCOMPARE(*image.Display(), m_original);
     }
 
     // Range edits tell which display pixels changed, so pictures made from the display can be

@@ -143,10 +143,10 @@ void TestPageShrink::shownPixelsAverageTheirArea() {
     CSBImage& image = *pair.pImage;
     const QRect rcSource = source.isEmpty() ? picture.rect() : source;
     if (!source.isEmpty()) {
-        VIEWSTATE& state = image.m_states[1];
+        VIEWSTATE state;
         state.rcSource = source;
         state.rcView = state.rcCut = QRect(QPoint(0, 0), source.size());
-        image.m_nViewState = image.m_nTopState = 1;
+        image.PushViewState(state);
         view.UpdateExtent();
     }
     view.SetZoom(zoom);
@@ -286,14 +286,14 @@ void TestPageShrink::levelsFollowDisplayChanges() {
     CSBImage& image = *pair.pImage;
     view.SetZoom(10);
     PaintedClient(view);
-    QVERIFY(view.DisplayLevels().IsCurrent(*image.m_pDisplay));
+    QVERIFY(view.DisplayLevels().IsCurrent(*image.Display()));
 
     // A range erase at 10 %: (10, 20)-(40, 60) on screen is (100, 200)-(400, 600) of the display.
     const QImage before = PaintedClient(view);
     image.SetTool(TOOL_RANGE);
-    image.m_selection.m_rect = QRect(10, 20, 30, 40);
+    image.SetSelectionRect(QRect(10, 20, 30, 40));
     image.EraseRange();
-    QVERIFY(view.DisplayLevels().IsCurrent(*image.m_pDisplay));
+    QVERIFY(view.DisplayLevels().IsCurrent(*image.Display()));
     QVERIFY(!view.DisplayLevels().IsBuilding()); // a small change is remade at once
     QImage client;
     view.RenderClient(client);
@@ -303,20 +303,17 @@ void TestPageShrink::levelsFollowDisplayChanges() {
     QCOMPARE(client.pixel(5, 5), before.pixel(5, 5));
     // Its undo brings the old pixels back into the levels too.
     image.Undo();
-    QVERIFY(view.DisplayLevels().IsCurrent(*image.m_pDisplay));
+    QVERIFY(view.DisplayLevels().IsCurrent(*image.Display()));
     view.RenderClient(client);
     QCOMPARE(client, before);
 
     // A large change is made again in the background; until then the view does not show the
     // stale levels.
-    {
-        QPainter dc(image.m_pDisplay);
-        dc.fillRect(QRect(0, 0, 600, 2000), Qt::black);
-    }
-    image.DisplayChanged(QRect(0, 0, 600, 2000));
-    QVERIFY(!view.DisplayLevels().IsCurrent(*image.m_pDisplay));
+    image.PaintOnDisplay(QRect(0, 0, 600, 2000),
+                         [](QPainter& dc) { dc.fillRect(QRect(0, 0, 600, 2000), Qt::black); });
+    QVERIFY(!view.DisplayLevels().IsCurrent(*image.Display()));
     client = PaintedClient(view);
-    QVERIFY(view.DisplayLevels().IsCurrent(*image.m_pDisplay));
+    QVERIFY(view.DisplayLevels().IsCurrent(*image.Display()));
     for (int y = 1; y < 199; y += 7)
         QCOMPARE(client.pixel(30, y), qRgb(0, 0, 0));
 }
@@ -357,28 +354,28 @@ void TestPageShrink::editDuringBuildKeepsThePage() {
     if (workerDone)
         pPool->waitForDone();
 
-    const uchar* pBits = image.m_pDisplay->constBits();
+    const uchar* pBits = image.Display()->constBits();
     image.SetTool(TOOL_RANGE);
-    image.m_selection.m_rect = QRect(10, 20, 30, 40); // (100, 200)-(400, 600) of the display
+    image.SetSelectionRect(QRect(10, 20, 30, 40)); // (100, 200)-(400, 600) of the display
     image.EraseRange();
-    QCOMPARE(image.m_pDisplay->constBits(), pBits); // not copied
+    QCOMPARE(image.Display()->constBits(), pBits); // not copied
     image.Undo();
-    QCOMPARE(image.m_pDisplay->constBits(), pBits);
-    image.m_selection.m_rect = QRect(33, 101, 20, 15); // one that stays, across level borders
+    QCOMPARE(image.Display()->constBits(), pBits);
+    image.SetSelectionRect(QRect(33, 101, 20, 15)); // one that stays, across level borders
     image.EraseRange();
-    QCOMPARE(image.m_pDisplay->constBits(), pBits);
+    QCOMPARE(image.Display()->constBits(), pBits);
     QVERIFY(view.DisplayLevels().IsBuilding()); // edits do not start the build again
-    QVERIFY(!view.DisplayLevels().IsCurrent(*image.m_pDisplay));
+    QVERIFY(!view.DisplayLevels().IsCurrent(*image.Display()));
 
     release.release(nThreads);
     view.WaitForDisplayLevels();
-    QVERIFY(view.DisplayLevels().IsCurrent(*image.m_pDisplay));
+    QVERIFY(view.DisplayLevels().IsCurrent(*image.Display()));
     CDisplayLevels fresh;
-    fresh.Build(*image.m_pDisplay, 1);
+    fresh.Build(*image.Display(), 1);
     fresh.WaitForBuild();
     for (int n = 1; n <= CDisplayLevels::LEVEL_COUNT; ++n)
         QCOMPARE(view.DisplayLevels().Level(n), fresh.Level(n));
-    QCOMPARE(image.m_pDisplay->constBits(), pBits);
+    QCOMPARE(image.Display()->constBits(), pBits);
 }
 
 void TestPageShrink::partialRemakeEqualsWholeBuild_data() {

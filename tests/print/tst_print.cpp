@@ -473,10 +473,8 @@ private slots:
         pDoc->m_printSettings.FitMode = 1;
         // Erased to white as a range erase does: the whole red band.
         CSBImage* pImage = pDoc->GetWholeImage();
-        {
-            QPainter dc(pImage->m_pDisplay);
-            dc.fillRect(QRect(0, 0, 400, 400), Qt::white);
-        }
+        pImage->PaintOnDisplay(QRect(0, 0, 400, 400),
+                               [](QPainter& dc) { dc.fillRect(QRect(0, 0, 400, 400), Qt::white); });
         // And a wide black stroke over the left half of the green band.
         QCOMPARE(pImage->Zoom(), 100);
         CStroke* pStroke = pImage->NewStroke(GetCurrentPenKind());
@@ -714,10 +712,9 @@ private slots:
         QTRY_VERIFY(pDoc->IsLoaded());
         // The rules run again once the event loop is idle after the page is whole.
         QTRY_VERIFY(frame.GetCommandTable()->Action(ID_FILE_PRINT_SETTINGS)->isEnabled());
-        {
-            QPainter dc(pDoc->GetWholeImage()->m_pDisplay);
+        pDoc->GetWholeImage()->PaintOnDisplay(QRect(0, 0, 400, 400), [](QPainter& dc) {
             dc.fillRect(QRect(0, 0, 400, 400), Qt::white);
-        }
+        });
         QTemporaryDir dir;
         m_ask.saveName = [&](const QString&, const QString&) { return dir.filePath(strName); };
         frame.GetCommandTable()->Action(ID_FILE_EXPORT_PICTURE)->trigger();

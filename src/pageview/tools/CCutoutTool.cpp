@@ -29,7 +29,7 @@ CCutoutTool::CCutoutTool(CAllView& view) : CPageTool(view) {
 }
 
 bool CCutoutTool::Press(CSBImage& image, const CToolEvent& event) {
-    if (!image.m_pPicture)
+    if (!image.Picture())
         return false;
     m_ptStart = m_ptCurrent = event.ptLogical;
     m_ptWindow = event.ptWindow;
@@ -93,7 +93,6 @@ void CCutoutTool::Release(CSBImage& image, const CToolEvent& event) {
     m_view.viewport()->update();
     if (rcCut.isEmpty())
         return;
-    image.m_rcCutout = rcCut;
     image.PushCutout(rcCut);
 }
 

@@ -25,7 +25,7 @@ QRect Band(const QPoint& ptStart, const QPoint& pt) {
 
 // The picture pixels the current view state shows.
 QRect PageRect(const CSBImage& image) {
-    return image.m_pDisplay ? image.CurrentState().rcSource & image.m_pDisplay->rect() : QRect();
+    return image.Display() ? image.CurrentState().rcSource & image.Display()->rect() : QRect();
 }
 
 // A keyboard band's side from the anchor a: the distance d the arrows moved, at least kMin,
@@ -42,7 +42,7 @@ int KeySide(int d, int a, int nEnd) {
 
 bool CRangeTool::Press(CSBImage& image, const CToolEvent& event) {
     m_bKeyBand = false; // the mouse takes over from the keys
-    CSelectionRect& sel = image.m_selection;
+    const CSelectionRect& sel = image.Selection();
     const int nHit = sel.IsEmpty() ? CRectTracker::hitNothing : sel.HitTest(event.ptLogical);
     if (nHit == CRectTracker::hitNothing) {
         if (sel.HasLifted())
@@ -94,14 +94,12 @@ QRect CRangeTool::Tracked(const QPoint& pt) const {
 }
 
 void CRangeTool::Track(CSBImage& image, const QPoint& pt) {
-    CSelectionRect& sel = image.m_selection;
     // An undo during the drag took the lifted selection away: nothing left to move.
-    if (m_nHit != CRectTracker::hitNothing && sel.IsEmpty()) {
+    if (m_nHit != CRectTracker::hitNothing && image.Selection().IsEmpty()) {
         m_bTracking = false;
         return;
     }
-    sel.m_rect = Tracked(pt);
-    m_view.RepaintLogical(QRect());
+    image.SetSelectionRect(Tracked(pt)); // the view repaints as the selection changes
 }
 
 void CRangeTool::Move(CSBImage& image, const CToolEvent& event) {
@@ -118,12 +116,11 @@ void CRangeTool::Release(CSBImage& image, const CToolEvent& event) {
     const QPoint pt(qBound(0, event.ptLogical.x(), size.width()),
                     qBound(0, event.ptLogical.y(), size.height()));
     Track(image, pt);
-    CSelectionRect& sel = image.m_selection;
+    const QRect rc = image.Selection().m_rect;
     if (m_nHit == CRectTracker::hitNothing)
-        sel.m_rect = sel.m_rect.normalized() & QRect(QPoint(0, 0), size);
-    else if (!sel.IsEmpty())
-        sel.m_rect = sel.m_rect.normalized();
-    m_view.RepaintLogical(QRect());
+        image.SetSelectionRect(rc.normalized() & QRect(QPoint(0, 0), size));
+    else if (!image.Selection().IsEmpty())
+        image.SetSelectionRect(rc.normalized());
 }
 
 bool CRangeTool::Key(CSBImage& image, int nKey, Qt::KeyboardModifiers modifiers) {
@@ -176,7 +173,7 @@ QRect CRangeTool::KeyBand(const CSBImage& image) const {
 void CRangeTool::GrowKeyBand(CSBImage& image, int nKey, Qt::KeyboardModifiers modifiers) {
     if (!m_bKeyBand) {
         // A new band, as a press away from the selection starts one.
-        if (image.m_selection.HasLifted())
+        if (image.Selection().HasLifted())
             image.DropLifted();
         image.ClearSelection();
         m_ptKeyAnchor = m_ptKeyPoint = KeyAnchor(image);
@@ -207,7 +204,7 @@ void CRangeTool::EndKeyBand(CSBImage& image, bool bDrop) {
     if (bDrop) {
         const QRect rc = image.PictureToView(KeyBand(image)) & QRect(QPoint(0, 0), image.Extent());
         if (!rc.isEmpty())
-            image.m_selection.m_rect = rc;
+            image.SetSelectionRect(rc);
     }
     m_bKeyBand = false;
     m_view.ClearPane(ID_PANE_RANGE_SIZE);
