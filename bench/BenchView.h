@@ -34,7 +34,7 @@ struct Page {
     }
     ~Page() { image.ClearShapes(); }
     bool Open(const QString& strPath) {
-        image.m_strPath = strPath;
+        image.SetPath(strPath);
         const bool bOk = image.LoadPicture();
         image.ResetAnnotations();
         view.viewport()->repaint(); // the first painted view
@@ -63,7 +63,7 @@ inline double TimeFirstPaint(const QString& strPath) {
     Page page;
     QElapsedTimer timer;
     timer.start();
-    page.image.m_strPath = strPath;
+    page.image.SetPath(strPath);
     bool bOk = page.image.BeginLoad();
     page.image.ResetAnnotations();
     bOk = bOk && PaintFirstScreen(page.view, page.image);

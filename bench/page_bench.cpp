@@ -161,11 +161,11 @@ int EraseChild(const QString& strPath) {
     std::fprintf(stderr,
                  "erase: %ld KB resident before, %ld KB after, %lld bytes kept by the "
                  "history%s\n",
-                 nBeforeKB, nAfterKB, page.image.m_nKeptBytes,
+                 nBeforeKB, nAfterKB, page.image.KeptBytes(),
                  bBuilding ? " (the erase started a level build)" : "");
     std::printf("%.3f\n",
                 double(nAfterKB - nBeforeKB) * 1024.0 / kErased.width() / kErased.height());
-    return (nBeforeKB > 0 && nAfterKB >= nBeforeKB && page.image.m_nKeptBytes > 0) ? 0 : 1;
+    return (nBeforeKB > 0 && nAfterKB >= nBeforeKB && page.image.KeptBytes() > 0) ? 0 : 1;
 }
 
 double RunDjpeg(const QString& strJpeg) {
@@ -344,7 +344,7 @@ int main(int argc, char* argv[]) {
         page.view.WaitForDisplayLevels();
         const QString strSaveDir = dir.filePath(QStringLiteral("scrap"));
         QDir().mkpath(strSaveDir);
-        page.image.m_strPath = strSaveDir + QStringLiteral("/Main.jpg");
+        page.image.SetPath(strSaveDir + QStringLiteral("/Main.jpg"));
         save = Alternate(cjpeg, [&page, &timeSave] { return timeSave(page); });
         bOk = bOk && save.bOk;
 
@@ -416,7 +416,7 @@ int main(int argc, char* argv[]) {
         AddShapes(page.image);
         const QString strSaveDir = dir.filePath(QStringLiteral("shapes"));
         QDir().mkpath(strSaveDir);
-        page.image.m_strPath = strSaveDir + QStringLiteral("/Main.jpg");
+        page.image.SetPath(strSaveDir + QStringLiteral("/Main.jpg"));
         saveShapes = Alternate(cjpeg, [&page, &timeSave] { return timeSave(page); });
         bOk = bOk && saveShapes.bOk;
         // Of which drawing the shapes into their copy of the page.

@@ -115,15 +115,15 @@ void CMovrelDoc::SetPartModified(int nPart, bool bModified) {
 }
 
 bool CMovrelDoc::IsImageReady(const CSBImage* pImage) {
-    return pImage && pImage->m_bReady;
+    return pImage && pImage->IsReady();
 }
 
 bool CMovrelDoc::IsImageShown(const CSBImage* pImage) {
-    return pImage && pImage->m_bReady && pImage->Display();
+    return pImage && pImage->IsReady() && pImage->Display();
 }
 
 bool CMovrelDoc::IsImageLoaded(const CSBImage* pImage) {
-    return pImage && pImage->m_bReady && pImage->Picture();
+    return pImage && pImage->IsReady() && pImage->Picture();
 }
 
 bool CMovrelDoc::IsLoaded() const {
@@ -205,11 +205,11 @@ bool CMovrelDoc::OnOpenDocument(const QString& strPath) {
     m_strPath = strFolder;
     const int nSlash = strFolder.lastIndexOf(QLatin1Char('/'));
     SetTitle(nSlash >= 0 && nSlash + 1 < strFolder.size() ? strFolder.mid(nSlash + 1) : strFolder);
-    m_pWholeImage->m_strPath = strFolder + QLatin1Char('/') + ScrapFiles::Main;
-    m_pCopyImage->m_strPath = strFolder + QLatin1Char('/') + ScrapFiles::MainCopy;
+    m_pWholeImage->SetPath(strFolder + QLatin1Char('/') + ScrapFiles::Main);
+    m_pCopyImage->SetPath(strFolder + QLatin1Char('/') + ScrapFiles::MainCopy);
     m_strIniPath = strFolder + QLatin1Char('/') + ScrapFiles::ImageViewIni;
 
-    m_bHasCopy = QFileInfo::exists(m_pCopyImage->m_strPath);
+    m_bHasCopy = QFileInfo::exists(m_pCopyImage->Path());
 
     if (!m_pWholeView)
         return true; // start-up, before the scrap views exist: only the names are known
@@ -423,16 +423,16 @@ void CMovrelDoc::CreateCopyTab() {
     // An existing copy is never replaced (it is then simply loaded); a copy that cannot be
     // written whole is not made at all.
     QString strError;
-    if (!CopyFileAtomically(m_pWholeImage->m_strPath, m_pCopyImage->m_strPath,
-                            CAtomicFile::CreateNew, &strError) &&
-        !QFileInfo::exists(m_pCopyImage->m_strPath)) {
+    if (!CopyFileAtomically(m_pWholeImage->Path(), m_pCopyImage->Path(), CAtomicFile::CreateNew,
+                            &strError) &&
+        !QFileInfo::exists(m_pCopyImage->Path())) {
         CPrompt::Error(QApplication::activeWindow(),
                        QStringLiteral("コピーを作ることができません。\n%1").arg(strError));
         return;
     }
     m_pCopyImage->LoadPicture();
     m_pCopyImage->ResetAnnotations();
-    m_bHasCopy = QFileInfo::exists(m_pCopyImage->m_strPath);
+    m_bHasCopy = QFileInfo::exists(m_pCopyImage->Path());
     m_diskWatch.Restamp(ScrapFiles::MainCopy);
     m_nDirty &= ~DIRTY_COPY;
     SetModifiedFlag(m_nDirty != 0, false);
@@ -446,8 +446,8 @@ void CMovrelDoc::CreateCopyTab() {
 void CMovrelDoc::DeleteCopyTab() {
     if (!m_pCopyImage)
         return;
-    QFile::remove(m_pCopyImage->m_strPath);
-    m_bHasCopy = QFileInfo::exists(m_pCopyImage->m_strPath);
+    QFile::remove(m_pCopyImage->Path());
+    m_bHasCopy = QFileInfo::exists(m_pCopyImage->Path());
     m_diskWatch.Restamp(ScrapFiles::MainCopy);
     if (!m_bHasCopy) {
         // The copy's unsaved drawing went with its file.
@@ -580,9 +580,9 @@ void CMovrelDoc::OnFolderMoved(const QString& strFrom, const QString& strTo) {
     m_strPath = strFolder;
     SetTitle(strFolder.mid(strFolder.lastIndexOf(QLatin1Char('/')) + 1));
     if (m_pWholeImage)
-        m_pWholeImage->m_strPath = strFolder + QLatin1Char('/') + ScrapFiles::Main;
+        m_pWholeImage->SetPath(strFolder + QLatin1Char('/') + ScrapFiles::Main);
     if (m_pCopyImage)
-        m_pCopyImage->m_strPath = strFolder + QLatin1Char('/') + ScrapFiles::MainCopy;
+        m_pCopyImage->SetPath(strFolder + QLatin1Char('/') + ScrapFiles::MainCopy);
     m_strIniPath = strFolder + QLatin1Char('/') + ScrapFiles::ImageViewIni;
     if (m_pImagesView)
         m_bHasImages = m_pImagesView->SetImageFolder(strFolder);

@@ -85,7 +85,7 @@ bool CMovrelDoc::TakeFromDisk(const QString& strName, bool bForce) {
     } else if (strName == ScrapFiles::MainCopy) {
         if (!bForce && (m_nDirty & DIRTY_COPY))
             return false;
-        m_bHasCopy = QFileInfo::exists(m_pCopyImage->m_strPath);
+        m_bHasCopy = QFileInfo::exists(m_pCopyImage->Path());
         if (m_bHasCopy) {
             m_pCopyImage->LoadPicture();
             m_pCopyImage->ResetAnnotations();

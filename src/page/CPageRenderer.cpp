@@ -93,7 +93,7 @@ void DrawViewState(QPainter& dc, const QImage& display, const VIEWSTATE& state,
 
 void CPageRenderer::PaintShapes(QPainter& dc, const CSBImage& image, int nMode,
                                 const CShape* pSkip) {
-    for (const auto& pShape : image.m_shapes)
+    for (const auto& pShape : image.Shapes())
         if (pShape.get() != pSkip)
             pShape->Draw(dc, nMode);
 }
@@ -157,7 +157,7 @@ void CPageRenderer::PaintView(QPainter& dc, const CSBImage& image, const QSize& 
     image.ViewToPictureTransform(dc);
     PaintShapes(dc, image, DRAW_SCREEN, pSkip);
     dc.restore();
-    for (const auto& pEntry : image.m_shapes) {
+    for (const auto& pEntry : image.Shapes()) {
         const CShape* pShape = pEntry.get();
         if (pShape == pSkip || !pShape->m_bVisible || !pShape->m_bSelected)
             continue;

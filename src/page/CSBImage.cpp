@@ -520,7 +520,10 @@ void CSBImage::PlaceShape(CShape* pShape) {
         return; // not a draft of this page, or placed already
     m_shapes.push_back(std::move(*it));
     m_drafts.erase(it);
-    Record(pShape->Kind(), pShape, HIS_PLACE);
+    Record(std::make_unique<CShapeItem>(pShape->Kind(), pShape, HIS_PLACE));
+    // Its edit window is named by the number.
+    if (pShape->Kind() == SHAPE_TEXTBOX)
+        static_cast<CTextBox*>(pShape)->m_nControlId = 1043 + m_nTextBoxCount++;
     Changed(pShape->PaintBounds());
     // Placed and recorded: the page differs from the saved one until undo takes it back.
     emit modified();

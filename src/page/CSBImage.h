@@ -169,10 +169,11 @@ public:
     void SetZoom(int nZoom);
     int Zoom() const { return m_nZoom; }
 
-    // Edit history.
-    void Record(std::unique_ptr<HISITEM> pItem);
-    void Record(int nType, CShape* pShape, int nAction);
-    void ApplyHistoryItem(POSITION pos, bool bUndo);
+    // Edit history: every entry in recording order (undone ones too), and the entries the next
+    // undo and redo take (null: none).
+    const std::list<std::unique_ptr<HISITEM>>& History() const { return m_history; }
+    POSITION UndoPosition() const { return m_posUndo; }
+    POSITION RedoPosition() const { return m_posRedo; }
     void Undo();
     void Redo();
     void DeleteSelected();
@@ -195,21 +196,22 @@ public:
     // back to its saved state by undo and redo.
     void ChangedOutsideHistory();
 
-    QString m_strPath;
-    int m_bLoaded = 0;
-    int m_bReady = 0;
-    int m_bSaved = 0;
-    // Every placed shape, in drawing order (later ones on top), and their only owner. Deleted
-    // and undone shapes stay in it, hidden, so history entries may point at any of them.
-    std::list<std::unique_ptr<CShape>> m_shapes;
+    // The file the page is loaded from and saved to; a new path takes effect at the next load.
+    const QString& Path() const { return m_strPath; }
+    void SetPath(const QString& strPath) { m_strPath = strPath; }
+    // The picture is whole and loaded; the display is prepared (also while rows arrive); the
+    // page was loaded or saved whole at least once.
+    int IsLoaded() const { return m_bLoaded; }
+    int IsReady() const { return m_bReady; }
+    int IsSaved() const { return m_bSaved; }
+    // Every placed shape, in drawing order (later ones on top), hidden ones too.
+    const std::list<std::unique_ptr<CShape>>& Shapes() const { return m_shapes; }
     // The placed shapes of one kind, in drawing order.
     std::vector<CStroke*> Strokes() const { return ShapesOfKind<CStroke>(SHAPE_STROKE); }
     std::vector<CArrow*> Arrows() const { return ShapesOfKind<CArrow>(SHAPE_ARROW); }
     std::vector<CTextBox*> TextBoxes() const { return ShapesOfKind<CTextBox>(SHAPE_TEXTBOX); }
-    std::list<std::unique_ptr<HISITEM>> m_history;
-    int m_nTextBoxCount = 0;
-    POSITION m_posUndo = nullptr;
-    POSITION m_posRedo = nullptr;
+    // Text boxes placed since the annotations were reset: each is numbered as it is placed.
+    int TextBoxCount() const { return m_nTextBoxCount; }
 
     // The picture as loaded (null until it is whole, and when refused).
     const QImage* Picture() const { return m_pPicture.get(); }
@@ -226,8 +228,9 @@ public:
     quint64 DisplayGeneration() const { return m_nDisplayGeneration; }
     // Pixels kept by the erase entries of the history, and the most they may hold: past it an
     // erase is refused with the message instead of taking the machine's memory.
-    qint64 m_nKeptBytes = 0;
-    static qint64 s_nKeptLimit;
+    qint64 KeptBytes() const { return m_nKeptBytes; }
+    static qint64 KeptLimit() { return s_nKeptLimit; }
+    static void SetKeptLimit(qint64 nBytes) { s_nKeptLimit = nBytes; }
 
 private:
     template <class T> std::vector<T*> ShapesOfKind(int nKind) const {
@@ -280,6 +283,24 @@ signals:
     void errorOccurred(const QString& strMessage);
 
 private:
+    QString m_strPath;
+    int m_bLoaded = 0;
+    int m_bReady = 0;
+    int m_bSaved = 0;
+    // Every placed shape, in drawing order (later ones on top), and their only owner. Deleted
+    // and undone shapes stay in it, hidden, so history entries may point at any of them.
+    std::list<std::unique_ptr<CShape>> m_shapes;
+
+    // A new entry after the current one (entries undone before it stay in the list).
+    void Record(std::unique_ptr<HISITEM> pItem);
+
+    std::list<std::unique_ptr<HISITEM>> m_history;
+    POSITION m_posUndo = nullptr;
+    POSITION m_posRedo = nullptr;
+    qint64 m_nKeptBytes = 0;
+    static qint64 s_nKeptLimit;
+    int m_nTextBoxCount = 0;
+
     CSelectionRect m_selection;
     std::unique_ptr<QImage> m_pPicture;
     // The display picture at 100 % on which range edits are made: the loaded picture's own

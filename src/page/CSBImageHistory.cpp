@@ -4,6 +4,7 @@
 #include "page/HistoryItems.h"
 
 void CShapeItem::Show(CSBImage& image, bool bShown) {
+    CShape* pShape = Shape();
     if (!pShape)
         return;
     // A shape brought back comes back unselected, as it was drawn.
@@ -13,11 +14,11 @@ void CShapeItem::Show(CSBImage& image, bool bShown) {
 }
 
 void CShapeItem::Undo(CSBImage& image) {
-    Show(image, nAction == HIS_DELETE);
+    Show(image, Action() == HIS_DELETE);
 }
 
 void CShapeItem::Redo(CSBImage& image) {
-    Show(image, nAction == HIS_PLACE);
+    Show(image, Action() == HIS_PLACE);
 }
 
 CMoveItem::CMoveItem(CShape* pShapeOf, const QRect& rcOld, int nOldDirection, const QRect& rcNew,
@@ -26,9 +27,10 @@ CMoveItem::CMoveItem(CShape* pShapeOf, const QRect& rcOld, int nOldDirection, co
       m_nOldDirection(nOldDirection), m_nNewDirection(nNewDirection) {}
 
 void CMoveItem::Put(CSBImage& image, const QRect& rc, int nDirection) {
+    CShape* pShape = Shape();
     const QRect rcBefore = pShape->PaintBounds();
     pShape->SetFrame(rc);
-    if (nType == SHAPE_ARROW)
+    if (Type() == SHAPE_ARROW)
         static_cast<CArrow*>(pShape)->m_nDirection = nDirection;
     image.Changed(rcBefore | pShape->PaintBounds());
 }
@@ -58,25 +60,6 @@ void CSBImage::Record(std::unique_ptr<HISITEM> pItem) {
     m_history.push_back(std::move(pItem));
     m_posUndo = m_history.back().get();
     m_posRedo = nullptr;
-}
-
-void CSBImage::Record(int nType, CShape* pShape, int nAction) {
-    if (nAction == HIS_CUTOUT)
-        Record(std::make_unique<CCutoutItem>());
-    else if (nAction == HIS_ERASE)
-        Record(std::make_unique<CEraseItem>()); // keeps nothing: undo and redo change no pixel
-    else
-        Record(std::make_unique<CShapeItem>(nType, pShape, nAction));
-}
-
-void CSBImage::ApplyHistoryItem(POSITION pos, bool bUndo) {
-    // Shape entries only; cut-out and erase steps are taken by Undo and Redo.
-    if (!pos || !pos->pShape || (pos->nAction != HIS_PLACE && pos->nAction != HIS_DELETE))
-        return;
-    if (bUndo)
-        pos->Undo(*this);
-    else
-        pos->Redo(*this);
 }
 
 void CSBImage::Undo() {
@@ -118,7 +101,7 @@ void CSBImage::DeleteSelected() {
         CShape* pShape = pEntry.get();
         if (!pShape->IsSelected())
             continue;
-        Record(pShape->Kind(), pShape, HIS_DELETE);
+        Record(std::make_unique<CShapeItem>(pShape->Kind(), pShape, HIS_DELETE));
         pShape->SetVisible(0);
         Changed(pShape->PaintBounds());
         bAny = true;

@@ -44,20 +44,27 @@ class CShape;
 class CSBImage;
 
 // One edit-history entry: a command that undoes and redoes itself on its picture (see
-// HistoryItems.h and CEraseItem.h for the kinds). pShape is not owned and is null for cut-out and
-// erase entries.
-struct HISITEM {
+// HistoryItems.h and CEraseItem.h for the kinds). Its shape is not owned and is null for cut-out
+// and erase entries.
+class HISITEM {
+public:
     HISITEM(int nTypeOf, CShape* pShapeOf, int nActionOf)
-        : nType(nTypeOf), pShape(pShapeOf), nAction(nActionOf) {}
+        : m_nType(nTypeOf), m_pShape(pShapeOf), m_nAction(nActionOf) {}
     virtual ~HISITEM() = default;
     HISITEM(const HISITEM&) = delete;
     HISITEM& operator=(const HISITEM&) = delete;
     virtual void Undo(CSBImage& image) = 0;
     virtual void Redo(CSBImage& image) = 0;
 
-    int nType = SHAPE_STROKE;
-    CShape* pShape = nullptr;
-    int nAction = HIS_PLACE;
+    // The shape kind, the shape (null for cut-out and erase entries) and the action.
+    int Type() const { return m_nType; }
+    CShape* Shape() const { return m_pShape; }
+    int Action() const { return m_nAction; }
+
+private:
+    int m_nType = SHAPE_STROKE;
+    CShape* m_pShape = nullptr;
+    int m_nAction = HIS_PLACE;
 };
 
 // One cut-out and zoom state of a page view. Rectangles are left/top inclusive and

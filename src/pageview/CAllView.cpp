@@ -385,7 +385,7 @@ CTextBox* CAllView::TextBoxToActivate(const QPoint& ptLogical) const {
     if (!m_pImage)
         return nullptr;
     const QPoint pt = m_pImage->ViewToPicture(ptLogical);
-    for (const auto& pEntry : m_pImage->m_shapes) {
+    for (const auto& pEntry : m_pImage->Shapes()) {
         const CShape* pShape = pEntry.get();
         if (!pShape->m_bVisible)
             continue;
@@ -443,7 +443,7 @@ void CAllView::UpdateExtent() {
         m_pEdit->Place();
     SetScrollSizes(m_sizeExtent);
     // A page still arriving has its final size already: the pane shows it from the start.
-    if (m_pImage && (m_pImage->m_bLoaded || m_pImage->IsLoading()))
+    if (m_pImage && (m_pImage->IsLoaded() || m_pImage->IsLoading()))
         emit showPaneValue(ID_PANE_PICTURE_SIZE, m_sizeExtent.width(), m_sizeExtent.height());
     else
         emit clearPane(ID_PANE_PICTURE_SIZE);
@@ -739,7 +739,7 @@ QCursor CAllView::CursorForPoint(const QPoint& ptWindow) const {
     case TOOL_SELECT:
         // The first visible shape whose frame is under the point gives its move or resize
         // cursor.
-        for (const auto& pEntry : m_pImage->m_shapes) {
+        for (const auto& pEntry : m_pImage->Shapes()) {
             const int nHit = ShapeHit(*pEntry, pt);
             if (nHit != CRectTracker::hitNothing)
                 return CursorForHit(nHit);
@@ -834,7 +834,7 @@ void CAllView::mouseMoveEvent(QMouseEvent* pEvent) {
     UpdateViewportCursor(ptWindow);
     const QPoint pt = WindowToLogical(ptWindow);
     const bool bInside = IsInsidePicture(pt);
-    if (bInside && !m_pDragTool && m_pImage && m_pImage->m_bReady)
+    if (bInside && !m_pDragTool && m_pImage && m_pImage->IsReady())
         emit showPaneValue(ID_PANE_POSITION, pt.x(), pt.y());
     if (m_bForwardToEdit && m_pEdit) {
         m_pEdit->TakeMove(m_pEdit->mapFrom(viewport(), ptWindow), pEvent->modifiers());

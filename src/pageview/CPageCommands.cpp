@@ -10,12 +10,12 @@ CSBImage* CPageCommands::Image() const {
 
 bool CPageCommands::IsLoaded() const {
     const CSBImage* pImage = Image();
-    return pImage && pImage->m_bReady && pImage->Picture();
+    return pImage && pImage->IsReady() && pImage->Picture();
 }
 
 bool CPageCommands::IsShown() const {
     const CSBImage* pImage = Image();
-    return pImage && pImage->m_bReady && pImage->Display();
+    return pImage && pImage->IsReady() && pImage->Display();
 }
 
 bool CPageCommands::OnUpdateTool(int nID, CCmdUI& cmdUI) {
@@ -87,13 +87,13 @@ bool CPageCommands::OnUpdate(int nID, CCmdUI& cmdUI) {
         cmdUI.Enable(pImage && pImage->Tool() == TOOL_SELECT);
         return true;
     case ID_SHAPE_UNDO:
-        cmdUI.Enable(pImage && pImage->m_posUndo && bLoaded);
+        cmdUI.Enable(pImage && pImage->UndoPosition() && bLoaded);
         return true;
     case ID_SHAPE_REDO:
-        cmdUI.Enable(pImage && pImage->m_posRedo && bLoaded);
+        cmdUI.Enable(pImage && pImage->RedoPosition() && bLoaded);
         return true;
     case ID_VIEW_STEP_BACK:
-        cmdUI.Enable(pImage && pImage->m_bReady && pImage->ViewState() > 0);
+        cmdUI.Enable(pImage && pImage->IsReady() && pImage->ViewState() > 0);
         return true;
     case ID_RANGE_COPY:
     case ID_RANGE_ERASE:

@@ -398,7 +398,7 @@ private slots:
         Window w;
         QVERIFY(w.Open(m_strRoot, m_strPage));
         CAllView* pView = w.frame.GetWholeView();
-        QTRY_VERIFY(pView->m_pImage && pView->m_pImage->Display() && pView->m_pImage->m_bReady);
+        QTRY_VERIFY(pView->m_pImage && pView->m_pImage->Display() && pView->m_pImage->IsReady());
         CSBImage& image = *pView->m_pImage;
         w.frame.GetTreeCtrl()->setFocus();
         QTRY_VERIFY(w.frame.GetTreeCtrl()->hasFocus());

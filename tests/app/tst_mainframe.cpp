@@ -981,7 +981,7 @@ private slots:
         QVERIFY(pdf.read(5) == "%PDF-");
         QVERIFY(main.open(QIODevice::ReadOnly));
         QCOMPARE(main.readAll(), before);
-        QCOMPARE(frame.GetDocument()->GetCurImage()->m_strPath,
+        QCOMPARE(frame.GetDocument()->GetCurImage()->Path(),
                  m_strScrapA + QStringLiteral("/Main.jpg"));
     }
 

@@ -343,7 +343,7 @@ private slots:
         pStroke->SetSelected(1);
         QVERIFY(h.Run(ID_SHAPE_DELETE));
         QCOMPARE(pStroke->m_bVisible, 0);
-        QCOMPARE(pImage->m_posUndo->nAction, int(HIS_DELETE));
+        QCOMPARE(pImage->UndoPosition()->Action(), int(HIS_DELETE));
 
         // Erase and copy: the range tool with a selection.
         QVERIFY(h.Run(ID_RANGE_SELECT));
@@ -358,7 +358,7 @@ private slots:
         QVERIFY(pImage->Selection().IsEmpty());
         QVERIFY(h.Run(ID_SHAPE_UNDO));
         QCOMPARE(*pImage->Display(), before);
-        QVERIFY(pOther->m_history.empty());
+        QVERIFY(pOther->History().empty());
     }
 
     // Stepping back through cut-outs shows the zoom of the state it comes back to.

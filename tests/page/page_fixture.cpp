@@ -57,7 +57,7 @@ PagePair::~PagePair() {
 
 bool PagePair::Load(const QString& strPath, const QSize& sizeViewport) {
     ShowView(sizeViewport);
-    pImage->m_strPath = strPath;
+    pImage->SetPath(strPath);
     const bool bOk = pImage->LoadPicture();
     pImage->ResetAnnotations();
     return bOk;
@@ -65,7 +65,7 @@ bool PagePair::Load(const QString& strPath, const QSize& sizeViewport) {
 
 bool PagePair::Begin(const QString& strPath, const QSize& sizeViewport) {
     ShowView(sizeViewport);
-    pImage->m_strPath = strPath;
+    pImage->SetPath(strPath);
     const bool bOk = pImage->BeginLoad();
     pImage->ResetAnnotations();
     return bOk;

@@ -179,13 +179,13 @@ void TestPage::loadByExtension() {
     }
     PagePair pair;
     QCOMPARE(pair.Load(strPath), loads);
-    QCOMPARE(pair.pImage->m_bReady, loads ? 1 : 0);
-    QCOMPARE(pair.pImage->m_bLoaded, loads ? 1 : 0);
+    QCOMPARE(pair.pImage->IsReady(), loads ? 1 : 0);
+    QCOMPARE(pair.pImage->IsLoaded(), loads ? 1 : 0);
     QCOMPARE(bool(pair.pImage->Picture()), loads);
     QCOMPARE(pair.pView->m_sizeExtent, loads ? QSize(64, 48) : QSize(0, 0));
     if (loads) {
         QCOMPARE(pair.pImage->Zoom(), 100);
-        QCOMPARE(pair.pImage->m_bSaved, 1);
+        QCOMPARE(pair.pImage->IsSaved(), 1);
         QCOMPARE(pair.pImage->State(0).rcSource, QRect(0, 0, 64, 48));
     }
     QVERIFY(CPrompt::Log().isEmpty());
@@ -194,11 +194,11 @@ void TestPage::loadByExtension() {
 void TestPage::loadEmptyPathShowsNothing() {
     PagePair pair;
     QSignalSpy zoomSpy(pair.pView.get(), &CAllView::zoomTextChanged);
-    pair.pImage->m_strPath.clear();
+    pair.pImage->SetPath(QString());
     QVERIFY(pair.pImage->LoadPicture());
-    QCOMPARE(pair.pImage->m_bSaved, 1);
+    QCOMPARE(pair.pImage->IsSaved(), 1);
     QCOMPARE(pair.pImage->Zoom(), 0);
-    QCOMPARE(pair.pImage->m_bReady, 0);
+    QCOMPARE(pair.pImage->IsReady(), 0);
     QCOMPARE(zoomSpy.count(), 1);
     QCOMPARE(zoomSpy.at(0).at(0).toInt(), 0);
 }
@@ -243,8 +243,8 @@ void TestPage::badFiles() {
     QVERIFY(WriteAll(strPath, bytes));
     PagePair pair;
     QVERIFY(!pair.Load(strPath));
-    QCOMPARE(pair.pImage->m_bReady, 0);
-    QCOMPARE(pair.pImage->m_bLoaded, 0);
+    QCOMPARE(pair.pImage->IsReady(), 0);
+    QCOMPARE(pair.pImage->IsLoaded(), 0);
     QVERIFY(!pair.pImage->Picture());
     QCOMPARE(pair.pImage->Display(), nullptr);
     QCOMPARE(pair.pView->m_sizeExtent, QSize(0, 0));
@@ -315,7 +315,7 @@ void TestPage::jpegWithoutEndMarker() {
     QVERIFY(WriteAll(strPath, bytes));
     PagePair pair;
     QCOMPARE(pair.Load(strPath), loads);
-    QCOMPARE(pair.pImage->m_bReady, loads ? 1 : 0);
+    QCOMPARE(pair.pImage->IsReady(), loads ? 1 : 0);
     QVERIFY(CPrompt::Log().isEmpty());
     if (!loads)
         return;
@@ -892,14 +892,14 @@ void TestPage::saveFormats() {
     QVERIFY(WritePicture(picture, strPath));
     PagePair pair;
     QVERIFY(pair.Load(strPath));
-    pair.pImage->m_strPath = dir.filePath(saveName);
+    pair.pImage->SetPath(dir.filePath(saveName));
     QCOMPARE(pair.pImage->SavePicture(), saved);
     QCOMPARE(CPrompt::Log().size(), message ? 1 : 0);
     if (!saved) {
         QCOMPARE(QDir(dir.path()).entryList(QDir::Files), QStringList{"Main.jpg"});
         return;
     }
-    QImageReader reader(pair.pImage->m_strPath);
+    QImageReader reader(pair.pImage->Path());
     QCOMPARE(reader.format(), format);
     const QImage back = reader.read().convertToFormat(QImage::Format_RGB32);
     QCOMPARE(back.size(), picture.size());
@@ -933,7 +933,6 @@ void TestPage::saveIntoReadOnlyFolderKeepsOldFile() {
     const bool bRoot = geteuid() == 0;
     if (bRoot)
         setfsuid(65534);
-    pair.pImage->m_bSaved = 0;
     const bool bSaved = pair.pImage->SavePicture();
     if (bRoot)
         setfsuid(0);
@@ -944,8 +943,8 @@ void TestPage::saveIntoReadOnlyFolderKeepsOldFile() {
     QVERIFY(!CPrompt::Log().first().isEmpty());
     QCOMPARE(ReadAll(strPath), before);
     QCOMPARE(QDir(strFolder).entryList(QDir::Files | QDir::Hidden), QStringList{"Main.jpg"});
-    QCOMPARE(pair.pImage->m_bSaved, 0);
-    QCOMPARE(pair.pImage->m_shapes.size(), size_t(1));
+    QVERIFY(!pair.pImage->IsAtSavedState());
+    QCOMPARE(pair.pImage->Shapes().size(), size_t(1));
     QCOMPARE(pair.pImage->Strokes().size(), size_t(1));
 }
 
@@ -955,15 +954,15 @@ void TestPage::clearShapesEmptiesHistory() {
     PagePair pair;
     QVERIFY(pair.Load(strPath));
     CStroke* pStroke = AddStroke(*pair.pImage, 10, 10, 50, 50);
-    QVERIFY(pair.pImage->m_posUndo);
+    QVERIFY(pair.pImage->UndoPosition());
     pair.pImage->Undo();
     QCOMPARE(pStroke->m_bVisible, 0);
     pair.pImage->Redo();
     QCOMPARE(pStroke->m_bVisible, 1);
     pair.pImage->ClearShapes();
-    QVERIFY(!pair.pImage->m_posUndo && !pair.pImage->m_posRedo);
-    QVERIFY(pair.pImage->m_shapes.empty() && pair.pImage->Strokes().empty() &&
-            pair.pImage->m_history.empty());
+    QVERIFY(!pair.pImage->UndoPosition() && !pair.pImage->RedoPosition());
+    QVERIFY(pair.pImage->Shapes().empty() && pair.pImage->Strokes().empty() &&
+            pair.pImage->History().empty());
     pair.pImage->Undo(); // nothing to do, nothing to crash on
     pair.pImage->Redo();
 }
@@ -991,7 +990,7 @@ void TestPage::tooLargeWaitsForTheWindow() {
     auto* pView = new CAllView(&window);
     CSBImage image;
     pView->SetImage(&image);
-    image.m_strPath = strPath;
+    image.SetPath(strPath);
     QVERIFY(!image.LoadPicture());
     QVERIFY(CPrompt::Log().isEmpty());
     window.show();

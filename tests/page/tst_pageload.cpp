@@ -107,7 +107,7 @@ private slots:
         QVERIFY(view.verticalScrollBar()->maximum() > 0);
         QCOMPARE(sizePane, QSize(kWidth, kHeight));
         // Shown, not loaded.
-        QCOMPARE(image.m_bReady, 1);
+        QCOMPARE(image.IsReady(), 1);
         QVERIFY(!image.Picture());
         for (int nID : {ID_TOOL_PEN, ID_TOOL_ARROW, ID_TOOL_TEXTBOX, ID_TOOL_SELECT,
                         ID_RANGE_SELECT, ID_CUTOUT})
@@ -185,8 +185,8 @@ private slots:
         QTRY_VERIFY(pair.pImage->RowsReady() > 0);
         pair.pImage->SetTool(TOOL_PEN); // as if chosen before the load began
         MouseDrag(pair.pView->viewport(), {QPoint(10, 10), QPoint(60, 30), QPoint(90, 40)});
-        QVERIFY(pair.pImage->m_shapes.empty());
-        QVERIFY(!pair.pImage->m_posUndo);
+        QVERIFY(pair.pImage->Shapes().empty());
+        QVERIFY(!pair.pImage->UndoPosition());
     }
 
     // A picture cut short in its lower half shows its top, then says why it went.
@@ -218,7 +218,7 @@ private slots:
         // Empty as any bad picture: nothing to draw on, save or zoom.
         QVERIFY(!pair.pImage->Picture());
         QCOMPARE(pair.pImage->Display(), nullptr);
-        QCOMPARE(pair.pImage->m_bReady, 0);
+        QCOMPARE(pair.pImage->IsReady(), 0);
         QCOMPARE(pair.pView->m_sizeExtent, QSize(0, 0));
         QVERIFY(!Enabled(*pair.pView, ID_ZOOM_FIT));
         QVERIFY(!pair.pImage->SavePicture());
@@ -247,7 +247,7 @@ private slots:
         if (bDestroy) {
             pair.pImage.reset();
         } else {
-            pair.pImage->m_strPath = m_dir.filePath("none.jpg");
+            pair.pImage->SetPath(m_dir.filePath("none.jpg"));
             QVERIFY(!pair.pImage->BeginLoad());
         }
         const int nAtStop = nBands.load();
@@ -372,7 +372,7 @@ private slots:
         {
             CSBImage image;
             image.SetCache(&cache);
-            image.m_strPath = m_strTall;
+            image.SetPath(m_strTall);
             QVERIFY(image.LoadPicture());
             first = image.Picture()->copy();
         }
@@ -382,7 +382,7 @@ private slots:
         {
             CSBImage image;
             image.SetCache(&cache);
-            image.m_strPath = m_strTall;
+            image.SetPath(m_strTall);
             QVERIFY(image.LoadPicture());
             QCOMPARE(nBands.load(), 0);
             QCOMPARE(*image.Picture(), first);
@@ -395,7 +395,7 @@ private slots:
         {
             CSBImage image;
             image.SetCache(&cache);
-            image.m_strPath = m_strTall;
+            image.SetPath(m_strTall);
             QVERIFY(image.BeginLoad());
         } // gone before its rows were all there
         QCOMPARE(cache.Count(), 0);

@@ -42,9 +42,9 @@ private slots:
         CSBImage image;
         QSignalSpy prepared(&image, &CSBImage::displayPrepared);
         QSignalSpy taken(&image, &CSBImage::extentTaken);
-        image.m_strPath = strPath;
+        image.SetPath(strPath);
         QVERIFY(image.LoadPicture());
-        QCOMPARE(image.m_bReady, 1);
+        QCOMPARE(image.IsReady(), 1);
         QVERIFY(image.Display());
         QCOMPARE(image.Extent(), QSize(80, 60));
         QCOMPARE(image.Zoom(), 100);
@@ -63,7 +63,7 @@ private slots:
         image.Undo();
         QCOMPARE(pB->m_bVisible, 0);
         CStroke* pC = PlaceStroke(image, {3, 3}, {7, 7});
-        QCOMPARE(image.m_history.size(), size_t(3));
+        QCOMPARE(image.History().size(), size_t(3));
         image.Undo();
         QCOMPARE(pC->m_bVisible, 0);
         image.Undo();
@@ -73,8 +73,8 @@ private slots:
         image.Undo();
         image.Undo();
         QCOMPARE(pA->m_bVisible, 0);
-        QVERIFY(!image.m_posUndo);
-        QCOMPARE(image.m_posRedo, image.m_history.front().get());
+        QVERIFY(!image.UndoPosition());
+        QCOMPARE(image.RedoPosition(), image.History().front().get());
         image.Undo(); // nothing before the first entry
         QCOMPARE(pA->m_bVisible, 0);
         // Three placings and six steps; the step with nothing to undo reports nothing.
@@ -93,8 +93,8 @@ private slots:
         image.DeleteSelected();
         QCOMPARE(pArrow->m_bVisible, 0);
         QCOMPARE(pStroke->m_bVisible, 1);
-        QCOMPARE(image.m_posUndo->nAction, int(HIS_DELETE));
-        QCOMPARE(image.m_posUndo->pShape, static_cast<CShape*>(pArrow));
+        QCOMPARE(image.UndoPosition()->Action(), int(HIS_DELETE));
+        QCOMPARE(image.UndoPosition()->Shape(), static_cast<CShape*>(pArrow));
         QCOMPARE(modified.count(), 1);
         image.Undo();
         QCOMPARE(pArrow->m_bVisible, 1);
@@ -109,7 +109,7 @@ private slots:
         const QImage picture = MakePatternPicture(200, 150);
         QVERIFY(WritePicture(picture, strPath));
         CSBImage image;
-        image.m_strPath = strPath;
+        image.SetPath(strPath);
         QVERIFY(image.LoadPicture());
         VIEWSTATE state;
         state.rcSource = QRect(40, 30, 100, 80);
@@ -123,7 +123,7 @@ private slots:
         QCOMPARE(saved.size(), QSize(100, 80));
         QCOMPARE(saved.pixel(40, 10), qRgb(0, 0, 0));
         QCOMPARE(saved.pixel(40, 50), picture.pixel(80, 80));
-        QCOMPARE(image.m_bSaved, 1); // an export leaves the flag alone
+        QCOMPARE(image.IsSaved(), 1); // an export leaves the flag alone
         QCOMPARE(*image.Display(), picture);
     }
 

@@ -71,7 +71,7 @@ private slots:
         CPrompt::ClearLog();
         SetCurrentPenKind(0);
     }
-    void cleanup() { CSBImage::s_nKeptLimit = m_nDefaultLimit; }
+    void cleanup() { CSBImage::SetKeptLimit(m_nDefaultLimit); }
 
     // Placing A and B, undoing B and placing C keeps B in the history: undo and redo pass over
     // it like any entry. The same for shapes and for range erases.
@@ -120,7 +120,7 @@ private slots:
         add(1);
         image.Undo();
         add(2);
-        QCOMPARE(image.m_history.size(), size_t(3));
+        QCOMPARE(image.History().size(), size_t(3));
         for (const QChar c : steps) {
             if (c == QLatin1Char('U'))
                 image.Undo();
@@ -136,8 +136,8 @@ private slots:
             strShown += bShown ? QLatin1Char('1') : QLatin1Char('0');
         }
         QCOMPARE(strShown, shown);
-        QCOMPARE(image.m_posUndo != nullptr, canUndo);
-        QCOMPARE(image.m_posRedo != nullptr, canRedo);
+        QCOMPARE(image.UndoPosition() != nullptr, canUndo);
+        QCOMPARE(image.RedoPosition() != nullptr, canRedo);
     }
 
     // Each of the four actions is undone to the page before it and redone to the page after it,
@@ -159,7 +159,7 @@ private slots:
         pArrow->Normalize();
         image.PlaceShape(pArrow);
         const QImage before = CPageRenderer::RenderPage(image);
-        const size_t nHistory = image.m_history.size();
+        const size_t nHistory = image.History().size();
         switch (action) {
         case HIS_PLACE:
             PlaceStroke(image, {10, 10}, {200, 10});
@@ -175,8 +175,8 @@ private slots:
             EraseLogical(image, QRect(120, 90, 100, 50));
             break;
         }
-        QCOMPARE(image.m_history.size(), nHistory + 1);
-        QCOMPARE(image.m_posUndo->nAction, action);
+        QCOMPARE(image.History().size(), nHistory + 1);
+        QCOMPARE(image.UndoPosition()->Action(), action);
         const QImage after = CPageRenderer::RenderPage(image);
         QVERIFY(after != before);
         QSignalSpy modified(&image, &CSBImage::modified);
@@ -218,7 +218,7 @@ private slots:
         QCOMPARE(image.Selection().m_rect, QRect(120, 70, 60, 40));
         QVERIFY(image.Selection().HasLifted());
         QVERIFY(AllWhite(*image.Display(), from));
-        QCOMPARE(image.m_history.size(), size_t(1));
+        QCOMPARE(image.History().size(), size_t(1));
         // The lifted pixels are shown where the selection is.
         MousePress(pViewport, {195, 135});
         MouseRelease(pViewport, {195, 135});
@@ -226,7 +226,7 @@ private slots:
         const QImage& display = *image.Display();
         QVERIFY(SamePixels(display, QRect(to, from.size()), m_original, from.topLeft()));
         QVERIFY(AllWhite(display, from));
-        QCOMPARE(image.m_history.size(), size_t(1));
+        QCOMPARE(image.History().size(), size_t(1));
         image.Undo();
         QCOMPARE(*image.Display(), m_original);
         image.Redo();
@@ -254,7 +254,7 @@ private slots:
         pair.pImage->SetTool(TOOL_RANGE);
         MouseDrag(pair.pView->viewport(), points);
         QCOMPARE(pair.pImage->Selection().m_rect, selection);
-        QVERIFY(pair.pImage->m_history.empty());
+        QVERIFY(pair.pImage->History().empty());
     }
 
     // A resize handle stretches the lifted pixels and never makes the selection smaller than
@@ -275,7 +275,7 @@ private slots:
         const QImage& display = *image.Display();
         for (const int k : {0, 5, 17, 39})
             QCOMPARE(display.pixel(20 + 2 * k, 20 + 2 * k), m_original.pixel(20 + k, 20 + k));
-        QCOMPARE(image.m_history.size(), size_t(1));
+        QCOMPARE(image.History().size(), size_t(1));
         image.Undo();
         QCOMPARE(*image.Display(), m_original);
     }
@@ -300,7 +300,7 @@ private slots:
         QVERIFY(!image.Selection().HasLifted());
         QVERIFY(AllWhite(*image.Display(), QRect(20, 20, 60, 40)));
         QVERIFY(SamePixels(*image.Display(), QRect(220, 120, 60, 40), m_original, {220, 120}));
-        QCOMPARE(image.m_history.size(), size_t(2));
+        QCOMPARE(image.History().size(), size_t(2));
         image.Undo();
         image.Undo();
         QCOMPARE(*image.Display(), m_original);
@@ -430,7 +430,7 @@ private slots:
         QVERIFY(pair.Load(m_strPath, QSize(800, 600)));
         CSBImage& image = *pair.pImage;
         image.SetTool(TOOL_RANGE);
-        CSBImage::s_nKeptLimit = 60 * 40 * 4 - 1;
+        CSBImage::SetKeptLimit(60 * 40 * 4 - 1);
         QWidget* pViewport = pair.pView->viewport();
         MouseDrag(pViewport, {{20, 20}, {80, 60}});
         MouseDrag(pViewport, {{40, 40}, {240, 140}});
@@ -438,11 +438,11 @@ private slots:
                  QStringList{QStringLiteral("画像が大き過ぎるため作成に失敗しました。")});
         QVERIFY(!image.Selection().HasLifted());
         QCOMPARE(image.Selection().m_rect, QRect(20, 20, 60, 40));
-        QVERIFY(image.m_history.empty());
+        QVERIFY(image.History().empty());
         QCOMPARE(*image.Display(), m_original);
         image.EraseRange();
         QCOMPARE(CPrompt::Log().size(), 2);
-        QVERIFY(image.m_history.empty());
+        QVERIFY(image.History().empty());
         QCOMPARE(*image.Display(), m_original);
     }
 
@@ -455,11 +455,11 @@ private slots:
         constexpr int kErases = 300;
         for (int i = 0; i < kErases; ++i)
             EraseLogical(image, QRect((i % 30) * 20, (i / 30) * 20, 10, 10));
-        QCOMPARE(image.m_nKeptBytes, qint64(kErases) * 10 * 10 * 4);
+        QCOMPARE(image.KeptBytes(), qint64(kErases) * 10 * 10 * 4);
         QVERIFY(AllWhite(*image.Display(), QRect(580, 180, 10, 10)));
         for (int i = 0; i < kErases; ++i)
             image.Undo();
-        QVERIFY(!image.m_posUndo);
+        QVERIFY(!image.UndoPosition());
         QCOMPARE(*image.Display(), m_original);
         for (int i = 0; i < kErases; ++i)
             image.Redo();
@@ -525,7 +525,7 @@ private slots:
         QCOMPARE(image.Extent(), QSize(100, 60));
         QCOMPARE(view.m_sizeExtent, QSize(100, 60));
         QVERIFY(panes.contains(QVariantList{int(ID_PANE_PICTURE_SIZE), 100, 60}));
-        QCOMPARE(image.m_posUndo->nAction, int(HIS_CUTOUT));
+        QCOMPARE(image.UndoPosition()->Action(), int(HIS_CUTOUT));
         QCOMPARE(modified.count(), 1);
     }
 
@@ -544,7 +544,7 @@ private slots:
         image.SetAnnotate(0);
         MouseDrag(pair.pView->viewport(), {{50, 50}, {90, 90}, end});
         QCOMPARE(image.ViewState(), 0);
-        QVERIFY(image.m_history.empty());
+        QVERIFY(image.History().empty());
         QCOMPARE(image.Extent(), QSize(600, 400));
     }
 
@@ -577,7 +577,7 @@ private slots:
         QCOMPARE(image.Extent(), QSize(100, 50));
         QTest::keyClick(&view, Qt::Key_F6);
         QCOMPARE(image.ViewState(), 2);
-        QCOMPARE(image.m_history.size(), size_t(2)); // steps record nothing
+        QCOMPARE(image.History().size(), size_t(2)); // steps record nothing
     }
 
     // Dragging past the visible part scrolls one line toward the pointer.
@@ -783,7 +783,7 @@ private:
     QTemporaryDir m_dir;
     QString m_strPath;
     QImage m_original;
-    const qint64 m_nDefaultLimit = CSBImage::s_nKeptLimit;
+    const qint64 m_nDefaultLimit = CSBImage::KeptLimit();
 };
 
 QTEST_MAIN(TestPageRange)

@@ -78,10 +78,10 @@ private slots:
         MoveTo(pViewport, {100, 50});
         // While drawing, the stroke is on the screen but not yet a shape of the page.
         QCOMPARE(Client(*pair.pView).pixel(60, 50), qRgb(0, 0, 0));
-        QVERIFY(pair.pImage->m_shapes.empty());
+        QVERIFY(pair.pImage->Shapes().empty());
         Release(pViewport, {100, 50});
-        QCOMPARE(pair.pImage->m_shapes.size(), size_t(1));
-        QCOMPARE(pair.pImage->m_posUndo->nAction, int(HIS_PLACE));
+        QCOMPARE(pair.pImage->Shapes().size(), size_t(1));
+        QCOMPARE(pair.pImage->UndoPosition()->Action(), int(HIS_PLACE));
         const QImage client = Client(*pair.pView);
         QCOMPARE(client.pixel(60, 50), qRgb(0, 0, 0));
         QCOMPARE(client.pixel(60, 60), qRgb(255, 255, 255));
@@ -215,7 +215,7 @@ private slots:
         QCOMPARE(image.TextBoxes().size(), size_t(1));
         CTextBox* pBox = image.TextBoxes().back();
         QCOMPARE(pBox->Rect(), QRect(30, 40, 120, 80));
-        QCOMPARE(image.m_nTextBoxCount, 1);
+        QCOMPARE(image.TextBoxCount(), 1);
         CTextBoxEdit* pEdit = pair.pView->TextBoxEdit();
         QVERIFY(pEdit && pEdit->isVisible());
         QCOMPARE(pEdit->objectName(), QStringLiteral("1043"));
@@ -435,8 +435,8 @@ private slots:
         QSignalSpy modified(&image, &CSBImage::modified);
         Press(pair.pView->viewport(), {80, 80});
         Release(pair.pView->viewport(), {80, 80});
-        QVERIFY(image.Arrows().empty() && image.m_shapes.empty());
-        QVERIFY(!image.m_posUndo);
+        QVERIFY(image.Arrows().empty() && image.Shapes().empty());
+        QVERIFY(!image.UndoPosition());
         QVERIFY(modified.isEmpty());
     }
 

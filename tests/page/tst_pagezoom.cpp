@@ -101,7 +101,7 @@ private slots:
             QCOMPARE(box.Rect(), QRect(60, 100, 120, 80));
             QCOMPARE(box.m_nFontSize, int(CTextBox::FONT_SIZE));
         }
-        QCOMPARE(pair.pImage->m_shapes.size(), size_t(1));
+        QCOMPARE(pair.pImage->Shapes().size(), size_t(1));
         QVERIFY(pair.pImage->SavePicture());
         const QImage saved(m_strPath);
         QCOMPARE(saved.size(), QSize(400, 300));

@@ -44,8 +44,7 @@ void CTextBoxTool::Release(CSBImage& image, const CToolEvent& event) {
     pBox->SetRect(BoxRect(pBox->m_rcBand.topLeft(), event.ptPicture));
     pBox->m_rcBand = QRect();
     m_view.RepaintPicture(rcOld);
-    image.PlaceShape(pBox);
-    pBox->m_nControlId = 1043 + image.m_nTextBoxCount++;
+    image.PlaceShape(pBox); // numbers it
     m_view.ActivateTextBox(pBox);
 }
 
