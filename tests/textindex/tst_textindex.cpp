@@ -4,6 +4,7 @@
 #include "store/ScrapStore.h"
 #include "store/TextSearch.h"
 #include "textindex/CHitCollector.h"
+#include "textindex/CPostingLists.h"
 #include "textindex/CTextIndex.h"
 #include "textindex/CTextIndexService.h"
 
@@ -14,8 +15,10 @@
 #include <QStandardPaths>
 #include <QTemporaryDir>
 #include <QTest>
+#include <algorithm>
 #include <csignal>
 #include <fcntl.h>
+#include <random>
 #include <sqlite3.h>
 #include <sys/resource.h>
 #include <sys/stat.h>
@@ -273,6 +276,49 @@ private slots:
         QCOMPARE(stored(QStringLiteral("りんご")), (QStringList{"c/b/2", "c/new", "c/z/1"}));
         QCOMPARE(rel(service.Candidates(QStringLiteral("りんご"))),
                  (QStringList{"c/b/2", "c/new", "c/z/1"}));
+    }
+
+    // The lists a build collects come back exactly, through every size of chunk and gaps of
+    // one to four bytes, each list on its own beside the others.
+    void postingListsKeepEveryId() {
+        CPostingLists lists(64);
+        std::vector<std::vector<uint32_t>> expected(64);
+        QRandomGenerator random(5);
+        uint32_t nId = 0;
+        for (int nDoc = 0; nDoc < 20000; ++nDoc) {
+            // Mostly small steps, now and then a far one.
+            nId += random.bounded(16) == 0 ? 1 + random.bounded(2500000) : 1 + random.bounded(4);
+            std::vector<uint32_t> keys;
+            for (uint32_t nKey = 0; nKey < 64; ++nKey) {
+                // Key 0 in every document, key 63 in none, the others now and then.
+                if (nKey == 0 || (nKey < 63 && random.bounded(64u) < nKey % 7))
+                    keys.push_back(nKey);
+            }
+            std::shuffle(keys.begin(), keys.end(), std::mt19937(nDoc));
+            lists.Add(keys.data(), keys.size(), nId);
+            for (uint32_t nKey : keys)
+                expected[nKey].push_back(nId);
+        }
+        for (uint32_t nKey = 0; nKey < 64; ++nKey) {
+            std::vector<char> out(3, 'x'); // appended after what is there
+            lists.AppendList(nKey, out);
+            QVERIFY(std::equal(out.begin(), out.begin() + 3, "xxx"));
+            std::vector<uint32_t> ids;
+            uint32_t nLast = 0;
+            for (size_t i = 3; i < out.size();) {
+                uint32_t nGap = 0;
+                for (int nShift = 0;; nShift += 7) {
+                    const auto b = static_cast<unsigned char>(out[i++]);
+                    nGap |= uint32_t(b & 0x7F) << nShift;
+                    if (!(b & 0x80))
+                        break;
+                }
+                nLast += nGap;
+                ids.push_back(nLast);
+            }
+            QVERIFY2(ids == expected[nKey], qPrintable(QStringLiteral("key %1").arg(nKey)));
+        }
+        QVERIFY(expected[0].size() == 20000 && expected[63].empty());
     }
 
     // Once every folder is watched, a search looks only at what was reported changed: what
