@@ -3,6 +3,7 @@
 #include "ContentFiles.h"
 
 #include <QFile>
+#include <algorithm>
 #include <cerrno>
 #include <cstring>
 #include <sys/inotify.h>
@@ -43,6 +44,16 @@ bool ReportsEveryChange(const QByteArray& path) {
     }
 }
 
+// The watches this program may take: the system's limit is shared by every program of the
+// user (file managers, editors, this program's own tree), so a good part is left to them.
+int SystemShare() {
+    QFile limit(QStringLiteral("/proc/sys/fs/inotify/max_user_watches"));
+    if (!limit.open(QIODevice::ReadOnly))
+        return -1;
+    const qint64 nLimit = limit.readAll().trimmed().toLongLong();
+    return static_cast<int>(std::max<qint64>(0, nLimit - std::max<qint64>(8192, nLimit / 4)));
+}
+
 QByteArray Child(const QByteArray& rel, const char* pName) {
     return rel.isEmpty() ? QByteArray(pName) : rel + '/' + pName;
 }
@@ -71,6 +82,7 @@ void CContentWatch::SetRoot(const QString& strRoot) {
         m_root.chop(1);
     m_bSupported = !m_root.isEmpty() && ReportsEveryChange(m_root);
     m_bGaveUp = false;
+    m_nShare = SystemShare();
 }
 
 void CContentWatch::BeginFull() {
@@ -107,7 +119,9 @@ void CContentWatch::EndFull() {
 void CContentWatch::Watch(const QByteArray& rel) {
     if (m_fd < 0)
         return;
-    const bool bAtLimit = m_nMaxWatches > 0 && m_byWd.size() >= m_nMaxWatches;
+    const qsizetype nCount = m_byWd.size();
+    const bool bAtLimit =
+        (m_nMaxWatches > 0 && nCount >= m_nMaxWatches) || (m_nShare >= 0 && nCount >= m_nShare);
     const QByteArray path = rel.isEmpty() ? m_root : m_root + '/' + rel;
     const int wd = bAtLimit ? -1 : ::inotify_add_watch(m_fd, path.constData(), kMask);
     if (wd >= 0) {

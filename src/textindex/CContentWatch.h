@@ -62,6 +62,7 @@ private:
     bool m_bFailed = false; // during a full check: something was not watched
     bool m_bGaveUp = false; // the system refused watches: none are made again for this root
     int m_nMaxWatches = 0;
+    int m_nShare = -1; // of the system's limit; -1: unknown
     struct Watched {
         QByteArray rel;
         unsigned nPass; // the full check that last watched it
