@@ -67,8 +67,7 @@ void AddShapes(CSBImage& image) {
     for (int i = 0; i < 50; ++i) {
         CArrow* pArrow = image.NewArrow();
         const int x = int(rng.bounded(kWidth - 300)), y = int(rng.bounded(kHeight - 300));
-        pArrow->m_tracker.m_rect =
-            QRect(x, y, int(rng.bounded(300)) - 150, int(rng.bounded(300)) - 150);
+        pArrow->SetFrame(QRect(x, y, int(rng.bounded(300)) - 150, int(rng.bounded(300)) - 150));
         pArrow->Normalize();
         image.PlaceShape(pArrow);
     }
@@ -76,7 +75,7 @@ void AddShapes(CSBImage& image) {
         CTextBox* pBox = image.NewTextBox();
         pBox->SetRect(
             QRect(int(rng.bounded(kWidth - 200)), int(rng.bounded(kHeight - 100)), 200, 100));
-        pBox->m_strText = QStringLiteral("注釈のテキスト %1: ここを読んでください。").arg(i);
+        pBox->SetText(QStringLiteral("注釈のテキスト %1: ここを読んでください。").arg(i));
         image.PlaceShape(pBox);
     }
 }

@@ -20,17 +20,17 @@ int CArrow::Kind() const {
 }
 
 void CArrow::Normalize() {
-    const QRect rc = m_tracker.m_rect;
+    const QRect rc = Tracker().m_rect;
     const int x1 = rc.x(), y1 = rc.y(), x2 = RectRight(rc), y2 = RectBottom(rc);
     if (x2 >= x1)
         m_nDirection = (y2 >= y1) ? 0 : 1;
     else
         m_nDirection = (y2 < y1) ? 2 : 3;
-    m_tracker.m_rect = QRect(qMin(x1, x2), qMin(y1, y2), std::abs(x2 - x1), std::abs(y2 - y1));
+    SetTrackerRect(QRect(qMin(x1, x2), qMin(y1, y2), std::abs(x2 - x1), std::abs(y2 - y1)));
 }
 
 void CArrow::Ends(bool bRubberBand, QPoint& ptTail, QPoint& ptHead) const {
-    const QRect rc = m_tracker.m_rect;
+    const QRect rc = Tracker().m_rect;
     const int x1 = rc.x(), y1 = rc.y(), x2 = RectRight(rc), y2 = RectBottom(rc);
     ptTail = QPoint(x1, y1);
     ptHead = QPoint(x2, y2);
@@ -56,13 +56,13 @@ void CArrow::Ends(bool bRubberBand, QPoint& ptTail, QPoint& ptHead) const {
 
 QRect CArrow::PaintBounds() const {
     // The head reaches up to 20 units beyond the shaft's rectangle.
-    const QRect rc = m_tracker.m_rect.normalized();
+    const QRect rc = Tracker().m_rect.normalized();
     const int s = kHeadLength + 2;
     return rc.adjusted(-s, -s, s, s);
 }
 
 bool CArrow::NearShaft(const QPoint& pt, double dTolerance) const {
-    if (!m_bVisible)
+    if (!IsVisible())
         return false;
     QPoint ptTail, ptHead;
     Ends(false, ptTail, ptHead);
@@ -77,8 +77,8 @@ bool CArrow::NearShaft(const QPoint& pt, double dTolerance) const {
 }
 
 bool CArrow::Draw(QPainter& dc, int nMode) const {
-    const QRect rc = m_tracker.m_rect;
-    if (!m_bVisible || (rc.width() == 0 && rc.height() == 0))
+    const QRect rc = Tracker().m_rect;
+    if (!IsVisible() || (rc.width() == 0 && rc.height() == 0))
         return false;
     QPoint ptTail, ptHead;
     Ends(nMode == DRAW_RUBBERBAND, ptTail, ptHead);

@@ -18,6 +18,10 @@ public:
     bool NearShaft(const QPoint& pt, double dTolerance) const;
     // Tail and head as drawn (by m_nDirection; a rubber band reads them as they stand).
     void Ends(bool bRubberBand, QPoint& ptTail, QPoint& ptHead) const;
+    // Which corner of the normalized frame is the head (0..3); moving and resizing change it.
+    int Direction() const { return m_nDirection; }
+    void SetDirection(int nDirection) { m_nDirection = nDirection; }
 
+private:
     int m_nDirection = 0;
 };

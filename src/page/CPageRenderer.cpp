@@ -159,10 +159,10 @@ void CPageRenderer::PaintView(QPainter& dc, const CSBImage& image, const QSize& 
     dc.restore();
     for (const auto& pEntry : image.Shapes()) {
         const CShape* pShape = pEntry.get();
-        if (pShape == pSkip || !pShape->m_bVisible || !pShape->m_bSelected)
+        if (pShape == pSkip || !pShape->IsVisible() || !pShape->IsSelected())
             continue;
-        CRectTracker frame(image.PictureToView(pShape->m_tracker.NormalizedRect()),
-                           pShape->m_tracker.m_nStyle);
+        CRectTracker frame(image.PictureToView(pShape->Tracker().NormalizedRect()),
+                           pShape->Tracker().m_nStyle);
         frame.Draw(dc, -ptOrigin);
     }
 }

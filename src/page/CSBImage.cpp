@@ -523,7 +523,7 @@ void CSBImage::PlaceShape(CShape* pShape) {
     Record(std::make_unique<CShapeItem>(pShape->Kind(), pShape, HIS_PLACE));
     // Its edit window is named by the number.
     if (pShape->Kind() == SHAPE_TEXTBOX)
-        static_cast<CTextBox*>(pShape)->m_nControlId = 1043 + m_nTextBoxCount++;
+        static_cast<CTextBox*>(pShape)->SetControlId(1043 + m_nTextBoxCount++);
     Changed(pShape->PaintBounds());
     // Placed and recorded: the page differs from the saved one until undo takes it back.
     emit modified();
@@ -549,7 +549,7 @@ void CSBImage::ShapeMoved(CShape* pShape, const QRect& rcOld, int nOldDirection)
     if (!pShape)
         return;
     const int nNewDirection =
-        pShape->Kind() == SHAPE_ARROW ? static_cast<CArrow*>(pShape)->m_nDirection : 0;
+        pShape->Kind() == SHAPE_ARROW ? static_cast<CArrow*>(pShape)->Direction() : 0;
     if (pShape->Frame() == rcOld && nNewDirection == nOldDirection)
         return;
     Record(
@@ -587,14 +587,31 @@ void CSBImage::ViewToPictureTransform(QPainter& dc) const {
         dc.translate(-CurrentState().rcSource.topLeft());
 }
 
+void CSBImage::EditShape(CShape* pShape, const std::function<void()>& edit) {
+    if (!pShape)
+        return;
+    const QRect rcBefore = pShape->PaintBounds();
+    edit();
+    Changed(rcBefore | pShape->PaintBounds());
+}
+
+void CSBImage::SelectShape(CShape* pShape, int bSelected) {
+    if (!pShape || pShape->IsSelected() == bSelected)
+        return;
+    pShape->SetSelected(bSelected);
+    Changed(pShape->PaintBounds());
+}
+
 QRect CSBImage::DeselectAll() {
     QRect rc;
     for (const auto& pShape : m_shapes) {
-        if (pShape->m_bVisible && pShape->m_bSelected) {
+        if (pShape->IsVisible() && pShape->IsSelected()) {
             pShape->SetSelected(0);
             rc |= pShape->PaintBounds();
         }
     }
+    if (!rc.isEmpty())
+        Changed(rc);
     return rc;
 }
 
@@ -607,7 +624,7 @@ CShape* CSBImage::ShapeAt(const QPoint& pt) const {
 
 bool CSBImage::HasVisibleShapes() const {
     for (const auto& pShape : m_shapes)
-        if (pShape->m_bVisible)
+        if (pShape->IsVisible())
             return true;
     return false;
 }

@@ -153,7 +153,12 @@ public:
     void DiscardShape(CShape* pShape);
     // A shape was moved or resized from its old frame (arrows: and direction): recorded.
     void ShapeMoved(CShape* pShape, const QRect& rcOld, int nOldDirection);
-    // Clears the selection of every shape; returns the area to repaint.
+    // Changes a shape (a draft being drawn or a placed one) by edit and tells listeners the area
+    // it covered before and covers now.
+    void EditShape(CShape* pShape, const std::function<void()>& edit);
+    // Selects or deselects a shape and tells listeners when that changes.
+    void SelectShape(CShape* pShape, int bSelected);
+    // Clears the selection of every shape and tells listeners; returns the area it changed.
     QRect DeselectAll();
     // The shape whose area holds the logical point, topmost last in drawing order first.
     CShape* ShapeAt(const QPoint& pt) const;
@@ -196,7 +201,7 @@ public:
     // back to its saved state by undo and redo.
     void ChangedOutsideHistory();
 
-    // The file the page is loaded from and saved to; a new path takes effect at the next load.
+    // The file the page is loaded from and saved to.
     const QString& Path() const { return m_strPath; }
     void SetPath(const QString& strPath) { m_strPath = strPath; }
     // The picture is whole and loaded; the display is prepared (also while rows arrive); the

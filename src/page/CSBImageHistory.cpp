@@ -31,7 +31,7 @@ void CMoveItem::Put(CSBImage& image, const QRect& rc, int nDirection) {
     const QRect rcBefore = pShape->PaintBounds();
     pShape->SetFrame(rc);
     if (Type() == SHAPE_ARROW)
-        static_cast<CArrow*>(pShape)->m_nDirection = nDirection;
+        static_cast<CArrow*>(pShape)->SetDirection(nDirection);
     image.Changed(rcBefore | pShape->PaintBounds());
 }
 

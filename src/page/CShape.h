@@ -45,11 +45,18 @@ public:
     void SetSelected(int bSelected) { m_bSelected = bSelected; }
     // Everything Draw may paint in any mode (picture coordinates).
     virtual QRect PaintBounds() const { return m_tracker.NormalizedRect().adjusted(-1, -1, 1, 1); }
+    // The frame drawn around the shape when it is selected, and its style (picture coordinates;
+    // while an arrow is drawn its rectangle runs from tail to head).
+    const CRectTracker& Tracker() const { return m_tracker; }
 
     // A pen width in picture pixels, widened to at least one device pixel: a painter that
     // shrinks the page would otherwise draw thin lines faded, as partly covered pixels.
     static qreal DeviceWidth(const QPainter& dc, qreal dWidth);
 
+protected:
+    void SetTrackerRect(const QRect& rc) { m_tracker.m_rect = rc; }
+
+private:
     CRectTracker m_tracker; // the shape's frame, picture coordinates
     int m_bVisible = 1;
     int m_bSelected = 0;

@@ -43,6 +43,13 @@ int CStroke::Kind() const {
     return SHAPE_STROKE;
 }
 
+void CStroke::SetPen(uint32_t nWidth, uint32_t crColor) {
+    if (!m_points.isEmpty())
+        return;
+    m_nWidth = nWidth;
+    m_crColor = crColor;
+}
+
 void CStroke::AddPoint(int x, int y) {
     m_points.append(QPoint(x, y));
 }
@@ -61,7 +68,7 @@ void CStroke::Finish() {
     }
     const int w = int(m_nWidth);
     m_rcBounds = QRect(nLeft - w, nTop - w, nRight - nLeft + 2 * w, nBottom - nTop + 2 * w);
-    m_tracker.m_rect = m_rcBounds;
+    SetTrackerRect(m_rcBounds);
 }
 
 QRect CStroke::PaintBounds() const {
@@ -76,9 +83,9 @@ QRect CStroke::PaintBounds() const {
 }
 
 bool CStroke::Draw(QPainter& dc, int /*nMode*/) const {
-    if (!m_bVisible)
+    if (!IsVisible())
         return false;
-    const QPoint ptShift = m_tracker.m_rect.topLeft() - m_rcBounds.topLeft();
+    const QPoint ptShift = Tracker().m_rect.topLeft() - m_rcBounds.topLeft();
     QPolygon polyline(m_points.size());
     for (int i = 0; i < m_points.size(); ++i)
         polyline[i] = m_points[i] + ptShift;

@@ -18,7 +18,15 @@ public:
     void Finish();
     bool Draw(QPainter& dc, int nMode) const override;
     QRect PaintBounds() const override;
+    // Pen width (picture pixels) and colour (0xAARRGGBB); another pen only before the first
+    // point.
+    uint32_t Width() const { return m_nWidth; }
+    uint32_t Color() const { return m_crColor; }
+    void SetPen(uint32_t nWidth, uint32_t crColor);
+    // The points as drawn (picture coordinates, not moved with the stroke).
+    const QVector<QPoint>& Points() const { return m_points; }
 
+private:
     uint32_t m_nWidth;
     uint32_t m_crColor = 0xFF000000;
     QVector<QPoint> m_points;

@@ -26,7 +26,7 @@ int CTextBox::Kind() const {
 
 void CTextBox::SetRect(const QRect& rc) {
     m_rect = rc.normalized();
-    m_tracker.m_rect = m_rect.adjusted(-3, -3, 3, 3);
+    SetTrackerRect(m_rect.adjusted(-3, -3, 3, 3));
 }
 
 QRect CTextBox::TextRect() const {
@@ -38,11 +38,11 @@ void CTextBox::Move(int dx, int dy) {
 }
 
 bool CTextBox::HitTest(const QPoint& pt) const {
-    return m_bVisible && m_rect.contains(pt);
+    return IsVisible() && m_rect.contains(pt);
 }
 
 QRect CTextBox::PaintBounds() const {
-    QRect rc = m_tracker.NormalizedRect() | m_rcBand.normalized();
+    QRect rc = Tracker().NormalizedRect() | m_rcBand.normalized();
     return rc.adjusted(-1, -1, 1, 1);
 }
 
@@ -81,7 +81,7 @@ void CTextBox::DrawText(QPainter& dc) const {
 }
 
 bool CTextBox::Draw(QPainter& dc, int nMode) const {
-    if (!m_bVisible)
+    if (!IsVisible())
         return false;
     dc.save();
     dc.setRenderHint(QPainter::Antialiasing, false);

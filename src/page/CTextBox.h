@@ -39,13 +39,25 @@ public:
     bool Draw(QPainter& dc, int nMode) const override;
     QRect PaintBounds() const override;
 
+    const QString& Text() const { return m_strText; }
+    void SetText(const QString& strText) { m_strText = strText; }
+    // The rubber band while the box is being drawn (picture coordinates).
+    QRect Band() const { return m_rcBand; }
+    void SetBand(const QRect& rc) { m_rcBand = rc; }
+    // Identifier of its edit window: 1043 + the boxes placed before it (given when placed).
+    int ControlId() const { return m_nControlId; }
+    void SetControlId(int nId) { m_nControlId = nId; }
+    int IsMovable() const { return m_bMovable; }
+    // Text size, picture pixels.
+    int FontSize() const { return m_nFontSize; }
+
+private:
     QString m_strText;
-    QRect m_rcBand;       // rubber band while the box is being drawn, logical
-    int m_nControlId = 0; // identifier of its edit window: 1043 + the boxes drawn before it
+    QRect m_rcBand;
+    int m_nControlId = 0;
     int m_bMovable = 0;
     int m_nFontSize = FONT_SIZE;
 
-private:
     // The text word-wrapped in TextRect, whole lines only.
     void DrawText(QPainter& dc) const;
 

@@ -307,7 +307,7 @@ void CAllView::CancelDrag() {
 
 void CAllView::OnAreaChanged(const QRect& rc) {
     // A box deleted or undone while its window is up goes with its window.
-    if (m_pActiveTextBox && !m_pActiveTextBox->m_bVisible)
+    if (m_pActiveTextBox && !m_pActiveTextBox->IsVisible())
         DeactivateTextBox();
     RepaintPicture(rc);
 }
@@ -327,10 +327,10 @@ double CAllView::PictureTolerance(int nScreenPixels) const {
 }
 
 int CAllView::ShapeHit(const CShape& shape, const QPoint& ptLogical) const {
-    if (!m_pImage || !shape.m_bVisible)
+    if (!m_pImage || !shape.IsVisible())
         return CRectTracker::hitNothing;
-    const CRectTracker frame(m_pImage->PictureToView(shape.m_tracker.NormalizedRect()),
-                             shape.m_tracker.m_nStyle);
+    const CRectTracker frame(m_pImage->PictureToView(shape.Tracker().NormalizedRect()),
+                             shape.Tracker().m_nStyle);
     const int nHit = frame.HitTest(ptLogical);
     if (shape.Kind() != SHAPE_ARROW ||
         (nHit >= CRectTracker::hitTopLeft && nHit <= CRectTracker::hitBottomLeft))
@@ -343,7 +343,7 @@ int CAllView::ShapeHit(const CShape& shape, const QPoint& ptLogical) const {
 }
 
 void CAllView::ActivateTextBox(CTextBox* pBox) {
-    if (!m_pImage || !pBox || !pBox->m_bVisible)
+    if (!m_pImage || !pBox || !pBox->IsVisible())
         return;
     if (pBox == m_pActiveTextBox && m_pEdit)
         return;
@@ -356,7 +356,7 @@ void CAllView::ActivateTextBox(CTextBox* pBox) {
             Qt::QueuedConnection);
     m_pSelfPainted = pBox;
     m_pEdit->show();
-    if (!pBox->m_bMovable)
+    if (!pBox->IsMovable())
         m_pEdit->setFocus(Qt::MouseFocusReason);
     RepaintPicture(pBox->PaintBounds());
 }
@@ -387,13 +387,13 @@ CTextBox* CAllView::TextBoxToActivate(const QPoint& ptLogical) const {
     const QPoint pt = m_pImage->ViewToPicture(ptLogical);
     for (const auto& pEntry : m_pImage->Shapes()) {
         const CShape* pShape = pEntry.get();
-        if (!pShape->m_bVisible)
+        if (!pShape->IsVisible())
             continue;
         if (pShape->Kind() == SHAPE_TEXTBOX) {
             auto* pBox = static_cast<CTextBox*>(pEntry.get());
             if (pBox->Rect().contains(pt))
                 return pBox;
-        } else if (pShape->m_tracker.NormalizedRect().contains(pt)) {
+        } else if (pShape->Tracker().NormalizedRect().contains(pt)) {
             return nullptr; // an arrow or stroke drawn earlier covers the point
         }
     }
@@ -799,8 +799,7 @@ void CAllView::mousePressEvent(QMouseEvent* pEvent) {
     }
     const CToolEvent event = ToolEvent(pEvent->position().toPoint(), pEvent->modifiers());
     // A press anywhere ends every selection of shapes.
-    if (const QRect rc = m_pImage->DeselectAll(); !rc.isEmpty())
-        RepaintPicture(rc);
+    m_pImage->DeselectAll();
     // A page whose rows are still arriving is only looked at.
     if (!IsInsidePicture(event.ptLogical) || m_pImage->IsLoading()) {
         QAbstractScrollArea::mousePressEvent(pEvent);

@@ -18,7 +18,7 @@ constexpr int kGrip = 4; // how far inside the window its border can be taken
 
 CTextBoxEdit::CTextBoxEdit(CAllView& view, CSBImage& image, CTextBox& box)
     : QPlainTextEdit(view.viewport()), m_view(view), m_image(image), m_box(box) {
-    setObjectName(QString::number(box.m_nControlId));
+    setObjectName(QString::number(box.ControlId()));
     // A one-pixel border and a margin put the text where it is painted when hidden.
     setFrameStyle(QFrame::Box | QFrame::Plain);
     setLineWidth(1);
@@ -26,15 +26,15 @@ CTextBoxEdit::CTextBoxEdit(CAllView& view, CSBImage& image, CTextBox& box)
     setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
     setLineWrapMode(QPlainTextEdit::WidgetWidth);
     setWordWrapMode(QTextOption::WrapAtWordBoundaryOrAnywhere);
-    setPlainText(box.m_strText);
+    setPlainText(box.Text());
     setMouseTracking(true);
     viewport()->setMouseTracking(true);
     viewport()->installEventFilter(this);
     installEventFilter(this);
-    if (box.m_bMovable)
+    if (box.IsMovable())
         setFocusPolicy(Qt::NoFocus);
     connect(this, &QPlainTextEdit::textChanged, this, [this] {
-        m_box.m_strText = toPlainText();
+        m_box.SetText(toPlainText());
         m_image.ChangedOutsideHistory();
     });
     Place();
@@ -49,7 +49,7 @@ QRect CTextBoxEdit::WindowRectInView() const {
 void CTextBoxEdit::Place() {
     // The box is kept in picture pixels: its window, text and margin follow the zoom.
     const double dScale = m_image.ViewScale();
-    const int nPixelSize = qMax(1, qRound(m_box.m_nFontSize * dScale));
+    const int nPixelSize = qMax(1, qRound(m_box.FontSize() * dScale));
     if (font().pixelSize() != nPixelSize)
         setFont(CTextBox::Font(nPixelSize));
     document()->setDocumentMargin(qMax(0.0, CTextBox::TEXT_INSET * dScale - 1));
@@ -117,21 +117,21 @@ QRect CTextBoxEdit::ResizedRect(const QRect& rc, int nCode, const QPoint& pt) {
 }
 
 void CTextBoxEdit::CommitRect(const QRect& rcWindow) {
-    const QRect rcOld = m_box.PaintBounds();
     const QRect rcLogical = rcWindow.translated(m_view.ScrollPosition());
     const QPoint ptTopLeft = m_image.ViewToPicture(rcLogical.topLeft());
     const QPoint ptBottomRight =
         m_image.ViewToPicture(QPoint(RectRight(rcLogical), RectBottom(rcLogical)));
-    m_box.SetRect(
-        RectFromEdges(ptTopLeft.x(), ptTopLeft.y(), ptBottomRight.x(), ptBottomRight.y()));
-    m_view.RepaintPicture(rcOld | m_box.PaintBounds());
+    m_image.EditShape(&m_box, [&] {
+        m_box.SetRect(
+            RectFromEdges(ptTopLeft.x(), ptTopLeft.y(), ptBottomRight.x(), ptBottomRight.y()));
+    });
     Place();
 }
 
 void CTextBoxEdit::UpdateCursor(const QPoint& ptEdit) {
     QCursor cursor(Qt::IBeamCursor);
     const int nCode = m_nResizing >= 0 ? m_nResizing : BorderHit(ptEdit);
-    if (m_box.m_bMovable && m_nResizing < 0)
+    if (m_box.IsMovable() && m_nResizing < 0)
         cursor = m_view.m_curMove;
     else if (nCode == 0 || nCode == 2)
         cursor = m_view.m_curSizeWE;
@@ -149,11 +149,11 @@ bool CTextBoxEdit::OnPress(const QPoint& ptEdit, const QPoint& ptGlobal) {
     // Drags are followed in the view's coordinates: the window itself moves under them.
     const QPoint ptView = m_view.viewport()->mapFromGlobal(ptGlobal);
     const int nCode = BorderHit(ptEdit);
-    if (nCode >= 0 && !m_box.m_bMovable) {
+    if (nCode >= 0 && !m_box.IsMovable()) {
         m_nResizing = nCode;
-    } else if (m_box.m_bMovable) {
+    } else if (m_box.IsMovable()) {
         // The select tool: this box alone is selected, and it moves.
-        m_view.RepaintPicture(m_image.DeselectAll());
+        m_image.DeselectAll();
         m_box.SetSelected(1);
         m_bMoving = true;
     } else {
@@ -241,7 +241,7 @@ bool CTextBoxEdit::eventFilter(QObject* pWatched, QEvent* pEvent) {
     else if (type == QEvent::MouseButtonRelease && pMouse->button() == Qt::LeftButton)
         bTaken = OnRelease(ptEdit, ptGlobal);
     else if (type == QEvent::MouseButtonDblClick)
-        bTaken = m_box.m_bMovable || BorderHit(ptEdit) >= 0;
+        bTaken = m_box.IsMovable() || BorderHit(ptEdit) >= 0;
     // Presses on the border itself would otherwise reach the page below.
     if (bTaken || pWatched == this) {
         pEvent->accept();
@@ -257,7 +257,7 @@ void CTextBoxEdit::keyPressEvent(QKeyEvent* pEvent) {
 }
 
 void CTextBoxEdit::focusInEvent(QFocusEvent* pEvent) {
-    if (m_box.m_bMovable)
+    if (m_box.IsMovable())
         return; // a box being moved takes no caret
     QPlainTextEdit::focusInEvent(pEvent);
 }

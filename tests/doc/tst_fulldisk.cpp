@@ -140,7 +140,7 @@ private slots:
             // The stroke is still there and still to be saved.
             QVERIFY(h.m_pDoc->IsModified());
             QCOMPARE(pImage->Strokes().size(), size_t(1));
-            QCOMPARE(pStroke->m_bVisible, 1);
+            QCOMPARE(pStroke->IsVisible(), 1);
             // With room again the same command saves it.
             CPrompt::ClearLog();
             h.Run(ID_FILE_SAVE);

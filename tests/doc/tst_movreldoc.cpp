@@ -329,11 +329,11 @@ private slots:
         QVERIFY(!h.Enabled(ID_SHAPE_REDO));
         // Undo leads back to the page as it was opened: nothing left to save. Redo changes it.
         QVERIFY(h.Run(ID_SHAPE_UNDO));
-        QCOMPARE(pStroke->m_bVisible, 0);
+        QCOMPARE(pStroke->IsVisible(), 0);
         QVERIFY(!h.m_pDoc->IsModified());
         QVERIFY(h.Enabled(ID_SHAPE_REDO));
         QVERIFY(h.Run(ID_SHAPE_REDO));
-        QCOMPARE(pStroke->m_bVisible, 1);
+        QCOMPARE(pStroke->IsVisible(), 1);
         QVERIFY(h.m_pDoc->IsModified());
 
         // Delete: only with the select tool.
@@ -342,7 +342,7 @@ private slots:
         QVERIFY(h.Run(ID_TOOL_SELECT));
         pStroke->SetSelected(1);
         QVERIFY(h.Run(ID_SHAPE_DELETE));
-        QCOMPARE(pStroke->m_bVisible, 0);
+        QCOMPARE(pStroke->IsVisible(), 0);
         QCOMPARE(pImage->UndoPosition()->Action(), int(HIS_DELETE));
 
         // Erase and copy: the range tool with a selection.

@@ -728,10 +728,10 @@ void TestPage::scrollMovesShapeTrackers() {
     PagePair pair;
     QVERIFY(pair.Load(strPath));
     CStroke* pStroke = AddStroke(*pair.pImage, 100, 300, 200, 300);
-    const QRect rcBefore = pStroke->m_tracker.m_rect;
+    const QRect rcBefore = pStroke->Tracker().m_rect;
     pair.pView->OnScroll(0x01FF, 0); // one line (50) down
     QCOMPARE(pair.pView->ScrollPosition(), QPoint(0, 50));
-    QCOMPARE(pStroke->m_tracker.m_rect, rcBefore); // kept on the picture, not on the window
+    QCOMPARE(pStroke->Tracker().m_rect, rcBefore); // kept on the picture, not on the window
     // The stroke still covers the same picture pixels: it is drawn 50 pixels higher.
     QImage client;
     pair.pView->RenderClient(client);
@@ -798,7 +798,7 @@ void TestPage::cursors() {
     image.SetAnnotate(annotate);
     image.SetSelectionRect(QRect(50, 50, 100, 80));
     AddStroke(image, 210, 30, 250, 50); // width 2: frame (208, 28)-(252, 52)
-    image.Strokes().back()->m_tracker.m_rect = QRect(200, 20, 60, 40);
+    image.Strokes().back()->SetFrame(QRect(200, 20, 60, 40));
     const QMap<QString, QCursor> cursors{{"default", QCursor(Qt::ArrowCursor)},
                                          {"draw", view.m_curDraw},
                                          {"move", view.m_curMove},
@@ -853,11 +853,11 @@ void TestPage::saveDrawsOnlyVisibleShapes() {
     PagePair pair;
     QVERIFY(pair.Load(strPath));
     CStroke* pStroke = AddStroke(*pair.pImage, 20, 50, 200, 50);
-    pStroke->m_bVisible = 0; // deleted
+    pStroke->SetVisible(0); // deleted
     QVERIFY(pair.pImage->SavePicture());
     QCOMPARE(QImage(strPath).convertToFormat(QImage::Format_RGB32), picture);
 
-    pStroke->m_bVisible = 1;
+    pStroke->SetVisible(1);
     QVERIFY(pair.pImage->SavePicture());
     const QImage saved = QImage(strPath).convertToFormat(QImage::Format_RGB32);
     QCOMPARE(saved.pixel(100, 50), qRgb(0, 0, 0));
@@ -956,9 +956,9 @@ void TestPage::clearShapesEmptiesHistory() {
     CStroke* pStroke = AddStroke(*pair.pImage, 10, 10, 50, 50);
     QVERIFY(pair.pImage->UndoPosition());
     pair.pImage->Undo();
-    QCOMPARE(pStroke->m_bVisible, 0);
+    QCOMPARE(pStroke->IsVisible(), 0);
     pair.pImage->Redo();
-    QCOMPARE(pStroke->m_bVisible, 1);
+    QCOMPARE(pStroke->IsVisible(), 1);
     pair.pImage->ClearShapes();
     QVERIFY(!pair.pImage->UndoPosition() && !pair.pImage->RedoPosition());
     QVERIFY(pair.pImage->Shapes().empty() && pair.pImage->Strokes().empty() &&

@@ -61,22 +61,22 @@ private slots:
         CStroke* pA = PlaceStroke(image, {1, 1}, {5, 5});
         CStroke* pB = PlaceStroke(image, {2, 2}, {6, 6});
         image.Undo();
-        QCOMPARE(pB->m_bVisible, 0);
+        QCOMPARE(pB->IsVisible(), 0);
         CStroke* pC = PlaceStroke(image, {3, 3}, {7, 7});
         QCOMPARE(image.History().size(), size_t(3));
         image.Undo();
-        QCOMPARE(pC->m_bVisible, 0);
+        QCOMPARE(pC->IsVisible(), 0);
         image.Undo();
-        QCOMPARE(pB->m_bVisible, 0);
+        QCOMPARE(pB->IsVisible(), 0);
         image.Redo();
-        QCOMPARE(pB->m_bVisible, 1);
+        QCOMPARE(pB->IsVisible(), 1);
         image.Undo();
         image.Undo();
-        QCOMPARE(pA->m_bVisible, 0);
+        QCOMPARE(pA->IsVisible(), 0);
         QVERIFY(!image.UndoPosition());
         QCOMPARE(image.RedoPosition(), image.History().front().get());
         image.Undo(); // nothing before the first entry
-        QCOMPARE(pA->m_bVisible, 0);
+        QCOMPARE(pA->IsVisible(), 0);
         // Three placings and six steps; the step with nothing to undo reports nothing.
         QCOMPARE(modified.count(), 9);
     }
@@ -84,22 +84,22 @@ private slots:
     void deleteRecordsAndUndoes() {
         CSBImage image;
         CArrow* pArrow = image.NewArrow();
-        pArrow->m_tracker.m_rect = QRect(10, 10, 40, 30);
+        pArrow->SetFrame(QRect(10, 10, 40, 30));
         pArrow->Normalize();
         image.PlaceShape(pArrow);
         CStroke* pStroke = PlaceStroke(image, {0, 0}, {9, 9});
         QSignalSpy modified(&image, &CSBImage::modified);
         pArrow->SetSelected(1);
         image.DeleteSelected();
-        QCOMPARE(pArrow->m_bVisible, 0);
-        QCOMPARE(pStroke->m_bVisible, 1);
+        QCOMPARE(pArrow->IsVisible(), 0);
+        QCOMPARE(pStroke->IsVisible(), 1);
         QCOMPARE(image.UndoPosition()->Action(), int(HIS_DELETE));
         QCOMPARE(image.UndoPosition()->Shape(), static_cast<CShape*>(pArrow));
         QCOMPARE(modified.count(), 1);
         image.Undo();
-        QCOMPARE(pArrow->m_bVisible, 1);
+        QCOMPARE(pArrow->IsVisible(), 1);
         image.Redo();
-        QCOMPARE(pArrow->m_bVisible, 0);
+        QCOMPARE(pArrow->IsVisible(), 0);
     }
 
     // The page is rendered from the display picture with shapes in drawing order, and a

@@ -130,7 +130,7 @@ private slots:
         QString strShown;
         for (int i = 0; i < 3; ++i) {
             const bool bShown =
-                erases ? AllWhite(*image.Display(), rcs[i]) : pShapes[i]->m_bVisible != 0;
+                erases ? AllWhite(*image.Display(), rcs[i]) : pShapes[i]->IsVisible() != 0;
             if (erases && !bShown)
                 QVERIFY(SamePixels(*image.Display(), rcs[i], m_original, rcs[i].topLeft()));
             strShown += bShown ? QLatin1Char('1') : QLatin1Char('0');
@@ -155,7 +155,7 @@ private slots:
         QVERIFY(pair.Load(m_strPath));
         CSBImage& image = *pair.pImage;
         CArrow* pArrow = image.NewArrow();
-        pArrow->m_tracker.m_rect = QRect(100, 100, 80, 40);
+        pArrow->SetFrame(QRect(100, 100, 80, 40));
         pArrow->Normalize();
         image.PlaceShape(pArrow);
         const QImage before = CPageRenderer::RenderPage(image);

@@ -98,9 +98,9 @@ private slots:
         MoveTo(pViewport, {120, 140}, Qt::ShiftModifier);
         Release(pViewport, {150, 180}, Qt::ShiftModifier);
         const CStroke* pStroke = pair.pImage->Strokes().back();
-        for (const QPoint& pt : pStroke->m_points)
+        for (const QPoint& pt : pStroke->Points())
             QCOMPARE(pt.y(), 100);
-        QCOMPARE(pStroke->m_points.last().x(), 150);
+        QCOMPARE(pStroke->Points().last().x(), 150);
     }
 
     // A highlighter leaves black text readable and two crossing highlighters are darker.
@@ -173,8 +173,8 @@ private slots:
         QVERIFY(panes.contains(QList<QVariant>{59144, head.x() - tail.x(), head.y() - tail.y()}));
         QCOMPARE(pair.pImage->Arrows().size(), size_t(1));
         const CArrow& arrow = *pair.pImage->Arrows().back();
-        QCOMPARE(arrow.m_nDirection, direction);
-        QCOMPARE(arrow.m_tracker.m_rect,
+        QCOMPARE(arrow.Direction(), direction);
+        QCOMPARE(arrow.Tracker().m_rect,
                  QRect(qMin(tail.x(), head.x()), qMin(tail.y(), head.y()),
                        qAbs(head.x() - tail.x()), qAbs(head.y() - tail.y())));
         // The filled head sits at the head end: beside the shaft 10 units from the head there
@@ -228,7 +228,7 @@ private slots:
         QInputMethodEvent commit;
         commit.setCommitString(QStringLiteral("日本語の注釈 wraps at words inside the box"));
         QApplication::sendEvent(pEdit, &commit);
-        QCOMPARE(pBox->m_strText, QStringLiteral("日本語の注釈 wraps at words inside the box"));
+        QCOMPARE(pBox->Text(), QStringLiteral("日本語の注釈 wraps at words inside the box"));
 
         // Closing: a press elsewhere with no tool.
         image.SetTool(TOOL_NONE);
@@ -286,10 +286,10 @@ private slots:
         QCOMPARE(pBox->Rect(), QRect(60, 120, 200, 80));
         QCOMPARE(pBox->IsSelected(), 1);
         QTest::keyClick(pair.pView.get(), Qt::Key_Delete);
-        QCOMPARE(pBox->m_bVisible, 0);
+        QCOMPARE(pBox->IsVisible(), 0);
         QVERIFY(!pair.pView->TextBoxEdit());
         image.Undo();
-        QCOMPARE(pBox->m_bVisible, 1);
+        QCOMPARE(pBox->IsVisible(), 1);
         // Back as it was drawn: no frame, no handles around the empty box.
         QVERIFY(DarkBounds(Client(*pair.pView).copy(pBox->Rect().adjusted(-12, -12, 12, 12)))
                     .isEmpty());
@@ -338,12 +338,12 @@ private slots:
         QWidget* pViewport = pair.pView->viewport();
         Press(pViewport, {100, 200});
         Release(pViewport, {100, 200});
-        QCOMPARE(pStroke->m_bSelected, 1);
-        QCOMPARE(pArrow->m_bSelected, 1);
+        QCOMPARE(pStroke->IsSelected(), 1);
+        QCOMPARE(pArrow->IsSelected(), 1);
         DrawLine(pair, {100, 200}, {100, 250}); // the arrow goes, the stroke stays
-        QCOMPARE(pArrow->m_tracker.m_rect, QRect(60, 240, 80, 25));
-        QCOMPARE(pArrow->m_bSelected, 1);
-        QCOMPARE(pStroke->m_bSelected, 0);
+        QCOMPARE(pArrow->Tracker().m_rect, QRect(60, 240, 80, 25));
+        QCOMPARE(pArrow->IsSelected(), 1);
+        QCOMPARE(pStroke->IsSelected(), 0);
         DrawLine(pair, {55, 200}, {55, 280}); // only the stroke is here
         QCOMPARE(Client(*pair.pView).pixel(100, 280), qRgb(0, 0, 0));
         QCOMPARE(Client(*pair.pView).pixel(80, 200), qRgb(255, 255, 255));
@@ -365,20 +365,20 @@ private slots:
         CArrow* pArrow = image.Arrows().back();
         image.SetTool(TOOL_SELECT);
         DrawLine(pair, {153, 123}, {100, 90}); // the bottom-right handle
-        QCOMPARE(pArrow->m_tracker.m_rect, QRect(50, 50, 47, 37));
+        QCOMPARE(pArrow->Tracker().m_rect, QRect(50, 50, 47, 37));
         DrawLine(pair, {100, 90}, {10, 10}); // past the top-left corner: the head is at (7, 7)
-        QCOMPARE(pArrow->m_tracker.m_rect, QRect(7, 7, 43, 43));
-        QCOMPARE(pArrow->m_nDirection, 2);
+        QCOMPARE(pArrow->Tracker().m_rect, QRect(7, 7, 43, 43));
+        QCOMPARE(pArrow->Direction(), 2);
         QCOMPARE(Client(*pair.pView).pixel(28, 28), qRgb(0, 0, 0));
         image.Undo();
-        QCOMPARE(pArrow->m_tracker.m_rect, QRect(50, 50, 47, 37));
-        QCOMPARE(pArrow->m_nDirection, 0);
+        QCOMPARE(pArrow->Tracker().m_rect, QRect(50, 50, 47, 37));
+        QCOMPARE(pArrow->Direction(), 0);
         image.Undo();
-        QCOMPARE(pArrow->m_tracker.m_rect, QRect(50, 50, 100, 70));
+        QCOMPARE(pArrow->Tracker().m_rect, QRect(50, 50, 100, 70));
         image.Redo();
         image.Redo();
-        QCOMPARE(pArrow->m_tracker.m_rect, QRect(7, 7, 43, 43));
-        QCOMPARE(pArrow->m_nDirection, 2);
+        QCOMPARE(pArrow->Tracker().m_rect, QRect(7, 7, 43, 43));
+        QCOMPARE(pArrow->Direction(), 2);
     }
 
     // Shift held before the press: the stroke keeps the axis the pointer then moves along.
@@ -392,9 +392,9 @@ private slots:
         MoveTo(pViewport, {120, 96}, Qt::ShiftModifier);
         Release(pViewport, {150, 104}, Qt::ShiftModifier);
         const CStroke* pStroke = pair.pImage->Strokes().back();
-        for (const QPoint& pt : pStroke->m_points)
+        for (const QPoint& pt : pStroke->Points())
             QCOMPARE(pt.y(), 100);
-        QCOMPARE(pStroke->m_points.last().x(), 150);
+        QCOMPARE(pStroke->Points().last().x(), 150);
     }
 
     // A level or upright arrow is grabbed by its shaft; the move is undone like a placing.
@@ -415,15 +415,15 @@ private slots:
         image.SetTool(TOOL_ARROW);
         DrawLine(pair, tail, head);
         CArrow* pArrow = image.Arrows().back();
-        const QRect rcDrawn = pArrow->m_tracker.m_rect;
+        const QRect rcDrawn = pArrow->Tracker().m_rect;
         image.SetTool(TOOL_SELECT);
         QSignalSpy modified(&image, &CSBImage::modified);
         DrawLine(pair, grab, grab + QPoint(30, 50));
-        QCOMPARE(pArrow->m_tracker.m_rect, rcDrawn.translated(30, 50));
+        QCOMPARE(pArrow->Tracker().m_rect, rcDrawn.translated(30, 50));
         QVERIFY(!modified.isEmpty());
         image.Undo();
-        QCOMPARE(pArrow->m_tracker.m_rect, rcDrawn);
-        QCOMPARE(pArrow->m_bVisible, 1);
+        QCOMPARE(pArrow->Tracker().m_rect, rcDrawn);
+        QCOMPARE(pArrow->IsVisible(), 1);
     }
 
     // A click with the arrow tool draws nothing, changes nothing and takes no undo step.
@@ -450,7 +450,7 @@ private slots:
         // Room for two and a half lines inside the border.
         const int nHeight = int(std::ceil(2.5 * dLine)) + 2 * CTextBox::TEXT_INSET;
         pBox->SetRect(QRect(20, 20, 200, nHeight));
-        pBox->m_strText = QStringLiteral("■■\n■■\n■■\n■■");
+        pBox->SetText(QStringLiteral("■■\n■■\n■■\n■■"));
         image.PlaceShape(pBox);
         const QImage page = CPageRenderer::RenderPage(image);
         const int nSecondLineEnd = 20 + CTextBox::TEXT_INSET + int(std::ceil(2 * dLine));
@@ -474,7 +474,7 @@ private slots:
         QApplication::sendEvent(pEdit, &commit);
         image.SetTool(TOOL_PEN);
         QVERIFY(!pair.pView->TextBoxEdit());
-        QCOMPARE(image.TextBoxes().back()->m_strText, QStringLiteral("注釈"));
+        QCOMPARE(image.TextBoxes().back()->Text(), QStringLiteral("注釈"));
         QVERIFY(!DarkBounds(Client(*pair.pView).copy(30, 40, 120, 80)).isEmpty());
     }
 

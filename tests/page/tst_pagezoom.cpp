@@ -99,7 +99,7 @@ private slots:
             pair.pView->DeactivateTextBox();
             const CTextBox& box = *pair.pImage->TextBoxes().back();
             QCOMPARE(box.Rect(), QRect(60, 100, 120, 80));
-            QCOMPARE(box.m_nFontSize, int(CTextBox::FONT_SIZE));
+            QCOMPARE(box.FontSize(), int(CTextBox::FONT_SIZE));
         }
         QCOMPARE(pair.pImage->Shapes().size(), size_t(1));
         QVERIFY(pair.pImage->SavePicture());

@@ -478,8 +478,7 @@ private slots:
         // And a wide black stroke over the left half of the green band.
         QCOMPARE(pImage->Zoom(), 100);
         CStroke* pStroke = pImage->NewStroke(GetCurrentPenKind());
-        pStroke->m_nWidth = 80;
-        pStroke->m_crColor = 0xFF000000;
+        pStroke->SetPen(80, 0xFF000000);
         pStroke->AddPoint(0, 600);
         pStroke->AddPoint(150, 600);
         pStroke->Finish();

@@ -5,40 +5,39 @@
 
 bool CArrowTool::Press(CSBImage& image, const CToolEvent& event) {
     m_pArrow = image.NewArrow();
-    m_pArrow->m_tracker.m_rect = QRect(event.ptPicture, QSize(0, 0));
+    m_pArrow->SetFrame(QRect(event.ptPicture, QSize(0, 0)));
     return true;
 }
 
-void CArrowTool::SetHead(const QPoint& pt) {
+void CArrowTool::SetHead(CSBImage& image, const QPoint& pt) {
     // While drawing, the rectangle's left-top is the tail and its right-bottom the head.
-    const QRect rcOld = m_pArrow->PaintBounds();
-    const QPoint ptTail = m_pArrow->m_tracker.m_rect.topLeft();
-    m_pArrow->m_tracker.m_rect =
-        QRect(ptTail.x(), ptTail.y(), pt.x() - ptTail.x(), pt.y() - ptTail.y());
-    m_view.RepaintPicture(rcOld | m_pArrow->PaintBounds());
+    const QPoint ptTail = m_pArrow->Tracker().m_rect.topLeft();
+    image.EditShape(m_pArrow, [&] {
+        m_pArrow->SetFrame(QRect(ptTail.x(), ptTail.y(), pt.x() - ptTail.x(), pt.y() - ptTail.y()));
+    });
 }
 
-void CArrowTool::Move(CSBImage& /*image*/, const CToolEvent& event) {
+void CArrowTool::Move(CSBImage& image, const CToolEvent& event) {
     if (!m_pArrow)
         return;
-    const QRect rc = m_pArrow->m_tracker.m_rect;
+    const QRect rc = m_pArrow->Tracker().m_rect;
     const QPoint ptHead(RectRight(rc), RectBottom(rc));
     if (event.ptPicture == ptHead)
         return;
     if (m_view.IsInsidePicture(event.ptLogical))
         m_view.ShowPane(ID_PANE_RANGE_SIZE, event.ptPicture.x() - rc.x(),
                         event.ptPicture.y() - rc.y());
-    SetHead(event.ptPicture);
+    SetHead(image, event.ptPicture);
 }
 
 void CArrowTool::Release(CSBImage& image, const CToolEvent& event) {
     if (!m_pArrow)
         return;
-    SetHead(event.ptPicture);
+    SetHead(image, event.ptPicture);
     CArrow* pArrow = m_pArrow;
     m_pArrow = nullptr;
     // A click without a drag draws nothing: no arrow, no history step.
-    if (pArrow->m_tracker.m_rect.size().isNull()) {
+    if (pArrow->Tracker().m_rect.size().isNull()) {
         image.DiscardShape(pArrow);
         return;
     }

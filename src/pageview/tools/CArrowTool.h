@@ -16,7 +16,7 @@ public:
     void Cancel() override { m_pArrow = nullptr; }
 
 private:
-    void SetHead(const QPoint& pt);
+    void SetHead(CSBImage& image, const QPoint& pt);
 
     CArrow* m_pArrow = nullptr; // being drawn; owned by the page's arrow list
 };

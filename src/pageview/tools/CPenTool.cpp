@@ -31,10 +31,9 @@ QPoint CPenTool::Locked(const QPoint& pt, Qt::KeyboardModifiers modifiers) {
 
 void CPenTool::Append(CSBImage& image, const QPoint& pt) {
     m_pStroke->AddPoint(pt.x(), pt.y());
-    // Only the new segment needs painting.
-    const int w = int(m_pStroke->m_nWidth) + 2;
-    m_view.RepaintPicture(QRect(m_ptLast, pt).normalized().adjusted(-w, -w, w, w));
-    Q_UNUSED(image);
+    // Only the new segment changed.
+    const int w = int(m_pStroke->Width()) + 2;
+    image.Changed(QRect(m_ptLast, pt).normalized().adjusted(-w, -w, w, w));
 }
 
 void CPenTool::Move(CSBImage& image, const CToolEvent& event) {

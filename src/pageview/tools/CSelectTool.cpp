@@ -7,12 +7,11 @@ bool CSelectTool::Press(CSBImage& image, const CToolEvent& event) {
     Cancel();
     // Arrows first, then strokes, each in their own order; frames and handles are hit where
     // the view shows them.
-    const auto consider = [this, &event](CShape* pShape) {
+    const auto consider = [this, &image, &event](CShape* pShape) {
         const int nHit = m_view.ShapeHit(*pShape, event.ptLogical);
         if (nHit == CRectTracker::hitNothing)
             return;
-        pShape->SetSelected(1);
-        m_view.RepaintPicture(pShape->PaintBounds());
+        image.SelectShape(pShape, 1);
         if (!m_pTarget) {
             m_pTarget = pShape;
             m_nHit = nHit;
@@ -29,7 +28,7 @@ bool CSelectTool::Press(CSBImage& image, const CToolEvent& event) {
     m_ptStartLogical = event.ptLogical;
     m_rcStart = m_pTarget->Frame();
     m_nStartDirection =
-        m_pTarget->Kind() == SHAPE_ARROW ? static_cast<CArrow*>(m_pTarget)->m_nDirection : 0;
+        m_pTarget->Kind() == SHAPE_ARROW ? static_cast<CArrow*>(m_pTarget)->Direction() : 0;
     return true;
 }
 
@@ -59,8 +58,8 @@ void CSelectTool::ResizeArrow(CArrow& arrow, const QPoint& d) const {
     // The handle moves the end (or ends) on its side; dragged past the other end the arrow
     // turns over and keeps pointing from its tail to its head.
     CArrow start;
-    start.m_tracker.m_rect = m_rcStart;
-    start.m_nDirection = m_nStartDirection;
+    start.SetFrame(m_rcStart);
+    start.SetDirection(m_nStartDirection);
     QPoint ptTail, ptHead;
     start.Ends(false, ptTail, ptHead);
     const int l = m_rcStart.left(), t = m_rcStart.top();
@@ -90,37 +89,34 @@ void CSelectTool::ResizeArrow(CArrow& arrow, const QPoint& d) const {
         ptBottom.ry() += d.y();
     if (ptTail == ptHead)
         return; // a point is no arrow: it stays as it was last
-    arrow.m_tracker.m_rect =
-        QRect(ptTail.x(), ptTail.y(), ptHead.x() - ptTail.x(), ptHead.y() - ptTail.y());
+    arrow.SetFrame(QRect(ptTail.x(), ptTail.y(), ptHead.x() - ptTail.x(), ptHead.y() - ptTail.y()));
     arrow.Normalize();
 }
 
-void CSelectTool::Move(CSBImage& /*image*/, const CToolEvent& event) {
+void CSelectTool::Move(CSBImage& image, const CToolEvent& event) {
     if (!m_pTarget || (!m_bMoved && event.ptLogical == m_ptStartLogical))
         return;
     if (!m_bMoved) {
         m_bMoved = true;
         // A drag is for the first shape hit alone.
         for (CShape* pShape : m_hits)
-            if (pShape != m_pTarget) {
-                pShape->SetSelected(0);
-                m_view.RepaintPicture(pShape->PaintBounds());
-            }
+            if (pShape != m_pTarget)
+                image.SelectShape(pShape, 0);
     }
     const QPoint d = event.ptPicture - m_ptStart;
-    const QRect rcOld = m_pTarget->PaintBounds();
     const bool bResize = m_nHit != CRectTracker::hitMiddle &&
-                         (m_pTarget->m_tracker.m_nStyle & CRectTracker::resizeOutside);
-    if (bResize && m_pTarget->Kind() == SHAPE_ARROW) {
-        ResizeArrow(*static_cast<CArrow*>(m_pTarget), d);
-    } else if (bResize) {
-        m_pTarget->SetFrame(Resized(m_rcStart, m_nHit, d));
-    } else {
-        const QPoint ptNow = m_pTarget->Frame().topLeft();
-        const QPoint ptWanted = m_rcStart.topLeft() + d;
-        m_pTarget->Move(ptWanted.x() - ptNow.x(), ptWanted.y() - ptNow.y());
-    }
-    m_view.RepaintPicture(rcOld | m_pTarget->PaintBounds());
+                         (m_pTarget->Tracker().m_nStyle & CRectTracker::resizeOutside);
+    image.EditShape(m_pTarget, [&] {
+        if (bResize && m_pTarget->Kind() == SHAPE_ARROW) {
+            ResizeArrow(*static_cast<CArrow*>(m_pTarget), d);
+        } else if (bResize) {
+            m_pTarget->SetFrame(Resized(m_rcStart, m_nHit, d));
+        } else {
+            const QPoint ptNow = m_pTarget->Frame().topLeft();
+            const QPoint ptWanted = m_rcStart.topLeft() + d;
+            m_pTarget->Move(ptWanted.x() - ptNow.x(), ptWanted.y() - ptNow.y());
+        }
+    });
 }
 
 void CSelectTool::Release(CSBImage& image, const CToolEvent& event) {

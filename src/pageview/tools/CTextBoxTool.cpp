@@ -8,23 +8,24 @@
 bool CTextBoxTool::Press(CSBImage& image, const CToolEvent& event) {
     m_pBox = image.NewTextBox();
     image.SetModified();
-    m_pBox->m_rcBand = QRect(event.ptPicture, QSize(0, 0));
+    m_pBox->SetBand(QRect(event.ptPicture, QSize(0, 0)));
     return true;
 }
 
-void CTextBoxTool::Move(CSBImage& /*image*/, const CToolEvent& event) {
+void CTextBoxTool::Move(CSBImage& image, const CToolEvent& event) {
     if (!m_pBox)
         return;
-    QRect& rcBand = m_pBox->m_rcBand;
+    const QRect rcBand = m_pBox->Band();
     const QPoint pt = event.ptPicture;
     if (pt == QPoint(RectRight(rcBand), RectBottom(rcBand)))
         return;
     if (m_view.IsInsidePicture(event.ptLogical))
         m_view.ShowPane(ID_PANE_RANGE_SIZE, std::abs(pt.x() - rcBand.left()),
                         std::abs(pt.y() - rcBand.top()));
-    const QRect rcOld = m_pBox->PaintBounds();
-    rcBand = QRect(rcBand.left(), rcBand.top(), pt.x() - rcBand.left(), pt.y() - rcBand.top());
-    m_view.RepaintPicture(rcOld | m_pBox->PaintBounds());
+    image.EditShape(m_pBox, [&] {
+        m_pBox->SetBand(
+            QRect(rcBand.left(), rcBand.top(), pt.x() - rcBand.left(), pt.y() - rcBand.top()));
+    });
 }
 
 QRect CTextBoxTool::BoxRect(const QPoint& ptStart, const QPoint& ptEnd) {
@@ -40,10 +41,10 @@ void CTextBoxTool::Release(CSBImage& image, const CToolEvent& event) {
         return;
     CTextBox* pBox = m_pBox;
     m_pBox = nullptr;
-    const QRect rcOld = pBox->PaintBounds();
-    pBox->SetRect(BoxRect(pBox->m_rcBand.topLeft(), event.ptPicture));
-    pBox->m_rcBand = QRect();
-    m_view.RepaintPicture(rcOld);
+    image.EditShape(pBox, [&] {
+        pBox->SetRect(BoxRect(pBox->Band().topLeft(), event.ptPicture));
+        pBox->SetBand(QRect());
+    });
     image.PlaceShape(pBox); // numbers it
     m_view.ActivateTextBox(pBox);
 }
