@@ -80,8 +80,7 @@ bool CMovrelDoc::TakeFromDisk(const QString& strName, bool bForce) {
         m_pWholeImage->LoadPicture();
         m_pWholeImage->ResetAnnotations();
         m_nDirty &= ~DIRTY_WHOLE;
-        m_pWholeView->UpdateExtent();
-        m_pWholeView->viewport()->update();
+        m_pWholeView->UpdateExtent(); // repaints the view too
     } else if (strName == ScrapFiles::MainCopy) {
         if (!bForce && (m_nDirty & DIRTY_COPY))
             return false;
@@ -91,10 +90,8 @@ bool CMovrelDoc::TakeFromDisk(const QString& strName, bool bForce) {
             m_pCopyImage->ResetAnnotations();
         }
         m_nDirty &= ~DIRTY_COPY;
-        if (m_pCopyView) {
+        if (m_pCopyView)
             m_pCopyView->UpdateExtent();
-            m_pCopyView->viewport()->update();
-        }
         bTabs = true;
     } else if (strName == ScrapFiles::Content) {
         if (!bForce && (m_nDirty & DIRTY_TEXT))

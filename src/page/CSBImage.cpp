@@ -38,7 +38,7 @@ const VIEWSTATE& CSBImage::CurrentState() const {
     return m_states[size_t(qBound(0, m_nViewState, int(m_states.size()) - 1))];
 }
 
-VIEWSTATE& CSBImage::CurrentState() {
+VIEWSTATE& CSBImage::ShownState() {
     return m_states[size_t(qBound(0, m_nViewState, int(m_states.size()) - 1))];
 }
 
@@ -329,7 +329,7 @@ bool CSBImage::PrepareDisplay() {
 void CSBImage::ApplyZoom(int nNewZoom) {
     // The selection lies over other pixels at another zoom.
     SettleSelection();
-    VIEWSTATE& state = CurrentState();
+    VIEWSTATE& state = ShownState();
     if (nNewZoom != state.nZoom && state.nCutZoom > 0) {
         // Always from the exact cut rectangle, never from the last, already truncated view
         // size: a visit to 1 % must not cost the page its right edge at every other zoom.

@@ -72,7 +72,6 @@ public:
 
     // View states and the display picture.
     const VIEWSTATE& CurrentState() const;
-    VIEWSTATE& CurrentState();
     // The view rectangle of a state: rcCut at nCutZoom, else rcView.
     static QRect StateViewRect(const VIEWSTATE& state);
     // Size of the current view rectangle: the extent shapes and points must stay inside.
@@ -319,6 +318,8 @@ private:
     int m_nPrevViewState = 0;
     int m_nTopState = 0;
     QRect m_rcCutout; // last cut-out rectangle, logical
+    // The state shown, to change (its zoom).
+    VIEWSTATE& ShownState();
     // Puts a state above the current one and shows it (no signal).
     void PutState(const VIEWSTATE& state);
 

@@ -1,5 +1,6 @@
 #include "CTextIndex.h"
 
+#include "CPostingLists.h"
 #include "ContentFiles.h"
 #include "NgramKeys.h"
 
@@ -87,14 +88,6 @@ QString TextColumn(sqlite3_stmt* pStmt, int i) {
                              sqlite3_column_bytes(pStmt, i));
 }
 
-void PutVarint(std::vector<uint8_t>& out, uint64_t n) {
-    while (n >= 0x80) {
-        out.push_back(static_cast<uint8_t>(n | 0x80));
-        n >>= 7;
-    }
-    out.push_back(static_cast<uint8_t>(n));
-}
-
 const char* const kSchema = "CREATE TABLE meta(key TEXT PRIMARY KEY, value);"
                             "CREATE TABLE docs(id INTEGER PRIMARY KEY, path TEXT NOT NULL UNIQUE,"
                             " size INTEGER NOT NULL, mtime INTEGER NOT NULL,"
@@ -107,6 +100,7 @@ const char* const kSchema = "CREATE TABLE meta(key TEXT PRIMARY KEY, value);"
 // The keys of one file, sorted, or not indexed when it cannot be read.
 struct FileKeys {
     std::vector<uint32_t> keys;
+    size_t nSplit = 0; // in a build: the keys before it are of the lower half
     int64_t nSize = 0;
     int64_t nMtimeNs = 0;
     bool bIndexed = false;
@@ -338,11 +332,35 @@ CTextIndex::Status CTextIndex::LoadDocs() {
     return Status::Ok;
 }
 
-CTextIndex::Status CTextIndex::Sync(const QString& strRel) {
+CTextIndex::Status CTextIndex::Sync(const QString& strRel, CContentWatch* pWatch) {
+    return Sync(QStringList{strRel}, pWatch);
+}
+
+CTextIndex::Status CTextIndex::Sync(const QStringList& rels, CContentWatch* pWatch) {
     if (!m_pDb)
         return Status::Missing;
+    // A folder below another of the list is scanned with it.
+    QStringList tops = rels;
+    std::sort(tops.begin(), tops.end(),
+              [](const QString& a, const QString& b) { return a.size() < b.size(); });
+    QSet<QString> topSet;
+    for (const QString& strRel : std::as_const(tops)) {
+        bool bBelow = topSet.contains(QString()) || topSet.contains(strRel);
+        for (qsizetype i = strRel.indexOf(u'/'); i > 0 && !bBelow; i = strRel.indexOf(u'/', i + 1))
+            bBelow = topSet.contains(strRel.left(i));
+        if (!bBelow)
+            topSet.insert(strRel);
+    }
+    tops = topSet.values();
     std::vector<ContentFiles::Entry> entries;
-    ContentFiles::Scan(m_strRoot, strRel, entries, &m_scanCache);
+    for (const QString& strRel : std::as_const(tops))
+        ContentFiles::Scan(m_strRoot, strRel, entries, &m_scanCache, pWatch);
+    auto isBelowTop = [&tops](const QString& strPath) {
+        for (const QString& strTop : std::as_const(tops))
+            if (ContentFiles::IsAtOrBelow(strPath, strTop))
+                return true;
+        return false;
+    };
 
     QSet<QString> onDisk;
     onDisk.reserve(static_cast<qsizetype>(entries.size()));
@@ -356,7 +374,7 @@ CTextIndex::Status CTextIndex::Sync(const QString& strRel) {
     }
     QStringList gone;
     for (auto it = m_byPath.constBegin(); it != m_byPath.constEnd(); ++it) {
-        if (ContentFiles::IsAtOrBelow(it.key(), strRel) && !onDisk.contains(it.key()))
+        if (isBelowTop(it.key()) && !onDisk.contains(it.key()))
             gone.append(it.key());
     }
     // Unreadable files are tried again at every check; they are rarely many.
@@ -574,39 +592,97 @@ bool CTextIndex::Build(const QString& strDbPath, const QString& strRoot,
     if (progress)
         progress(0, nTotal);
 
-    // Workers read and collect keys ahead of this thread, which appends them to the lists in
-    // id order; they never run more than a window ahead, which bounds the memory.
+    // Readers read and collect keys ahead of the writers, which append them to the lists in
+    // id order: this thread the lower half of the keys, a second one (with two processors or
+    // more) the upper half. Readers never run more than a window ahead of the slower writer,
+    // which bounds the memory; a slot is read in place by both writers.
+    const unsigned nProcessors = std::thread::hardware_concurrency();
+    const int nShards = nProcessors >= 2 ? 2 : 1;
+    const uint32_t nShardKeys = NgramKeys::kBuckets / uint32_t(nShards);
     constexpr int kWindow = 256;
     std::vector<FileKeys> pending(kWindow);
     std::vector<int> ready(kWindow, -1); // the document a slot holds, -1 none
     std::mutex mutex;
     std::condition_variable cond;
-    int nConsumed = 0;
+    int consumed[2] = {0, nShards > 1 ? 0 : nTotal};
     int nNext = 0;
     bool bQuit = false;
-    auto work = [&] {
+    bool bOutOfMemory = false;
+    auto read = [&] {
         ReadState state;
         FileKeys file;
         for (;;) {
             int i;
             {
                 std::unique_lock<std::mutex> lock(mutex);
-                cond.wait(lock, [&] { return bQuit || nNext < nConsumed + kWindow; });
+                cond.wait(lock, [&] {
+                    return bQuit || nNext < std::min(consumed[0], consumed[1]) + kWindow;
+                });
                 if (bQuit || nNext >= nTotal)
                     return;
                 i = nNext++;
             }
             ReadKeys(AbsoluteFolder(strRoot, entries[size_t(i)].strRel), state, file, false);
+            file.nSplit =
+                size_t(std::partition(file.keys.begin(), file.keys.end(),
+                                      [nShardKeys](uint32_t nKey) { return nKey < nShardKeys; }) -
+                       file.keys.begin());
             std::lock_guard<std::mutex> lock(mutex);
             std::swap(pending[size_t(i % kWindow)], file);
             ready[size_t(i % kWindow)] = i;
             cond.notify_all();
         }
     };
-    const int nThreads = static_cast<int>(std::clamp(std::thread::hardware_concurrency(), 1u, 4u));
+    std::vector<std::unique_ptr<CPostingLists>> shards;
+    shards.resize(size_t(nShards));
+    // The next document of one writer, false when the build ends first.
+    auto take = [&](int i) {
+        std::unique_lock<std::mutex> lock(mutex);
+        cond.wait(lock, [&] { return bQuit || ready[size_t(i % kWindow)] == i; });
+        return !bQuit;
+    };
+    auto done = [&](int nShard) {
+        {
+            std::lock_guard<std::mutex> lock(mutex);
+            ++consumed[nShard];
+        }
+        cond.notify_all();
+    };
+    auto append = [&](int nShard, int i) {
+        FileKeys& file = pending[size_t(i % kWindow)];
+        const size_t nBegin = nShard == 0 ? 0 : file.nSplit;
+        const size_t nEnd = nShard == 0 ? file.nSplit : file.keys.size();
+        if (nShard > 0) {
+            for (size_t k = nBegin; k < nEnd; ++k)
+                file.keys[k] -= nShardKeys;
+        }
+        shards[size_t(nShard)]->Add(file.keys.data() + nBegin, nEnd - nBegin,
+                                    static_cast<uint32_t>(i + 1));
+    };
+    try {
+        for (auto& pShard : shards)
+            pShard = std::make_unique<CPostingLists>(nShardKeys);
+    } catch (const std::bad_alloc&) {
+        return fail(QStringLiteral("out of memory"));
+    }
+    const int nReaders = static_cast<int>(std::clamp(nProcessors, 1u, 4u));
     std::vector<std::thread> threads;
-    for (int t = 0; t < nThreads; ++t)
-        threads.emplace_back(work);
+    for (int t = 0; t < nReaders; ++t)
+        threads.emplace_back(read);
+    if (nShards > 1) {
+        threads.emplace_back([&] {
+            try {
+                for (int i = 0; i < nTotal && take(i); ++i) {
+                    append(1, i);
+                    done(1);
+                }
+            } catch (const std::bad_alloc&) {
+                std::lock_guard<std::mutex> lock(mutex);
+                bOutOfMemory = bQuit = true;
+                cond.notify_all();
+            }
+        });
+    }
     auto joinAll = [&] {
         {
             std::lock_guard<std::mutex> lock(mutex);
@@ -618,42 +694,39 @@ bool CTextIndex::Build(const QString& strDbPath, const QString& strRoot,
         threads.clear();
     };
 
-    std::vector<std::vector<uint8_t>> lists(NgramKeys::kBuckets);
-    std::vector<uint32_t> last(NgramKeys::kBuckets, 0);
     struct DocInfo {
         int64_t nSize, nMtimeNs;
         bool bIndexed;
     };
     std::vector<DocInfo> docs(entries.size());
-    FileKeys file;
-    for (int i = 0; i < nTotal; ++i) {
-        {
-            std::unique_lock<std::mutex> lock(mutex);
-            cond.wait(lock, [&] { return ready[size_t(i % kWindow)] == i; });
-            std::swap(file, pending[size_t(i % kWindow)]);
-            ready[size_t(i % kWindow)] = -1;
-            ++nConsumed;
-        }
-        cond.notify_all();
-        const uint32_t nId = static_cast<uint32_t>(i + 1);
-        docs[size_t(i)] = {file.bIndexed ? file.nSize : entries[size_t(i)].nSize,
-                           file.bIndexed ? file.nMtimeNs : entries[size_t(i)].nMtimeNs,
-                           file.bIndexed};
-        for (uint32_t nKey : file.keys) {
-            PutVarint(lists[nKey], nId - last[nKey]);
-            last[nKey] = nId;
-        }
-        if ((i & 255) == 255) {
-            if (stopped()) {
-                joinAll();
-                return fail(QStringLiteral("stopped"));
+    try {
+        for (int i = 0; i < nTotal; ++i) {
+            if (!take(i))
+                break;
+            const FileKeys& file = pending[size_t(i % kWindow)];
+            docs[size_t(i)] = {file.bIndexed ? file.nSize : entries[size_t(i)].nSize,
+                               file.bIndexed ? file.nMtimeNs : entries[size_t(i)].nMtimeNs,
+                               file.bIndexed};
+            append(0, i);
+            done(0);
+            if ((i & 255) == 255) {
+                if (stopped()) {
+                    joinAll();
+                    return fail(QStringLiteral("stopped"));
+                }
+                if (progress)
+                    progress(i + 1, nTotal);
             }
-            if (progress)
-                progress(i + 1, nTotal);
         }
+        // The other writer finishes its half.
+        std::unique_lock<std::mutex> lock(mutex);
+        cond.wait(lock, [&] { return bQuit || consumed[1] >= nTotal; });
+    } catch (const std::bad_alloc&) {
+        bOutOfMemory = true;
     }
     joinAll();
-    std::vector<uint32_t>().swap(last);
+    if (bOutOfMemory)
+        return fail(QStringLiteral("out of memory"));
 
     const QString strTemp = strDbPath + QStringLiteral(".build-%1").arg(::getpid());
     QDir().mkpath(QFileInfo(strDbPath).absolutePath());
@@ -726,15 +799,13 @@ bool CTextIndex::Build(const QString& strDbPath, const QString& strRoot,
         for (uint32_t p = 0; p < kParts; ++p) {
             const size_t nHeader = 4 * (kPartBuckets + 1);
             blob.assign(nHeader, 0);
-            uint32_t nOffset = 0;
             for (uint32_t s = 0; s < kPartBuckets; ++s) {
-                std::vector<uint8_t>& list = lists[(p << kPartBits) + s];
-                qToLittleEndian<uint32_t>(nOffset, blob.data() + 4 * s);
-                blob.insert(blob.end(), list.begin(), list.end());
-                nOffset += static_cast<uint32_t>(list.size());
-                std::vector<uint8_t>().swap(list);
+                qToLittleEndian<uint32_t>(uint32_t(blob.size() - nHeader), blob.data() + 4 * s);
+                const uint32_t nKey = (p << kPartBits) + s;
+                shards[nKey / nShardKeys]->AppendList(nKey % nShardKeys, blob);
             }
-            qToLittleEndian<uint32_t>(nOffset, blob.data() + 4 * kPartBuckets);
+            qToLittleEndian<uint32_t>(uint32_t(blob.size() - nHeader),
+                                      blob.data() + 4 * kPartBuckets);
             sqlite3_bind_int64(*part, 1, p);
             sqlite3_bind_int64(*part, 2, Checksum(blob.data(), blob.size()));
             sqlite3_bind_blob(*part, 3, blob.data(), int(blob.size()), SQLITE_STATIC);

@@ -11,6 +11,7 @@
 #include <vector>
 
 struct sqlite3;
+class CContentWatch;
 
 // The index of every Content.txt of one scrapbook, in an SQLite file of the cache folder. The
 // files stay the truth: the index names candidates (a superset of the folders whose text holds
@@ -48,8 +49,11 @@ public:
     bool IsOpen() const { return m_pDb != nullptr; }
 
     // Brings the index up to date with the files at or below strRel (a folder below the root,
-    // empty for all) by their size and modification time, reading only what changed.
-    Status Sync(const QString& strRel = QString());
+    // empty for all) by their size and modification time, reading only what changed. With a
+    // watch, every folder looked at is watched first.
+    Status Sync(const QString& strRel = QString(), CContentWatch* pWatch = nullptr);
+    // The same for several folders at once (one write to the file).
+    Status Sync(const QStringList& rels, CContentWatch* pWatch = nullptr);
     // Sync found so many changes since the last build that a new build is worth it.
     bool IsRebuildAdvised() const { return m_bRebuildAdvised; }
 

@@ -24,6 +24,7 @@ void CTextIndexService::SetRoot(const QString& strRoot, const QString& strDbPath
     m_strRoot = QDir::cleanPath(strRoot);
     m_strDbPath = strDbPath.isEmpty() ? CTextIndex::DefaultPath(m_strRoot) : strDbPath;
     m_bFailedOnce = false;
+    m_watch.SetRoot(m_strRoot);
     CTextIndex::RemoveStale(m_strDbPath);
     EnsureOpen();
 }
@@ -35,6 +36,7 @@ bool CTextIndexService::EnsureOpen() {
     if (m_strRoot.isEmpty() || IsBuilding())
         return false;
     const CTextIndex::Status status = m_index.Open(m_strDbPath, m_strRoot);
+    m_watch.Invalidate();
     if (status == CTextIndex::Status::Ok)
         return true;
     // A locked file may be free again at the next search; anything else needs a new file.
@@ -72,6 +74,7 @@ void CTextIndexService::OnBuildDone(bool bOk) {
         return;
     }
     m_index.Close();
+    m_watch.Invalidate();
     bool bOpen = false;
     if (bOk)
         bOpen = m_index.Open(m_strDbPath, m_strRoot) == CTextIndex::Status::Ok;
@@ -93,7 +96,7 @@ std::optional<QString> CTextIndexService::RelativePath(const QString& strPath) c
 std::optional<QStringList> CTextIndexService::Candidates(const QString& strPattern) {
     if (!EnsureOpen())
         return std::nullopt;
-    CTextIndex::Status status = m_index.Sync();
+    CTextIndex::Status status = Check();
     if (status == CTextIndex::Status::Ok) {
         QStringList rels;
         status = m_index.Candidates(strPattern, rels);
@@ -114,13 +117,35 @@ std::optional<QStringList> CTextIndexService::Candidates(const QString& strPatte
     return std::nullopt;
 }
 
+CTextIndex::Status CTextIndexService::Check() {
+    // A few folders are checked at once; beyond that a full check costs about the same.
+    constexpr qsizetype kMostFolders = 256;
+    if (m_watch.IsComplete()) {
+        const std::optional<QStringList> changed = m_watch.TakeChanges();
+        if (changed && changed->size() <= kMostFolders) {
+            const CTextIndex::Status status = m_index.Sync(*changed, &m_watch);
+            // What the reports named is not in the index: the next check looks at all.
+            if (status != CTextIndex::Status::Ok)
+                m_watch.Invalidate();
+            return status;
+        }
+    }
+    m_watch.BeginFull();
+    const CTextIndex::Status status = m_index.Sync(QString(), &m_watch);
+    if (status == CTextIndex::Status::Ok)
+        m_watch.EndFull();
+    return status;
+}
+
 void CTextIndexService::FolderChanged(const QString& strPath) {
     if (!m_index.IsOpen())
         return;
     const std::optional<QString> rel = RelativePath(strPath);
     if (!rel)
         return;
-    const CTextIndex::Status status = m_index.Sync(*rel);
+    const CTextIndex::Status status = m_index.Sync(*rel, &m_watch);
+    if (status != CTextIndex::Status::Ok)
+        m_watch.Invalidate();
     if (status == CTextIndex::Status::Broken) {
         m_index.Close();
         StartBuild();

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "CContentWatch.h"
 #include "CTextIndex.h"
 
 #include <QObject>
@@ -31,6 +32,8 @@ public:
     std::optional<QStringList> Candidates(const QString& strPattern);
 
     bool IsBuilding() const { return m_buildThread.joinable(); }
+    // The folders are watched: a search looks only at what was reported changed.
+    CContentWatch& Watch() { return m_watch; }
     // Starts a build now unless one runs.
     void StartBuild();
 
@@ -45,6 +48,9 @@ signals:
 
 private:
     bool EnsureOpen();
+    // Brings the index up to date before a search: only the reported folders when every
+    // folder is watched, all of them otherwise.
+    CTextIndex::Status Check();
     void OnBuildDone(bool bOk);
     // Below the root, "" the root itself; none outside it.
     std::optional<QString> RelativePath(const QString& strPath) const;
@@ -52,6 +58,7 @@ private:
     QString m_strRoot;
     QString m_strDbPath;
     CTextIndex m_index;
+    CContentWatch m_watch;
     std::thread m_buildThread;
     std::atomic<bool> m_bStop{false};
     // The index answers only for a root that has been opened or built.

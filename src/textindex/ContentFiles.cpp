@@ -1,5 +1,7 @@
 #include "ContentFiles.h"
 
+#include "CContentWatch.h"
+
 #include "store/ScrapStore.h"
 #include "store/TextSearch.h"
 
@@ -46,7 +48,6 @@ bool ListSubdirs(int rootFd, const char* pRel, std::vector<QByteArray>& subdirs)
         ::close(fd);
         return false;
     }
-    static const QByteArray prefix = QFile::encodeName(ScrapFiles::PartialCopyPrefix);
     while (const dirent* pEntry = ::readdir(pDir)) {
         const char* pName = pEntry->d_name;
         if (pName[0] == '.' && (pName[1] == 0 || (pName[1] == '.' && pName[2] == 0)))
@@ -58,8 +59,7 @@ bool ListSubdirs(int rootFd, const char* pRel, std::vector<QByteArray>& subdirs)
                 continue;
             nType = S_ISDIR(sub.st_mode) ? DT_DIR : DT_REG;
         }
-        if (nType != DT_DIR || IsImagesName(pName) ||
-            strncmp(pName, prefix.constData(), size_t(prefix.size())) == 0)
+        if (nType != DT_DIR || !IsNodeName(pName))
             continue;
         subdirs.emplace_back(pName);
     }
@@ -69,19 +69,36 @@ bool ListSubdirs(int rootFd, const char* pRel, std::vector<QByteArray>& subdirs)
 
 struct Walk {
     int rootFd;
+    dev_t rootDev;
     ScanCache* pCache;
+    CContentWatch* pWatch;
     int64_t nNowNs;
     std::vector<Entry>& entries;
 
     void Node(const QByteArray& rel, const QString& strRel) {
         const char* pRel = rel.isEmpty() ? "." : rel.constData();
+        // Watched first: a change after this is reported, one before it is seen below.
+        if (pWatch)
+            pWatch->Watch(rel);
         struct stat st;
         if (::fstatat(rootFd, pRel, &st, AT_SYMLINK_NOFOLLOW) != 0 || !S_ISDIR(st.st_mode))
             return;
+        if (pWatch && st.st_dev != rootDev)
+            pWatch->SetIncomplete();
         const int64_t nDirMtime = MtimeNs(st);
         const QByteArray content = rel.isEmpty() ? QByteArray(kContent) : rel + '/' + kContent;
-        if (::fstatat(rootFd, content.constData(), &st, 0) == 0 && S_ISREG(st.st_mode))
+        if (pWatch) {
+            // A link's target, or a file with other names, can change without a report here.
+            bool bOk = ::fstatat(rootFd, content.constData(), &st, AT_SYMLINK_NOFOLLOW) == 0;
+            if (bOk && (S_ISLNK(st.st_mode) || (S_ISREG(st.st_mode) && st.st_nlink > 1))) {
+                pWatch->CheckAlways(rel);
+                bOk = ::fstatat(rootFd, content.constData(), &st, 0) == 0;
+            }
+            if (bOk && S_ISREG(st.st_mode))
+                entries.push_back({strRel, int64_t(st.st_size), MtimeNs(st)});
+        } else if (::fstatat(rootFd, content.constData(), &st, 0) == 0 && S_ISREG(st.st_mode)) {
             entries.push_back({strRel, int64_t(st.st_size), MtimeNs(st)});
+        }
         std::vector<QByteArray> own;
         const std::vector<QByteArray>* pSubdirs = &own;
         ScanCache::Folder* pCached = pCache ? &pCache->folders[rel] : nullptr;
@@ -108,15 +125,24 @@ struct Walk {
 
 } // namespace
 
+bool IsNodeName(const char* pName) {
+    static const QByteArray prefix = QFile::encodeName(ScrapFiles::PartialCopyPrefix);
+    return !IsImagesName(pName) && strncmp(pName, prefix.constData(), size_t(prefix.size())) != 0;
+}
+
 bool Scan(const QString& strRoot, const QString& strRel, std::vector<Entry>& entries,
-          ScanCache* pCache) {
+          ScanCache* pCache, CContentWatch* pWatch) {
     const int rootFd =
         ::open(QFile::encodeName(strRoot).constData(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
     if (rootFd < 0)
         return false;
-    Walk walk{rootFd, pCache, NowNs(), entries};
-    const QByteArray rel = QFile::encodeName(strRel);
     struct stat st;
+    if (::fstat(rootFd, &st) != 0) {
+        ::close(rootFd);
+        return false;
+    }
+    Walk walk{rootFd, st.st_dev, pCache, pWatch, NowNs(), entries};
+    const QByteArray rel = QFile::encodeName(strRel);
     const bool bOk =
         ::fstatat(rootFd, rel.isEmpty() ? "." : rel.constData(), &st, AT_SYMLINK_NOFOLLOW) == 0 &&
         S_ISDIR(st.st_mode);

@@ -10,6 +10,8 @@
 #include <cstdint>
 #include <vector>
 
+class CContentWatch;
+
 namespace ContentFiles {
 
 struct Entry {
@@ -34,9 +36,12 @@ struct ScanCache {
 // Every node at or below strRoot/strRel that holds a regular Content.txt (links to one are
 // followed, as the search opens it), in no particular order. False when the starting folder
 // cannot be listed. With a cache, listings of unchanged folders are taken from it and new
-// ones are kept in it.
+// ones are kept in it. With a watch, each node folder is watched before it is looked at.
 bool Scan(const QString& strRoot, const QString& strRel, std::vector<Entry>& entries,
-          ScanCache* pCache = nullptr);
+          ScanCache* pCache = nullptr, CContentWatch* pWatch = nullptr);
+
+// A folder of this name can be a node (not "Images", not a copy being made).
+bool IsNodeName(const char* pName);
 
 // The UTF-16 text of strFolder/Content.txt into buffer: an optional FF FE skipped, an odd last
 // byte dropped, cut at the first NUL. pText and nUnits describe the text inside buffer; nSize

@@ -4,6 +4,7 @@
 #include "store/ScrapStore.h"
 #include "store/TextSearch.h"
 #include "textindex/CHitCollector.h"
+#include "textindex/CPostingLists.h"
 #include "textindex/CTextIndex.h"
 #include "textindex/CTextIndexService.h"
 
@@ -14,11 +15,14 @@
 #include <QStandardPaths>
 #include <QTemporaryDir>
 #include <QTest>
+#include <algorithm>
 #include <csignal>
 #include <fcntl.h>
+#include <random>
 #include <sqlite3.h>
 #include <sys/resource.h>
 #include <sys/stat.h>
+#include <unistd.h>
 
 namespace {
 
@@ -36,7 +40,24 @@ QStringList Sorted(QStringList list) {
     return list;
 }
 
+// What another program does to the scrapbook while the index watches it.
+enum class Outside {
+    Rewrite,
+    ReplaceByRename,
+    RemoveText,
+    NewDeepFolder,
+    EditInNewFolder,
+    DeleteFolder,
+    RenameFolder,
+    Overflow,
+    AtLimit,
+    LinkedText,
+    HardLinkedText,
+};
+
 } // namespace
+
+Q_DECLARE_METATYPE(Outside)
 
 class TestTextIndex : public QObject {
     Q_OBJECT
@@ -255,6 +276,167 @@ private slots:
         QCOMPARE(stored(QStringLiteral("りんご")), (QStringList{"c/b/2", "c/new", "c/z/1"}));
         QCOMPARE(rel(service.Candidates(QStringLiteral("りんご"))),
                  (QStringList{"c/b/2", "c/new", "c/z/1"}));
+    }
+
+    // The lists a build collects come back exactly, through every size of chunk and gaps of
+    // one to four bytes, each list on its own beside the others.
+    void postingListsKeepEveryId() {
+        CPostingLists lists(64);
+        std::vector<std::vector<uint32_t>> expected(64);
+        QRandomGenerator random(5);
+        uint32_t nId = 0;
+        for (int nDoc = 0; nDoc < 20000; ++nDoc) {
+            // Mostly small steps, now and then a far one.
+            nId += random.bounded(16) == 0 ? 1 + random.bounded(2500000) : 1 + random.bounded(4);
+            std::vector<uint32_t> keys;
+            for (uint32_t nKey = 0; nKey < 64; ++nKey) {
+                // Key 0 in every document, key 63 in none, the others now and then.
+                if (nKey == 0 || (nKey < 63 && random.bounded(64u) < nKey % 7))
+                    keys.push_back(nKey);
+            }
+            std::shuffle(keys.begin(), keys.end(), std::mt19937(nDoc));
+            lists.Add(keys.data(), keys.size(), nId);
+            for (uint32_t nKey : keys)
+                expected[nKey].push_back(nId);
+        }
+        for (uint32_t nKey = 0; nKey < 64; ++nKey) {
+            std::vector<char> out(3, 'x'); // appended after what is there
+            lists.AppendList(nKey, out);
+            QVERIFY(std::equal(out.begin(), out.begin() + 3, "xxx"));
+            std::vector<uint32_t> ids;
+            uint32_t nLast = 0;
+            for (size_t i = 3; i < out.size();) {
+                uint32_t nGap = 0;
+                for (int nShift = 0;; nShift += 7) {
+                    const auto b = static_cast<unsigned char>(out[i++]);
+                    nGap |= uint32_t(b & 0x7F) << nShift;
+                    if (!(b & 0x80))
+                        break;
+                }
+                nLast += nGap;
+                ids.push_back(nLast);
+            }
+            QVERIFY2(ids == expected[nKey], qPrintable(QStringLiteral("key %1").arg(nKey)));
+        }
+        QVERIFY(expected[0].size() == 20000 && expected[63].empty());
+    }
+
+    // Once every folder is watched, a search looks only at what was reported changed: what
+    // another program does there is found all the same, and where the watches cannot vouch
+    // for a change (a queue overflow, the system's limit, a linked file) the search checks
+    // everything.
+    void otherProgramsChanges_data() {
+        QTest::addColumn<Outside>("change");
+        QTest::addColumn<QString>("pattern");
+        QTest::addColumn<QStringList>("rels");
+        QTest::addColumn<bool>("watched"); // the watch still answers afterwards
+        QTest::newRow("rewritten in place")
+            << Outside::Rewrite << "すいか" << QStringList{"a/1"} << true;
+        QTest::newRow("old text gone") << Outside::Rewrite << "りんご" << QStringList() << true;
+        QTest::newRow("replaced by a rename")
+            << Outside::ReplaceByRename << "すいか" << QStringList{"a/1"} << true;
+        QTest::newRow("text removed") << Outside::RemoveText << "りんご" << QStringList() << true;
+        QTest::newRow("new folders")
+            << Outside::NewDeepFolder << "すいか" << QStringList{"c/d/e"} << true;
+        QTest::newRow("edit in a new folder")
+            << Outside::EditInNewFolder << "すいか" << QStringList{"c/d"} << true;
+        QTest::newRow("folder deleted")
+            << Outside::DeleteFolder << "みかん" << QStringList() << true;
+        QTest::newRow("folder renamed")
+            << Outside::RenameFolder << "ぶどう" << QStringList{"z/3"} << true;
+        QTest::newRow("queue overflow")
+            << Outside::Overflow << "すいか" << QStringList{"a/1"} << true;
+        QTest::newRow("watch limit") << Outside::AtLimit << "すいか" << QStringList{"a/1"} << false;
+        QTest::newRow("linked text")
+            << Outside::LinkedText << "すいか" << QStringList{"a/1"} << true;
+        QTest::newRow("hard-linked text")
+            << Outside::HardLinkedText << "すいか" << QStringList{"a/1"} << true;
+    }
+    void otherProgramsChanges() {
+        QFETCH(Outside, change);
+        QFETCH(QString, pattern);
+        QFETCH(QStringList, rels);
+        QFETCH(bool, watched);
+        const QString strOutside = m_dir->filePath(QStringLiteral("outside.txt"));
+        WriteText(QStringLiteral("a/2"), QStringLiteral("みかん"));
+        WriteText(QStringLiteral("b/3"), QStringLiteral("ぶどう"));
+        if (change == Outside::LinkedText || change == Outside::HardLinkedText) {
+            QDir().mkpath(m_strRoot + "/a/1");
+            WriteBytes(strOutside, Utf16Le(QStringLiteral("りんご")));
+            const QByteArray from = QFile::encodeName(strOutside);
+            const QByteArray to = QFile::encodeName(m_strRoot + "/a/1/Content.txt");
+            QCOMPARE(change == Outside::LinkedText ? ::symlink(from.constData(), to.constData())
+                                                   : ::link(from.constData(), to.constData()),
+                     0);
+        } else {
+            WriteText(QStringLiteral("a/1"), QStringLiteral("りんご"));
+        }
+        QVERIFY(BuildIndex());
+        CTextIndexService service;
+        if (change == Outside::AtLimit)
+            service.Watch().SetMaxWatches(3);
+        service.SetRoot(m_strRoot, m_strDb);
+        auto rel = [this](std::optional<QStringList> paths) {
+            QStringList found;
+            for (const QString& strPath : paths.value_or(QStringList{"<none>"}))
+                found.append(strPath.mid(m_strRoot.size() + 1));
+            return Sorted(found);
+        };
+        // The first search checks everything and watches every folder.
+        QCOMPARE(rel(service.Candidates(QStringLiteral("りんご"))), QStringList{"a/1"});
+        QCOMPARE(service.Watch().IsComplete(), change != Outside::AtLimit);
+        QCOMPARE(rel(service.Candidates(QStringLiteral("りんご"))), QStringList{"a/1"});
+
+        const QString strText = m_strRoot + "/a/1/Content.txt";
+        switch (change) {
+        case Outside::Rewrite:
+        case Outside::AtLimit:
+            WriteBytes(strText, Utf16Le(QStringLiteral("すいか")));
+            break;
+        case Outside::ReplaceByRename:
+            WriteBytes(strText + ".new", Utf16Le(QStringLiteral("すいか")));
+            QCOMPARE(::rename(QFile::encodeName(strText + ".new").constData(),
+                              QFile::encodeName(strText).constData()),
+                     0);
+            break;
+        case Outside::RemoveText:
+            QVERIFY(QFile::remove(strText));
+            break;
+        case Outside::NewDeepFolder:
+            WriteText(QStringLiteral("c/d/e"), QStringLiteral("すいか"));
+            break;
+        case Outside::EditInNewFolder:
+            // Its folder is watched by the search that found it.
+            WriteText(QStringLiteral("c/d"), QStringLiteral("ぶどう"));
+            QCOMPARE(rel(service.Candidates(QStringLiteral("ぶどう"))),
+                     (QStringList{"b/3", "c/d"}));
+            WriteText(QStringLiteral("c/d"), QStringLiteral("すいか"));
+            break;
+        case Outside::DeleteFolder:
+            QVERIFY(QDir(m_strRoot + "/a/2").removeRecursively());
+            break;
+        case Outside::RenameFolder:
+            QVERIFY(QDir().rename(m_strRoot + "/b", m_strRoot + "/z"));
+            break;
+        case Outside::Overflow:
+            // More reports than the system queues: the search checks everything.
+            for (int i = 0; i < 20000; ++i)
+                QFile(m_strRoot + QStringLiteral("/a/2/f%1").arg(i)).open(QIODevice::WriteOnly);
+            WriteBytes(strText, Utf16Le(QStringLiteral("すいか")));
+            break;
+        case Outside::LinkedText:
+        case Outside::HardLinkedText:
+            // Written through the other name: nothing is reported from the scrapbook.
+            WriteBytes(strOutside, Utf16Le(QStringLiteral("すいか")));
+            break;
+        }
+        QCOMPARE(rel(service.Candidates(pattern)), rels);
+        QCOMPARE(service.Watch().IsComplete(), watched);
+        // A later change is found too.
+        if (QFileInfo::exists(m_strRoot + "/a/2/Content.txt")) {
+            WriteText(QStringLiteral("a/2"), QStringLiteral("もも"));
+            QCOMPARE(rel(service.Candidates(QStringLiteral("もも"))), QStringList{"a/2"});
+        }
     }
 
     // Texts as the document reads them: an odd last byte is dropped, a NUL ends the text,

@@ -50,17 +50,15 @@ bool CRangeTool::Press(CSBImage& image, const CToolEvent& event) {
         image.ClearSelection();
     } else {
         // The first touch lifts the pixels; the place they came from turns white.
-        if (!sel.HasLifted() && !image.LiftAndErase()) {
-            m_view.RepaintLogical(QRect());
+        if (!sel.HasLifted() && !image.LiftAndErase())
             return false;
-        }
         image.SetModified();
         m_rcStart = sel.m_rect.normalized();
     }
     m_nHit = nHit;
     m_ptStart = event.ptLogical;
     m_bTracking = true;
-    m_view.RepaintLogical(QRect());
+    // What the press changed (the selection cleared, pixels lifted) the page tells the view.
     return true;
 }
 
