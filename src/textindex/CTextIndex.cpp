@@ -611,6 +611,7 @@ bool CTextIndex::Build(const QString& strDbPath, const QString& strRoot,
     auto read = [&] {
         ReadState state;
         FileKeys file;
+        std::vector<uint32_t> split;
         for (;;) {
             int i;
             {
@@ -623,10 +624,18 @@ bool CTextIndex::Build(const QString& strDbPath, const QString& strRoot,
                 i = nNext++;
             }
             ReadKeys(AbsoluteFolder(strRoot, entries[size_t(i)].strRel), state, file, false);
-            file.nSplit =
-                size_t(std::partition(file.keys.begin(), file.keys.end(),
-                                      [nShardKeys](uint32_t nKey) { return nKey < nShardKeys; }) -
-                       file.keys.begin());
+            // The halves apart (the upper one as offsets in its half), without a branch on
+            // each key: which half a key falls in is a coin toss.
+            split.resize(file.keys.size());
+            size_t nLow = 0, nHigh = split.size();
+            for (uint32_t nKey : file.keys) {
+                const bool bHigh = nKey >= nShardKeys;
+                nHigh -= bHigh;
+                split[bHigh ? nHigh : nLow] = nKey - (bHigh ? nShardKeys : 0);
+                nLow += !bHigh;
+            }
+            file.keys.swap(split);
+            file.nSplit = nLow;
             std::lock_guard<std::mutex> lock(mutex);
             std::swap(pending[size_t(i % kWindow)], file);
             ready[size_t(i % kWindow)] = i;
@@ -649,13 +658,9 @@ bool CTextIndex::Build(const QString& strDbPath, const QString& strRoot,
         cond.notify_all();
     };
     auto append = [&](int nShard, int i) {
-        FileKeys& file = pending[size_t(i % kWindow)];
+        const FileKeys& file = pending[size_t(i % kWindow)];
         const size_t nBegin = nShard == 0 ? 0 : file.nSplit;
         const size_t nEnd = nShard == 0 ? file.nSplit : file.keys.size();
-        if (nShard > 0) {
-            for (size_t k = nBegin; k < nEnd; ++k)
-                file.keys[k] -= nShardKeys;
-        }
         shards[size_t(nShard)]->Add(file.keys.data() + nBegin, nEnd - nBegin,
                                     static_cast<uint32_t>(i + 1));
     };
