@@ -800,23 +800,74 @@ bool CTextIndex::Build(const QString& strDbPath, const QString& strRoot,
         CStatement part(pDb, "INSERT INTO parts(part, sum, data) VALUES(?, ?, ?)");
         if (!part.Ok())
             return dbFail("parts");
-        std::vector<char> blob;
-        for (uint32_t p = 0; p < kParts; ++p) {
+        // A second thread puts the next parts together (their lists gathered from the
+        // arenas, their checksums) while this one writes.
+        constexpr uint32_t kAhead = 4;
+        struct Part {
+            std::vector<char> blob;
+            int64_t nSum = 0;
+        };
+        std::vector<Part> made(kAhead);
+        uint32_t nMade = 0, nWritten = 0;
+        bool bEnd = false;
+        std::mutex partMutex;
+        std::condition_variable partCond;
+        std::thread maker([&] {
             const size_t nHeader = 4 * (kPartBuckets + 1);
-            blob.assign(nHeader, 0);
-            for (uint32_t s = 0; s < kPartBuckets; ++s) {
-                qToLittleEndian<uint32_t>(uint32_t(blob.size() - nHeader), blob.data() + 4 * s);
-                const uint32_t nKey = (p << kPartBits) + s;
-                shards[nKey / nShardKeys]->AppendList(nKey % nShardKeys, blob);
+            for (uint32_t p = 0; p < kParts; ++p) {
+                {
+                    std::unique_lock<std::mutex> lock(partMutex);
+                    partCond.wait(lock, [&] { return bEnd || nMade < nWritten + kAhead; });
+                    if (bEnd)
+                        return;
+                }
+                Part& part = made[p % kAhead];
+                std::vector<char>& blob = part.blob;
+                blob.assign(nHeader, 0);
+                for (uint32_t s = 0; s < kPartBuckets; ++s) {
+                    qToLittleEndian<uint32_t>(uint32_t(blob.size() - nHeader), blob.data() + 4 * s);
+                    const uint32_t nKey = (p << kPartBits) + s;
+                    shards[nKey / nShardKeys]->AppendList(nKey % nShardKeys, blob);
+                }
+                qToLittleEndian<uint32_t>(uint32_t(blob.size() - nHeader),
+                                          blob.data() + 4 * kPartBuckets);
+                part.nSum = Checksum(blob.data(), blob.size());
+                std::lock_guard<std::mutex> lock(partMutex);
+                ++nMade;
+                partCond.notify_all();
             }
-            qToLittleEndian<uint32_t>(uint32_t(blob.size() - nHeader),
-                                      blob.data() + 4 * kPartBuckets);
+        });
+        // Every way out of the loop ends the maker first.
+        struct Joiner {
+            std::function<void()> end;
+            ~Joiner() { end(); }
+        } joiner{[&] {
+            {
+                std::lock_guard<std::mutex> lock(partMutex);
+                bEnd = true;
+            }
+            partCond.notify_all();
+            if (maker.joinable())
+                maker.join();
+        }};
+        for (uint32_t p = 0; p < kParts; ++p) {
+            {
+                std::unique_lock<std::mutex> lock(partMutex);
+                partCond.wait(lock, [&] { return nMade > p; });
+            }
+            const Part& current = made[p % kAhead];
             sqlite3_bind_int64(*part, 1, p);
-            sqlite3_bind_int64(*part, 2, Checksum(blob.data(), blob.size()));
-            sqlite3_bind_blob(*part, 3, blob.data(), int(blob.size()), SQLITE_STATIC);
+            sqlite3_bind_int64(*part, 2, current.nSum);
+            sqlite3_bind_blob(*part, 3, current.blob.data(), int(current.blob.size()),
+                              SQLITE_STATIC);
             if (part.Step() != SQLITE_DONE)
                 return dbFail("parts");
             part.Reset();
+            {
+                std::lock_guard<std::mutex> lock(partMutex);
+                ++nWritten;
+            }
+            partCond.notify_all();
             if (stopped())
                 return dbFail("stopped");
         }
