@@ -611,6 +611,7 @@ bool CTextIndex::Build(const QString& strDbPath, const QString& strRoot,
     auto read = [&] {
         ReadState state;
         FileKeys file;
+        std::vector<uint32_t> split;
         for (;;) {
             int i;
             {
@@ -623,10 +624,18 @@ bool CTextIndex::Build(const QString& strDbPath, const QString& strRoot,
                 i = nNext++;
             }
             ReadKeys(AbsoluteFolder(strRoot, entries[size_t(i)].strRel), state, file, false);
-            file.nSplit =
-                size_t(std::partition(file.keys.begin(), file.keys.end(),
-                                      [nShardKeys](uint32_t nKey) { return nKey < nShardKeys; }) -
-                       file.keys.begin());
+            // The halves apart (the upper one as offsets in its half), without a branch on
+            // each key: which half a key falls in is a coin toss.
+            split.resize(file.keys.size());
+            size_t nLow = 0, nHigh = split.size();
+            for (uint32_t nKey : file.keys) {
+                const bool bHigh = nKey >= nShardKeys;
+                nHigh -= bHigh;
+                split[bHigh ? nHigh : nLow] = nKey - (bHigh ? nShardKeys : 0);
+                nLow += !bHigh;
+            }
+            file.keys.swap(split);
+            file.nSplit = nLow;
             std::lock_guard<std::mutex> lock(mutex);
             std::swap(pending[size_t(i % kWindow)], file);
             ready[size_t(i % kWindow)] = i;
@@ -649,13 +658,9 @@ bool CTextIndex::Build(const QString& strDbPath, const QString& strRoot,
         cond.notify_all();
     };
     auto append = [&](int nShard, int i) {
-        FileKeys& file = pending[size_t(i % kWindow)];
+        const FileKeys& file = pending[size_t(i % kWindow)];
         const size_t nBegin = nShard == 0 ? 0 : file.nSplit;
         const size_t nEnd = nShard == 0 ? file.nSplit : file.keys.size();
-        if (nShard > 0) {
-            for (size_t k = nBegin; k < nEnd; ++k)
-                file.keys[k] -= nShardKeys;
-        }
         shards[size_t(nShard)]->Add(file.keys.data() + nBegin, nEnd - nBegin,
                                     static_cast<uint32_t>(i + 1));
     };
@@ -795,23 +800,74 @@ bool CTextIndex::Build(const QString& strDbPath, const QString& strRoot,
         CStatement part(pDb, "INSERT INTO parts(part, sum, data) VALUES(?, ?, ?)");
         if (!part.Ok())
             return dbFail("parts");
-        std::vector<char> blob;
-        for (uint32_t p = 0; p < kParts; ++p) {
+        // A second thread puts the next parts together (their lists gathered from the
+        // arenas, their checksums) while this one writes.
+        constexpr uint32_t kAhead = 4;
+        struct Part {
+            std::vector<char> blob;
+            int64_t nSum = 0;
+        };
+        std::vector<Part> made(kAhead);
+        uint32_t nMade = 0, nWritten = 0;
+        bool bEnd = false;
+        std::mutex partMutex;
+        std::condition_variable partCond;
+        std::thread maker([&] {
             const size_t nHeader = 4 * (kPartBuckets + 1);
-            blob.assign(nHeader, 0);
-            for (uint32_t s = 0; s < kPartBuckets; ++s) {
-                qToLittleEndian<uint32_t>(uint32_t(blob.size() - nHeader), blob.data() + 4 * s);
-                const uint32_t nKey = (p << kPartBits) + s;
-                shards[nKey / nShardKeys]->AppendList(nKey % nShardKeys, blob);
+            for (uint32_t p = 0; p < kParts; ++p) {
+                {
+                    std::unique_lock<std::mutex> lock(partMutex);
+                    partCond.wait(lock, [&] { return bEnd || nMade < nWritten + kAhead; });
+                    if (bEnd)
+                        return;
+                }
+                Part& part = made[p % kAhead];
+                std::vector<char>& blob = part.blob;
+                blob.assign(nHeader, 0);
+                for (uint32_t s = 0; s < kPartBuckets; ++s) {
+                    qToLittleEndian<uint32_t>(uint32_t(blob.size() - nHeader), blob.data() + 4 * s);
+                    const uint32_t nKey = (p << kPartBits) + s;
+                    shards[nKey / nShardKeys]->AppendList(nKey % nShardKeys, blob);
+                }
+                qToLittleEndian<uint32_t>(uint32_t(blob.size() - nHeader),
+                                          blob.data() + 4 * kPartBuckets);
+                part.nSum = Checksum(blob.data(), blob.size());
+                std::lock_guard<std::mutex> lock(partMutex);
+                ++nMade;
+                partCond.notify_all();
             }
-            qToLittleEndian<uint32_t>(uint32_t(blob.size() - nHeader),
-                                      blob.data() + 4 * kPartBuckets);
+        });
+        // Every way out of the loop ends the maker first.
+        struct Joiner {
+            std::function<void()> end;
+            ~Joiner() { end(); }
+        } joiner{[&] {
+            {
+                std::lock_guard<std::mutex> lock(partMutex);
+                bEnd = true;
+            }
+            partCond.notify_all();
+            if (maker.joinable())
+                maker.join();
+        }};
+        for (uint32_t p = 0; p < kParts; ++p) {
+            {
+                std::unique_lock<std::mutex> lock(partMutex);
+                partCond.wait(lock, [&] { return nMade > p; });
+            }
+            const Part& current = made[p % kAhead];
             sqlite3_bind_int64(*part, 1, p);
-            sqlite3_bind_int64(*part, 2, Checksum(blob.data(), blob.size()));
-            sqlite3_bind_blob(*part, 3, blob.data(), int(blob.size()), SQLITE_STATIC);
+            sqlite3_bind_int64(*part, 2, current.nSum);
+            sqlite3_bind_blob(*part, 3, current.blob.data(), int(current.blob.size()),
+                              SQLITE_STATIC);
             if (part.Step() != SQLITE_DONE)
                 return dbFail("parts");
             part.Reset();
+            {
+                std::lock_guard<std::mutex> lock(partMutex);
+                ++nWritten;
+            }
+            partCond.notify_all();
             if (stopped())
                 return dbFail("stopped");
         }
