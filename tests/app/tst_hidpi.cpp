@@ -126,20 +126,8 @@ private slots:
         const QImage shown = Argb(pButton->grab().toImage());
         QCOMPARE(shown.size(), picture.size());
         const QImage mask = QImage(QStringLiteral(":/tree/newfolder_mask.png"));
-        int nCompared = 0;
-        for (int y = 2; y < shown.height() - 2; ++y) {
-            for (int x = 2; x < shown.width() - 2; ++x) {
-                bool bInside = true;
-                for (int dy = -1; dy <= 1; ++dy)
-                    for (int dx = -1; dx <= 1; ++dx)
-                        bInside =
-                            bInside && qGray(mask.pixel((x + dx * 2) / 2, (y + dy * 2) / 2)) < 128;
-                if (!bInside)
-                    continue;
-                QCOMPARE(shown.pixel(x, y), picture.pixel(x, y));
-                ++nCompared;
-            }
-        }
+        const int nCompared = CompareInsideMask(shown, picture, mask);
+        QVERIFY2(nCompared >= 0, "a pixel inside the button's shape is not the picture's");
         QVERIFY(nCompared > shown.width() * shown.height() / 2);
     }
 

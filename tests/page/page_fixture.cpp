@@ -7,6 +7,15 @@
 #include <QStyle>
 #include <QTest>
 
+QRect DarkBounds(const QImage& image) {
+    QRect rc;
+    for (int y = 0; y < image.height(); ++y)
+        for (int x = 0; x < image.width(); ++x)
+            if (qGray(image.pixel(x, y)) < 128)
+                rc |= QRect(x, y, 1, 1);
+    return rc;
+}
+
 QImage MakePatternPicture(int nWidth, int nHeight) {
     QImage image(nWidth, nHeight, QImage::Format_RGB32);
     for (int y = 0; y < nHeight; ++y) {

@@ -6,6 +6,7 @@
 #include <QImage>
 #include <QList>
 #include <QPoint>
+#include <QRect>
 #include <QString>
 #include <memory>
 
@@ -14,6 +15,8 @@
 QImage MakePatternPicture(int nWidth, int nHeight);
 // Writes the picture in the format of the file's extension (JPEG at quality 95).
 bool WritePicture(const QImage& image, const QString& strPath);
+// The smallest rectangle holding every dark pixel (grey level below 128).
+QRect DarkBounds(const QImage& image);
 
 // Left-button mouse events straight to a viewport, as a user's drag sends them.
 void MousePress(QWidget* pViewport, const QPoint& pt, Qt::KeyboardModifiers mods = Qt::NoModifier);

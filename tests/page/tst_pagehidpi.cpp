@@ -66,16 +66,6 @@ Greys GreysOf(const QImage& render, const QSize& sizeShown) {
     return greys;
 }
 
-// The smallest rectangle holding every dark pixel (grey level below 128).
-QRect DarkBounds(const QImage& image) {
-    QRect rc;
-    for (int y = 0; y < image.height(); ++y)
-        for (int x = 0; x < image.width(); ++x)
-            if (qGray(image.pixel(x, y)) < 128)
-                rc |= QRect(x, y, 1, 1);
-    return rc;
-}
-
 // A mouse event as the screen sends it: at a device pixel of the viewport, through the window
 // system, which turns it into a logical position (a fraction at 1.5).
 void SendMouse(QWidget* pViewport, const QPoint& ptDevice, QEvent::Type type,

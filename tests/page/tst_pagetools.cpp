@@ -37,16 +37,6 @@ void DrawLine(PagePair& pair, const QPoint& ptFrom, const QPoint& ptTo) {
     Release(pViewport, ptTo);
 }
 
-// The smallest rectangle holding every dark pixel (grey level below 128).
-QRect DarkBounds(const QImage& image) {
-    QRect rc;
-    for (int y = 0; y < image.height(); ++y)
-        for (int x = 0; x < image.width(); ++x)
-            if (qGray(image.pixel(x, y)) < 128)
-                rc |= QRect(x, y, 1, 1);
-    return rc;
-}
-
 QImage Client(CAllView& view) {
     QImage client;
     view.RenderClient(client);

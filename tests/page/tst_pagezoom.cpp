@@ -14,16 +14,6 @@
 
 namespace {
 
-// The smallest rectangle holding every dark pixel (grey level below 128).
-QRect DarkBounds(const QImage& image) {
-    QRect rc;
-    for (int y = 0; y < image.height(); ++y)
-        for (int x = 0; x < image.width(); ++x)
-            if (qGray(image.pixel(x, y)) < 128)
-                rc |= QRect(x, y, 1, 1);
-    return rc;
-}
-
 // The viewport point that shows a picture point at a zoom (no scrolling, no cut-out).
 QPoint At(const QPoint& ptPicture, int nZoom) {
     return ptPicture * nZoom / 100;
