@@ -8,7 +8,9 @@
 #include "page/CSBImage.h"
 #include "page_fixture.h"
 
+#include <QBuffer>
 #include <QFile>
+#include <QImageWriter>
 #include <QScrollBar>
 #include <QSemaphore>
 #include <QSignalSpy>
@@ -225,6 +227,36 @@ private slots:
         QImage after;
         pair.pView->RenderClient(after);
         QCOMPARE(after.pixel(20, 10), kGrey);
+    }
+
+    // A tall progressive picture cut just before its last scan ends cleanly for the decoder,
+    // but short of detail: refused like any cut picture, not shown blurred.
+    void progressiveCutBetweenScans() {
+        QByteArray progressive;
+        QBuffer buffer(&progressive);
+        QVERIFY(buffer.open(QIODevice::WriteOnly));
+        QImageWriter writer(&buffer, "jpeg");
+        writer.setQuality(90);
+        writer.setProgressiveScanWrite(true);
+        QVERIFY(writer.write(MakePatternPicture(kWidth, kHeight)));
+        const QByteArray sos("\xFF\xDA", 2), dht("\xFF\xC4", 2);
+        const int nLastSos = progressive.lastIndexOf(sos);
+        const int nLastDht = progressive.lastIndexOf(dht, nLastSos);
+        const int nBetween =
+            nLastDht > progressive.lastIndexOf(sos, nLastSos - 1) ? nLastDht : nLastSos;
+        QVERIFY(nBetween > 0);
+        const QString strPath = m_dir.filePath("progressive/Main.jpg");
+        QVERIFY(QDir().mkpath(m_dir.filePath("progressive")));
+        QVERIFY(WriteFile(strPath, progressive.left(nBetween)));
+        PagePair pair;
+        QSignalSpy finished(pair.pImage.get(), &CSBImage::loadFinished);
+        QVERIFY(pair.Begin(strPath));
+        QTRY_COMPARE(finished.count(), 1);
+        QCOMPARE(finished.at(0).at(0).toBool(), false);
+        QVERIFY(!pair.pImage->Picture());
+        QCOMPARE(CPrompt::Log().size(), 1);
+        QVERIFY(
+            CPrompt::Log().first().startsWith(QStringLiteral("画像を読み込むことができません。")));
     }
 
     // Leaving a page while it arrives (a page switch destroys it, a reload replaces it) stops
