@@ -142,16 +142,11 @@ int DecodeJpegBands(const BandJob* pJob, JpegErrorManager* pManager) {
         jpeg_destroy_decompress(&info);
         return BAND_FAILED;
     }
-    if (info.progressive_mode) {
-        // A progressive picture has been read whole by now: every bit of every coefficient must
-        // have come (a file cut between two scans ends cleanly, but short of detail).
-        for (int c = 0; c < info.num_components; ++c)
-            for (int k = 0; k < DCTSIZE2; ++k)
-                if (info.coef_bits[c][k] != 0) {
-                    std::strcpy(pManager->szMessage, "Premature end of JPEG file");
-                    jpeg_destroy_decompress(&info);
-                    return BAND_FAILED;
-                }
+    // A progressive picture has been read whole by now (jpeg_start_decompress buffers it).
+    if (!JpegScansComplete(info)) {
+        std::strcpy(pManager->szMessage, "Premature end of JPEG file");
+        jpeg_destroy_decompress(&info);
+        return BAND_FAILED;
     }
     constexpr int kRowsAtOnce = 16;
     JSAMPROW apRows[kRowsAtOnce];

@@ -368,16 +368,10 @@ int DecodeJpegData(const uchar* pData, unsigned long nSize, JpegTarget* pTarget,
         JSAMPROW pRow = pBits + qsizetype(info.output_scanline) * nStride;
         jpeg_read_scanlines(&info, &pRow, 1);
     }
-    if (info.progressive_mode) {
-        // Every bit of every coefficient must have come: a file cut between two scans ends
-        // cleanly, but in a picture short of detail.
-        for (int c = 0; c < info.num_components; ++c)
-            for (int k = 0; k < DCTSIZE2; ++k)
-                if (info.coef_bits[c][k] != 0) {
-                    std::strcpy(pManager->szMessage, "Premature end of JPEG file");
-                    jpeg_destroy_decompress(&info);
-                    return 1;
-                }
+    if (!JpegScansComplete(info)) {
+        std::strcpy(pManager->szMessage, "Premature end of JPEG file");
+        jpeg_destroy_decompress(&info);
+        return 1;
     }
     jpeg_finish_decompress(&info);
     jpeg_destroy_decompress(&info);

@@ -31,3 +31,13 @@ jpeg_error_mgr* UseJpegErrorManager(JpegErrorManager& manager, bool bStopOnCutSc
     manager.bStopOnCutScan = bStopOnCutScan;
     return pError;
 }
+
+bool JpegScansComplete(const jpeg_decompress_struct& info) {
+    if (!info.progressive_mode)
+        return true;
+    for (int c = 0; c < info.num_components; ++c)
+        for (int k = 0; k < DCTSIZE2; ++k)
+            if (info.coef_bits[c][k] != 0)
+                return false;
+    return true;
+}

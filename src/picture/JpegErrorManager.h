@@ -17,3 +17,7 @@ struct JpegErrorManager {
 
 // Makes the manager the decoder's error handler; the result is for info.err.
 jpeg_error_mgr* UseJpegErrorManager(JpegErrorManager& manager, bool bStopOnCutScan);
+
+// After a progressive picture has been read to its end: whether every bit of every coefficient
+// came (a file cut between two scans ends cleanly, but short of detail). True for a baseline one.
+bool JpegScansComplete(const jpeg_decompress_struct& info);
