@@ -1,6 +1,7 @@
 #include "CPostingLists.h"
 
 #include <algorithm>
+#include <cassert>
 #include <cstring>
 #include <new>
 #include <sys/mman.h>
@@ -12,6 +13,10 @@ namespace {
 constexpr size_t kHeader = sizeof(uint8_t*);
 constexpr int kTopLevel = 7;
 constexpr size_t kBlockBytes = size_t(32) << 20;
+// Entries held back before they are appended (16 MB), and the keys of one run: the states of
+// a run's lists and the chunks they write stay in the second-level cache.
+constexpr size_t kBatchEntries = size_t(4) << 20;
+constexpr int kRunBits = 10;
 
 inline size_t ChunkBytes(int nLevel) {
     return size_t(32) << nLevel;
@@ -32,8 +37,15 @@ void* MapZeroed(size_t nBytes) {
 
 } // namespace
 
-CPostingLists::CPostingLists(uint32_t nKeys) : m_nKeys(nKeys) {
+CPostingLists::CPostingLists(uint32_t nKeys, uint32_t nFirstKey)
+    : m_nKeys(nKeys), m_nFirstKey(nFirstKey) {
     static_assert(sizeof(List) == 16, "a list's state is one quarter of a cache line");
+    int nKeyBits = 0;
+    while (nKeyBits < 32 && (uint64_t(1) << nKeyBits) < nKeys)
+        ++nKeyBits;
+    assert(nKeyBits <= 20 && "a batch spans at least a few thousand ids");
+    m_nIdBits = 32 - nKeyBits;
+    m_batch.reserve(kBatchEntries);
     m_pLists = static_cast<List*>(MapZeroed(sizeof(List) * nKeys));
     try {
         m_pHeads = static_cast<uint8_t**>(MapZeroed(sizeof(uint8_t*) * nKeys));
@@ -78,33 +90,72 @@ void CPostingLists::Grow(List& list, uint32_t nKey) {
 }
 
 void CPostingLists::Add(const uint32_t* pKeys, size_t nKeys, uint32_t nId) {
-    constexpr size_t kAhead = 64;
-    for (size_t i = 0; i < nKeys; ++i) {
-        // Two steps ahead: a list's state, then (once it is here) where it writes next.
-        if (i + kAhead < nKeys)
-            __builtin_prefetch(&m_pLists[pKeys[i + kAhead]], 1);
-        if (i + kAhead / 2 < nKeys) {
-            const List& ahead = m_pLists[pKeys[i + kAhead / 2]];
-            if (ahead.pTail)
-                __builtin_prefetch(ahead.pTail + kHeader + ahead.nUsed, 1);
+    const uint32_t nIdMask = m_nIdBits == 32 ? ~0u : (1u << m_nIdBits) - 1;
+    if (m_batch.size() + nKeys > kBatchEntries || nId - m_nBase > nIdMask)
+        Flush();
+    if (m_batch.empty())
+        m_nBase = nId;
+    const uint32_t nOffset = nId - m_nBase;
+    const size_t nOld = m_batch.size();
+    m_batch.resize(nOld + nKeys);
+    uint32_t* pOut = m_batch.data() + nOld;
+    for (size_t i = 0; i < nKeys; ++i)
+        pOut[i] = m_nIdBits == 32 ? nOffset : ((pKeys[i] - m_nFirstKey) << m_nIdBits) | nOffset;
+}
+
+void CPostingLists::Flush() {
+    if (m_batch.empty())
+        return;
+    const int nIdBits = m_nIdBits;
+    const uint32_t nIdMask = nIdBits == 32 ? ~0u : (1u << nIdBits) - 1;
+    auto keyOf = [nIdBits](uint32_t nEntry) { return nIdBits == 32 ? 0u : nEntry >> nIdBits; };
+    // Into runs of neighbouring keys, each run in the order of its entries (rising ids).
+    const uint32_t nRuns = ((m_nKeys - 1) >> kRunBits) + 1;
+    std::vector<size_t> starts(nRuns + 1, 0);
+    for (uint32_t nEntry : m_batch)
+        ++starts[(keyOf(nEntry) >> kRunBits) + 1];
+    for (uint32_t r = 0; r < nRuns; ++r)
+        starts[r + 1] += starts[r];
+    m_sorted.resize(m_batch.size());
+    {
+        std::vector<size_t> next(starts.begin(), starts.end() - 1);
+        for (uint32_t nEntry : m_batch)
+            m_sorted[next[keyOf(nEntry) >> kRunBits]++] = nEntry;
+    }
+    for (uint32_t r = 0; r < nRuns; ++r) {
+        if (starts[r] == starts[r + 1])
+            continue;
+        // The chunks this run writes, fetched before it starts.
+        const uint32_t nFirst = r << kRunBits;
+        const uint32_t nEnd = std::min(m_nKeys, nFirst + (1u << kRunBits));
+        for (uint32_t nKey = nFirst; nKey < nEnd; ++nKey) {
+            const List& list = m_pLists[nKey];
+            if (list.pTail)
+                __builtin_prefetch(list.pTail + kHeader + list.nUsed, 1);
         }
-        const uint32_t nKey = pKeys[i];
-        List& list = m_pLists[nKey];
-        uint32_t nGap = nId - list.nLast;
-        list.nLast = nId;
-        for (;;) {
-            if (!list.pTail || list.nUsed == Capacity(list.nLevel))
-                Grow(list, nKey);
-            const uint8_t nByte = nGap >= 0x80 ? uint8_t(nGap | 0x80) : uint8_t(nGap);
-            list.pTail[kHeader + list.nUsed++] = nByte;
-            nGap >>= 7;
-            if (!(nByte & 0x80))
-                break;
-        }
+        for (size_t i = starts[r]; i < starts[r + 1]; ++i)
+            Append(keyOf(m_sorted[i]), m_nBase + (m_sorted[i] & nIdMask));
+    }
+    m_batch.clear();
+}
+
+void CPostingLists::Append(uint32_t nKey, uint32_t nId) {
+    List& list = m_pLists[nKey];
+    uint32_t nGap = nId - list.nLast;
+    list.nLast = nId;
+    for (;;) {
+        if (!list.pTail || list.nUsed == Capacity(list.nLevel))
+            Grow(list, nKey);
+        const uint8_t nByte = nGap >= 0x80 ? uint8_t(nGap | 0x80) : uint8_t(nGap);
+        list.pTail[kHeader + list.nUsed++] = nByte;
+        nGap >>= 7;
+        if (!(nByte & 0x80))
+            break;
     }
 }
 
 void CPostingLists::AppendList(uint32_t nKey, std::vector<char>& out) const {
+    nKey -= m_nFirstKey;
     const List& list = m_pLists[nKey];
     const uint8_t* p = m_pHeads[nKey];
     for (int nLevel = 0; p; nLevel = std::min(nLevel + 1, kTopLevel)) {

@@ -100,7 +100,7 @@ const char* const kSchema = "CREATE TABLE meta(key TEXT PRIMARY KEY, value);"
 // The keys of one file, sorted, or not indexed when it cannot be read.
 struct FileKeys {
     std::vector<uint32_t> keys;
-    size_t nSplit = 0; // in a build: the keys before it are of the lower half
+    size_t nSplit = 0; // unsorted: the keys before it are of the lower half of the buckets
     int64_t nSize = 0;
     int64_t nMtimeNs = 0;
     bool bIndexed = false;
@@ -121,6 +121,7 @@ void ReadKeys(const QString& strFolder, ReadState& state, FileKeys& out, bool bS
         return;
     const std::vector<uint32_t>& keys = state.collector.Collect(pText, nUnits);
     out.keys.assign(keys.begin(), keys.end());
+    out.nSplit = state.collector.LowerHalfCount();
     if (bSort)
         std::sort(out.keys.begin(), out.keys.end());
     // Big buffers are not kept for the next, usually small, file.
@@ -611,7 +612,6 @@ bool CTextIndex::Build(const QString& strDbPath, const QString& strRoot,
     auto read = [&] {
         ReadState state;
         FileKeys file;
-        std::vector<uint32_t> split;
         for (;;) {
             int i;
             {
@@ -624,18 +624,6 @@ bool CTextIndex::Build(const QString& strDbPath, const QString& strRoot,
                 i = nNext++;
             }
             ReadKeys(AbsoluteFolder(strRoot, entries[size_t(i)].strRel), state, file, false);
-            // The halves apart (the upper one as offsets in its half), without a branch on
-            // each key: which half a key falls in is a coin toss.
-            split.resize(file.keys.size());
-            size_t nLow = 0, nHigh = split.size();
-            for (uint32_t nKey : file.keys) {
-                const bool bHigh = nKey >= nShardKeys;
-                nHigh -= bHigh;
-                split[bHigh ? nHigh : nLow] = nKey - (bHigh ? nShardKeys : 0);
-                nLow += !bHigh;
-            }
-            file.keys.swap(split);
-            file.nSplit = nLow;
             std::lock_guard<std::mutex> lock(mutex);
             std::swap(pending[size_t(i % kWindow)], file);
             ready[size_t(i % kWindow)] = i;
@@ -660,13 +648,14 @@ bool CTextIndex::Build(const QString& strDbPath, const QString& strRoot,
     auto append = [&](int nShard, int i) {
         const FileKeys& file = pending[size_t(i % kWindow)];
         const size_t nBegin = nShard == 0 ? 0 : file.nSplit;
-        const size_t nEnd = nShard == 0 ? file.nSplit : file.keys.size();
+        const size_t nEnd = nShard == 0 && nShards > 1 ? file.nSplit : file.keys.size();
         shards[size_t(nShard)]->Add(file.keys.data() + nBegin, nEnd - nBegin,
                                     static_cast<uint32_t>(i + 1));
     };
     try {
-        for (auto& pShard : shards)
-            pShard = std::make_unique<CPostingLists>(nShardKeys);
+        for (int nShard = 0; nShard < nShards; ++nShard)
+            shards[size_t(nShard)] =
+                std::make_unique<CPostingLists>(nShardKeys, nShardKeys * uint32_t(nShard));
     } catch (const std::bad_alloc&) {
         return fail(QStringLiteral("out of memory"));
     }
@@ -681,6 +670,7 @@ bool CTextIndex::Build(const QString& strDbPath, const QString& strRoot,
                     append(1, i);
                     done(1);
                 }
+                shards[1]->Finish();
             } catch (const std::bad_alloc&) {
                 std::lock_guard<std::mutex> lock(mutex);
                 bOutOfMemory = bQuit = true;
@@ -723,7 +713,8 @@ bool CTextIndex::Build(const QString& strDbPath, const QString& strRoot,
                     progress(i + 1, nTotal);
             }
         }
-        // The other writer finishes its half.
+        shards[0]->Finish();
+        // The other writer finishes its half (joinAll waits for its Finish).
         std::unique_lock<std::mutex> lock(mutex);
         cond.wait(lock, [&] { return bQuit || consumed[1] >= nTotal; });
     } catch (const std::bad_alloc&) {
@@ -827,7 +818,7 @@ bool CTextIndex::Build(const QString& strDbPath, const QString& strRoot,
                 for (uint32_t s = 0; s < kPartBuckets; ++s) {
                     qToLittleEndian<uint32_t>(uint32_t(blob.size() - nHeader), blob.data() + 4 * s);
                     const uint32_t nKey = (p << kPartBits) + s;
-                    shards[nKey / nShardKeys]->AppendList(nKey % nShardKeys, blob);
+                    shards[nKey / nShardKeys]->AppendList(nKey, blob);
                 }
                 qToLittleEndian<uint32_t>(uint32_t(blob.size() - nHeader),
                                           blob.data() + 4 * kPartBuckets);

@@ -48,7 +48,8 @@ CCollector::CCollector() : m_bits(kBuckets / 64, 0) {}
 const std::vector<uint32_t>& CCollector::Collect(const char16_t* pText, size_t nUnits) {
     for (uint32_t nKey : m_keys)
         m_bits[nKey >> 6] = 0;
-    m_keys.clear();
+    m_halves[0].clear();
+    m_halves[1].clear();
     // The previous two characters; 0xFFFFFFFF before the start (never a character).
     uint32_t a = 0xFFFFFFFFu, b = 0xFFFFFFFFu;
     for (size_t i = 0; i < nUnits; ++i) {
@@ -68,6 +69,9 @@ const std::vector<uint32_t>& CCollector::Collect(const char16_t* pText, size_t n
         a = b;
         b = c;
     }
+    m_nLower = m_halves[0].size();
+    m_keys.assign(m_halves[0].begin(), m_halves[0].end());
+    m_keys.insert(m_keys.end(), m_halves[1].begin(), m_halves[1].end());
     return m_keys;
 }
 

@@ -279,29 +279,46 @@ private slots:
     }
 
     // The lists a build collects come back exactly, through every size of chunk and gaps of
-    // one to four bytes, each list on its own beside the others.
+    // one to four bytes, each list on its own beside the others; ids far apart, batches
+    // filled up and keys of several runs are put back in order.
+    void postingListsKeepEveryId_data() {
+        QTest::addColumn<uint32_t>("nKeys");
+        QTest::addColumn<uint32_t>("nFirstKey");
+        QTest::addColumn<uint32_t>(
+            "nSparse"); // a key is in a document one time in nSparse / (key % 7)
+        QTest::addColumn<int>("nFarEvery"); // one step in so many jumps millions of ids
+        QTest::newRow("few keys, far ids") << 64u << 0u << 64u << 16;
+        QTest::newRow("many keys, full batches") << 3000u << 5000u << 8u << 0;
+    }
     void postingListsKeepEveryId() {
-        CPostingLists lists(64);
-        std::vector<std::vector<uint32_t>> expected(64);
+        QFETCH(uint32_t, nKeys);
+        QFETCH(uint32_t, nFirstKey);
+        QFETCH(uint32_t, nSparse);
+        QFETCH(int, nFarEvery);
+        CPostingLists lists(nKeys, nFirstKey);
+        std::vector<std::vector<uint32_t>> expected(nKeys);
         QRandomGenerator random(5);
         uint32_t nId = 0;
+        std::vector<uint32_t> keys;
         for (int nDoc = 0; nDoc < 20000; ++nDoc) {
             // Mostly small steps, now and then a far one.
-            nId += random.bounded(16) == 0 ? 1 + random.bounded(2500000) : 1 + random.bounded(4);
-            std::vector<uint32_t> keys;
-            for (uint32_t nKey = 0; nKey < 64; ++nKey) {
-                // Key 0 in every document, key 63 in none, the others now and then.
-                if (nKey == 0 || (nKey < 63 && random.bounded(64u) < nKey % 7))
-                    keys.push_back(nKey);
+            nId += nFarEvery && random.bounded(nFarEvery) == 0 ? 1 + random.bounded(2500000)
+                                                               : 1 + random.bounded(4);
+            keys.clear();
+            for (uint32_t nKey = 0; nKey < nKeys; ++nKey) {
+                // The first key in every document, the last in none, the others now and then.
+                if (nKey == 0 || (nKey < nKeys - 1 && random.bounded(nSparse) < nKey % 7))
+                    keys.push_back(nFirstKey + nKey);
             }
             std::shuffle(keys.begin(), keys.end(), std::mt19937(nDoc));
             lists.Add(keys.data(), keys.size(), nId);
             for (uint32_t nKey : keys)
-                expected[nKey].push_back(nId);
+                expected[nKey - nFirstKey].push_back(nId);
         }
-        for (uint32_t nKey = 0; nKey < 64; ++nKey) {
+        lists.Finish();
+        for (uint32_t nKey = 0; nKey < nKeys; ++nKey) {
             std::vector<char> out(3, 'x'); // appended after what is there
-            lists.AppendList(nKey, out);
+            lists.AppendList(nFirstKey + nKey, out);
             QVERIFY(std::equal(out.begin(), out.begin() + 3, "xxx"));
             std::vector<uint32_t> ids;
             uint32_t nLast = 0;
@@ -318,7 +335,7 @@ private slots:
             }
             QVERIFY2(ids == expected[nKey], qPrintable(QStringLiteral("key %1").arg(nKey)));
         }
-        QVERIFY(expected[0].size() == 20000 && expected[63].empty());
+        QVERIFY(expected[0].size() == 20000 && expected[nKeys - 1].empty());
     }
 
     // Once every folder is watched, a search looks only at what was reported changed: what
