@@ -582,48 +582,78 @@ bool CTextIndex::Build(const QString& strDbPath, const QString& strRoot,
         return false;
     };
     auto stopped = [pStop] { return pStop && pStop->load(std::memory_order_relaxed); };
-    std::vector<ContentFiles::Entry> entries;
-    if (!ContentFiles::Scan(strRoot, QString(), entries))
-        return fail(QStringLiteral("scrapbook folder cannot be read"));
-    std::sort(entries.begin(), entries.end(),
-              [](const ContentFiles::Entry& a, const ContentFiles::Entry& b) {
-                  return a.strRel < b.strRel;
-              });
-    const int nTotal = static_cast<int>(entries.size());
     if (progress)
-        progress(0, nTotal);
+        progress(0, 0);
 
-    // Readers read and collect keys ahead of the writers, which append them to the lists in
-    // id order: this thread the lower half of the keys, a second one (with two processors or
-    // more) the upper half. Readers never run more than a window ahead of the slower writer,
-    // which bounds the memory; a slot is read in place by both writers.
+    // The folders are read as the walk finds them; their ids follow the walk. Readers read
+    // and collect keys ahead of the writers, which append them to the lists in id order: this
+    // thread the lower half of the keys, a second one (with two processors or more) the upper
+    // half. Readers never run more than a window ahead of the slower writer, which bounds the
+    // memory; a slot is read in place by both writers.
     const unsigned nProcessors = std::thread::hardware_concurrency();
     const int nShards = nProcessors >= 2 ? 2 : 1;
     const uint32_t nShardKeys = NgramKeys::kBuckets / uint32_t(nShards);
     constexpr int kWindow = 256;
+    std::vector<ContentFiles::Entry> entries; // found so far
+    bool bScanned = false, bScanOk = false;
     std::vector<FileKeys> pending(kWindow);
     std::vector<int> ready(kWindow, -1); // the document a slot holds, -1 none
     std::mutex mutex;
     std::condition_variable cond;
-    int consumed[2] = {0, nShards > 1 ? 0 : nTotal};
+    int consumed[2] = {0, 0};
     int nNext = 0;
     bool bQuit = false;
     bool bOutOfMemory = false;
+    auto found = [&] { return static_cast<int>(entries.size()); };
+    auto slowest = [&] { return nShards > 1 ? std::min(consumed[0], consumed[1]) : consumed[0]; };
+    auto scan = [&] {
+        std::vector<ContentFiles::Entry> batch;
+        auto publish = [&] {
+            bool bGoOn;
+            {
+                std::lock_guard<std::mutex> lock(mutex);
+                for (ContentFiles::Entry& entry : batch)
+                    entries.push_back(std::move(entry));
+                bGoOn = !bQuit;
+            }
+            batch.clear();
+            cond.notify_all();
+            return bGoOn;
+        };
+        const bool bOk = ContentFiles::Scan(strRoot, QString(), [&](ContentFiles::Entry&& entry) {
+            batch.push_back(std::move(entry));
+            return batch.size() < 64 || publish();
+        });
+        publish();
+        {
+            std::lock_guard<std::mutex> lock(mutex);
+            bScanned = true;
+            bScanOk = bOk;
+        }
+        cond.notify_all();
+    };
     auto read = [&] {
         ReadState state;
         FileKeys file;
+        ContentFiles::Entry entry;
         for (;;) {
             int i;
             {
                 std::unique_lock<std::mutex> lock(mutex);
                 cond.wait(lock, [&] {
-                    return bQuit || nNext < std::min(consumed[0], consumed[1]) + kWindow;
+                    return bQuit || (bScanned && nNext >= found()) ||
+                           (nNext < found() && nNext < slowest() + kWindow);
                 });
-                if (bQuit || nNext >= nTotal)
+                if (bQuit || nNext >= found())
                     return;
                 i = nNext++;
+                entry = entries[size_t(i)];
             }
-            ReadKeys(AbsoluteFolder(strRoot, entries[size_t(i)].strRel), state, file, false);
+            ReadKeys(AbsoluteFolder(strRoot, entry.strRel), state, file, false);
+            if (!file.bIndexed) {
+                file.nSize = entry.nSize;
+                file.nMtimeNs = entry.nMtimeNs;
+            }
             std::lock_guard<std::mutex> lock(mutex);
             std::swap(pending[size_t(i % kWindow)], file);
             ready[size_t(i % kWindow)] = i;
@@ -632,11 +662,14 @@ bool CTextIndex::Build(const QString& strDbPath, const QString& strRoot,
     };
     std::vector<std::unique_ptr<CPostingLists>> shards;
     shards.resize(size_t(nShards));
-    // The next document of one writer, false when the build ends first.
+    // The next document of one writer: false when there is none (the walk ended before it)
+    // or the build ends first.
     auto take = [&](int i) {
         std::unique_lock<std::mutex> lock(mutex);
-        cond.wait(lock, [&] { return bQuit || ready[size_t(i % kWindow)] == i; });
-        return !bQuit;
+        cond.wait(lock, [&] {
+            return bQuit || ready[size_t(i % kWindow)] == i || (bScanned && i >= found());
+        });
+        return !bQuit && ready[size_t(i % kWindow)] == i;
     };
     auto done = [&](int nShard) {
         {
@@ -659,14 +692,15 @@ bool CTextIndex::Build(const QString& strDbPath, const QString& strRoot,
     } catch (const std::bad_alloc&) {
         return fail(QStringLiteral("out of memory"));
     }
-    const int nReaders = static_cast<int>(std::clamp(nProcessors, 1u, 4u));
     std::vector<std::thread> threads;
+    threads.emplace_back(scan);
+    const int nReaders = static_cast<int>(std::clamp(nProcessors, 1u, 4u));
     for (int t = 0; t < nReaders; ++t)
         threads.emplace_back(read);
     if (nShards > 1) {
         threads.emplace_back([&] {
             try {
-                for (int i = 0; i < nTotal && take(i); ++i) {
+                for (int i = 0; take(i); ++i) {
                     append(1, i);
                     done(1);
                 }
@@ -693,15 +727,11 @@ bool CTextIndex::Build(const QString& strDbPath, const QString& strRoot,
         int64_t nSize, nMtimeNs;
         bool bIndexed;
     };
-    std::vector<DocInfo> docs(entries.size());
+    std::vector<DocInfo> docs;
     try {
-        for (int i = 0; i < nTotal; ++i) {
-            if (!take(i))
-                break;
+        for (int i = 0; take(i); ++i) {
             const FileKeys& file = pending[size_t(i % kWindow)];
-            docs[size_t(i)] = {file.bIndexed ? file.nSize : entries[size_t(i)].nSize,
-                               file.bIndexed ? file.nMtimeNs : entries[size_t(i)].nMtimeNs,
-                               file.bIndexed};
+            docs.push_back({file.nSize, file.nMtimeNs, file.bIndexed});
             append(0, i);
             done(0);
             if ((i & 255) == 255) {
@@ -709,20 +739,31 @@ bool CTextIndex::Build(const QString& strDbPath, const QString& strRoot,
                     joinAll();
                     return fail(QStringLiteral("stopped"));
                 }
-                if (progress)
-                    progress(i + 1, nTotal);
+                int nKnown = 0;
+                {
+                    std::lock_guard<std::mutex> lock(mutex);
+                    nKnown = bScanned ? found() : 0;
+                }
+                // Shown once the walk is over: the total is not known before.
+                if (progress && nKnown > 0)
+                    progress(i + 1, nKnown);
             }
         }
         shards[0]->Finish();
         // The other writer finishes its half (joinAll waits for its Finish).
         std::unique_lock<std::mutex> lock(mutex);
-        cond.wait(lock, [&] { return bQuit || consumed[1] >= nTotal; });
+        cond.wait(lock, [&] { return bQuit || (bScanned && slowest() >= found()); });
     } catch (const std::bad_alloc&) {
         bOutOfMemory = true;
     }
     joinAll();
     if (bOutOfMemory)
         return fail(QStringLiteral("out of memory"));
+    if (!bScanOk)
+        return fail(QStringLiteral("scrapbook folder cannot be read"));
+    const int nTotal = found();
+    if (static_cast<int>(docs.size()) != nTotal)
+        return fail(QStringLiteral("stopped"));
 
     const QString strTemp = strDbPath + QStringLiteral(".build-%1").arg(::getpid());
     QDir().mkpath(QFileInfo(strDbPath).absolutePath());

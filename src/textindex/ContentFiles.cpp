@@ -73,7 +73,13 @@ struct Walk {
     ScanCache* pCache;
     CContentWatch* pWatch;
     int64_t nNowNs;
-    std::vector<Entry>& entries;
+    const std::function<bool(Entry&&)>& found;
+    bool bStopped = false;
+
+    void Add(Entry&& entry) {
+        if (!found(std::move(entry)))
+            bStopped = true;
+    }
 
     void Node(const QByteArray& rel, const QString& strRel) {
         const char* pRel = rel.isEmpty() ? "." : rel.constData();
@@ -95,10 +101,12 @@ struct Walk {
                 bOk = ::fstatat(rootFd, content.constData(), &st, 0) == 0;
             }
             if (bOk && S_ISREG(st.st_mode))
-                entries.push_back({strRel, int64_t(st.st_size), MtimeNs(st)});
+                Add({strRel, int64_t(st.st_size), MtimeNs(st)});
         } else if (::fstatat(rootFd, content.constData(), &st, 0) == 0 && S_ISREG(st.st_mode)) {
-            entries.push_back({strRel, int64_t(st.st_size), MtimeNs(st)});
+            Add({strRel, int64_t(st.st_size), MtimeNs(st)});
         }
+        if (bStopped)
+            return;
         std::vector<QByteArray> own;
         const std::vector<QByteArray>* pSubdirs = &own;
         ScanCache::Folder* pCached = pCache ? &pCache->folders[rel] : nullptr;
@@ -116,6 +124,8 @@ struct Walk {
         // The cache may grow below: go through a copy of the names.
         const std::vector<QByteArray> subdirs = *pSubdirs;
         for (const QByteArray& name : subdirs) {
+            if (bStopped)
+                return;
             const QString strName = QFile::decodeName(name);
             Node(rel.isEmpty() ? name : rel + '/' + name,
                  strRel.isEmpty() ? strName : strRel + u'/' + strName);
@@ -132,6 +142,17 @@ bool IsNodeName(const char* pName) {
 
 bool Scan(const QString& strRoot, const QString& strRel, std::vector<Entry>& entries,
           ScanCache* pCache, CContentWatch* pWatch) {
+    return Scan(
+        strRoot, strRel,
+        [&entries](Entry&& entry) {
+            entries.push_back(std::move(entry));
+            return true;
+        },
+        pCache, pWatch);
+}
+
+bool Scan(const QString& strRoot, const QString& strRel, const std::function<bool(Entry&&)>& found,
+          ScanCache* pCache, CContentWatch* pWatch) {
     const int rootFd =
         ::open(QFile::encodeName(strRoot).constData(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
     if (rootFd < 0)
@@ -141,7 +162,7 @@ bool Scan(const QString& strRoot, const QString& strRel, std::vector<Entry>& ent
         ::close(rootFd);
         return false;
     }
-    Walk walk{rootFd, st.st_dev, pCache, pWatch, NowNs(), entries};
+    Walk walk{rootFd, st.st_dev, pCache, pWatch, NowNs(), found};
     const QByteArray rel = QFile::encodeName(strRel);
     const bool bOk =
         ::fstatat(rootFd, rel.isEmpty() ? "." : rel.constData(), &st, AT_SYMLINK_NOFOLLOW) == 0 &&

@@ -8,6 +8,7 @@
 #include <QHash>
 #include <QString>
 #include <cstdint>
+#include <functional>
 #include <vector>
 
 class CContentWatch;
@@ -38,6 +39,10 @@ struct ScanCache {
 // cannot be listed. With a cache, listings of unchanged folders are taken from it and new
 // ones are kept in it. With a watch, each node folder is watched before it is looked at.
 bool Scan(const QString& strRoot, const QString& strRel, std::vector<Entry>& entries,
+          ScanCache* pCache = nullptr, CContentWatch* pWatch = nullptr);
+// The same, each node handed to found as the walk comes to it (a folder before the folders
+// below it); the walk ends early when found returns false.
+bool Scan(const QString& strRoot, const QString& strRel, const std::function<bool(Entry&&)>& found,
           ScanCache* pCache = nullptr, CContentWatch* pWatch = nullptr);
 
 // A folder of this name can be a node (not "Images", not a copy being made).
