@@ -16,6 +16,7 @@
 #include <QTemporaryDir>
 #include <QTest>
 #include <algorithm>
+#include <atomic>
 #include <csignal>
 #include <fcntl.h>
 #include <random>
@@ -614,6 +615,39 @@ private slots:
             QCOMPARE(hits.at(i).nLineStart, starts.at(i));
             QCOMPARE(hits.at(i).nLineLength, pattern.size());
         }
+    }
+
+    // A build stopped while the folders are still being found and read leaves the old index
+    // as it was and nothing half-made; one left to run reports its progress against the
+    // whole count and finds folders at every depth.
+    void stoppedBuild() {
+        WriteText(QStringLiteral("old"), QStringLiteral("古い索引"));
+        QVERIFY(BuildIndex());
+        const QByteArray before = ReadBytes(m_strDb);
+        for (int i = 0; i < 700; ++i)
+            WriteText(QStringLiteral("f%1/s%2/t").arg(i % 7).arg(i), QStringLiteral("頁%1").arg(i));
+        std::atomic<bool> bStop{true};
+        QString strError;
+        QVERIFY(!CTextIndex::Build(m_strDb, m_strRoot, {}, &bStop, &strError));
+        QCOMPARE(strError, QStringLiteral("stopped"));
+        QCOMPARE(ReadBytes(m_strDb), before);
+        QCOMPARE(QDir(QFileInfo(m_strDb).absolutePath()).entryList(QDir::Files),
+                 QStringList{QFileInfo(m_strDb).fileName()});
+
+        std::vector<std::pair<int, int>> steps;
+        QVERIFY(CTextIndex::Build(
+            m_strDb, m_strRoot,
+            [&steps](int nDone, int nTotal) { steps.emplace_back(nDone, nTotal); }, nullptr,
+            nullptr));
+        QVERIFY(steps.size() >= 2);
+        QCOMPARE(steps.back(), std::make_pair(701, 701));
+        for (const auto& step : steps)
+            QVERIFY(step.second == 0 ? step.first == 0
+                                     : step.first <= step.second && step.second == 701);
+        CTextIndex index;
+        QCOMPARE(index.Open(m_strDb, m_strRoot), CTextIndex::Status::Ok);
+        QCOMPARE(Candidates(index, QStringLiteral("頁699")), (QStringList{"f6/s699/t"}));
+        QCOMPARE(Candidates(index, QStringLiteral("古い")), (QStringList{"old"}));
     }
 
     // A disk that fills while the index is written: the build fails, nothing half-made is
