@@ -593,7 +593,7 @@ bool CTextIndex::Build(const QString& strDbPath, const QString& strRoot,
     const unsigned nProcessors = std::thread::hardware_concurrency();
     const int nShards = nProcessors >= 2 ? 2 : 1;
     const uint32_t nShardKeys = NgramKeys::kBuckets / uint32_t(nShards);
-    constexpr int kWindow = 256;
+    constexpr int kWindow = 1024;
     std::vector<ContentFiles::Entry> entries; // found so far
     bool bScanned = false, bScanOk = false;
     std::vector<FileKeys> pending(kWindow);
