@@ -52,8 +52,8 @@ void CMainFrame::BuildMenus() {
               ID_FILE_PRINT_SETUP, 0, ID_OPEN_PAGE_ADDRESS, 0, ID_APP_EXIT});
     AddItems(pulldown(IDR_MENU_PAGE, QStringLiteral("編集(&E)")), m_pTable,
              {ID_CUTOUT, ID_RANGE_SELECT, ID_RANGE_COPY, ID_RANGE_ERASE, 0, ID_SHAPE_UNDO,
-              ID_SHAPE_REDO, ID_SHAPE_DELETE, 0, ID_FULLTEXT_SEARCH, ID_FULLTEXT_FIND_ALL, 0, ID_COPYTAB_CREATE,
-              ID_COPYTAB_DELETE, 0, ID_TREE_MOVE_UP, ID_TREE_MOVE_DOWN});
+              ID_SHAPE_REDO, ID_SHAPE_DELETE, 0, ID_FULLTEXT_SEARCH, ID_FULLTEXT_FIND_ALL, 0,
+              ID_COPYTAB_CREATE, ID_COPYTAB_DELETE, 0, ID_TREE_MOVE_UP, ID_TREE_MOVE_DOWN});
     QMenu* pTools = pulldown(IDR_MENU_PAGE, kToolsTitle);
     AddItems(pTools, m_pTable, {ID_TOOL_SELECT});
     QMenu* pPens = pTools->addMenu(kPenTitle);
@@ -78,9 +78,8 @@ void CMainFrame::BuildMenus() {
     fileShort(IDR_MENU_TEXT);
     AddItems(pulldown(IDR_MENU_TEXT, QStringLiteral("編集(&E)")), m_pTable,
              {ID_EDIT_UNDO, ID_EDIT_REDO, 0, ID_EDIT_FIND, ID_EDIT_FIND_NEXT, ID_FULLTEXT_SEARCH,
-              ID_FULLTEXT_FIND_ALL, 0,
-              ID_EDIT_CUT, ID_EDIT_COPY, ID_EDIT_PASTE, ID_EDIT_CLEAR, ID_EDIT_SELECT_ALL, 0,
-              ID_TREE_MOVE_UP, ID_TREE_MOVE_DOWN});
+              ID_FULLTEXT_FIND_ALL, 0, ID_EDIT_CUT, ID_EDIT_COPY, ID_EDIT_PASTE, ID_EDIT_CLEAR,
+              ID_EDIT_SELECT_ALL, 0, ID_TREE_MOVE_UP, ID_TREE_MOVE_DOWN});
     pView = pulldown(IDR_MENU_TEXT, QStringLiteral("表示(&V)"));
     AddItems(pView, m_pTable,
              {ID_VIEW_TOOLBAR, ID_VIEW_STATUS_BAR, 0, ID_TREE_EXPAND_ALL, ID_TREE_COLLAPSE_ALL});
@@ -90,8 +89,8 @@ void CMainFrame::BuildMenus() {
     // Menu 138: the images tab.
     fileShort(IDR_MENU_IMAGES);
     AddItems(pulldown(IDR_MENU_IMAGES, QStringLiteral("編集(&E)")), m_pTable,
-             {ID_IMAGES_COPY, ID_IMAGES_TO_DESKTOP, 0, ID_FULLTEXT_SEARCH, ID_FULLTEXT_FIND_ALL, 0, ID_TREE_MOVE_UP,
-              ID_TREE_MOVE_DOWN});
+             {ID_IMAGES_COPY, ID_IMAGES_TO_DESKTOP, 0, ID_FULLTEXT_SEARCH, ID_FULLTEXT_FIND_ALL, 0,
+              ID_TREE_MOVE_UP, ID_TREE_MOVE_DOWN});
     pView = pulldown(IDR_MENU_IMAGES, QStringLiteral("表示(&V)"));
     AddItems(pView, m_pTable,
              {ID_IMAGES_THUMBNAILS, ID_IMAGES_PHOTO, ID_IMAGES_DETAILS, ID_IMAGES_HIDE_GIF, 0,

@@ -44,11 +44,10 @@ CFindDialog::CFindDialog(QWidget* pParent)
 
     m_pFindNext->setDefault(true);
     m_pFindNext->setEnabled(false);
-    connect(m_pEdit, &QLineEdit::textChanged, this,
-            [this](const QString& strText) {
-                m_pFindNext->setEnabled(!strText.isEmpty());
-                m_pFindAll->setEnabled(!strText.isEmpty());
-            });
+    connect(m_pEdit, &QLineEdit::textChanged, this, [this](const QString& strText) {
+        m_pFindNext->setEnabled(!strText.isEmpty());
+        m_pFindAll->setEnabled(!strText.isEmpty());
+    });
     connect(m_pFindAll, &QPushButton::clicked, this, &CFindDialog::FindAll);
     connect(m_pFindNext, &QPushButton::clicked, this, &CFindDialog::FindNext);
     connect(pCancel, &QPushButton::clicked, this, &QDialog::close);
