@@ -2,91 +2,44 @@
 
 #include <algorithm>
 #include <cassert>
-#include <cstring>
 #include <new>
 #include <sys/mman.h>
 
 namespace {
 
-// A chunk: the address of the next one, then the gaps. Sizes of 32 bytes doubling to 4 KB:
-// short lists waste little, long ones are few chunks.
-constexpr size_t kHeader = sizeof(uint8_t*);
-constexpr int kTopLevel = 7;
-constexpr size_t kBlockBytes = size_t(32) << 20;
-// Entries held back before they are appended (16 MB), and the keys of one run: the states of
-// a run's lists and the chunks they write stay in the second-level cache.
-constexpr size_t kBatchEntries = size_t(4) << 20;
+// Entries held back before they are written (32 MB), and the keys of one run: a run's
+// entries and counters stay in the second-level cache while it is sorted.
+constexpr size_t kBatchEntries = size_t(8) << 20;
 constexpr int kRunBits = 10;
+// A gap takes at most five bytes.
+constexpr size_t kMaxGapBytes = 5;
+constexpr size_t kLargePage = size_t(2) << 20;
 
-inline size_t ChunkBytes(int nLevel) {
-    return size_t(32) << nLevel;
-}
-inline size_t Capacity(int nLevel) {
-    return ChunkBytes(nLevel) - kHeader;
-}
-
-// Zeroed memory of the system's, in large pages where it gives them: the lists are reached
-// at random, and a page-table walk for each would cost as much as the write.
-void* MapZeroed(size_t nBytes) {
+// Memory of the system's, in large pages where it gives them (fewer faults while a segment is
+// written); pages never written cost nothing.
+uint8_t* Map(size_t nBytes) {
     void* p = ::mmap(nullptr, nBytes, PROT_READ | PROT_WRITE, MAP_PRIVATE | MAP_ANONYMOUS, -1, 0);
     if (p == MAP_FAILED)
         throw std::bad_alloc();
     ::madvise(p, nBytes, MADV_HUGEPAGE);
-    return p;
+    return static_cast<uint8_t*>(p);
 }
 
 } // namespace
 
 CPostingLists::CPostingLists(uint32_t nKeys, uint32_t nFirstKey)
-    : m_nKeys(nKeys), m_nFirstKey(nFirstKey) {
-    static_assert(sizeof(List) == 16, "a list's state is one quarter of a cache line");
+    : m_nKeys(nKeys), m_nFirstKey(nFirstKey), m_lasts(nKeys, 0) {
     int nKeyBits = 0;
     while (nKeyBits < 32 && (uint64_t(1) << nKeyBits) < nKeys)
         ++nKeyBits;
     assert(nKeyBits <= 20 && "a batch spans at least a few thousand ids");
     m_nIdBits = 32 - nKeyBits;
     m_batch.reserve(kBatchEntries);
-    m_pLists = static_cast<List*>(MapZeroed(sizeof(List) * nKeys));
-    try {
-        m_pHeads = static_cast<uint8_t**>(MapZeroed(sizeof(uint8_t*) * nKeys));
-    } catch (...) {
-        ::munmap(m_pLists, sizeof(List) * nKeys);
-        throw;
-    }
 }
 
 CPostingLists::~CPostingLists() {
-    for (void* pBlock : m_blocks)
-        ::munmap(pBlock, kBlockBytes);
-    ::munmap(m_pHeads, sizeof(uint8_t*) * m_nKeys);
-    ::munmap(m_pLists, sizeof(List) * m_nKeys);
-}
-
-uint8_t* CPostingLists::Allocate(size_t nBytes) {
-    if (size_t(m_pEnd - m_pCursor) < nBytes) {
-        m_blocks.reserve(m_blocks.size() + 1);
-        m_pCursor = static_cast<uint8_t*>(MapZeroed(kBlockBytes));
-        m_blocks.push_back(m_pCursor);
-        m_pEnd = m_pCursor + kBlockBytes;
-    }
-    uint8_t* p = m_pCursor;
-    m_pCursor += nBytes;
-    return p;
-}
-
-void CPostingLists::Grow(List& list, uint32_t nKey) {
-    if (!list.pTail) {
-        list.pTail = Allocate(ChunkBytes(0));
-        list.nLevel = 0;
-        m_pHeads[nKey] = list.pTail;
-    } else {
-        const int nLevel = std::min<int>(list.nLevel + 1, kTopLevel);
-        uint8_t* pChunk = Allocate(ChunkBytes(nLevel));
-        std::memcpy(list.pTail, &pChunk, kHeader);
-        list.pTail = pChunk;
-        list.nLevel = static_cast<uint8_t>(nLevel);
-    }
-    list.nUsed = 0;
+    for (const Segment& segment : m_segments)
+        ::munmap(segment.pData, segment.nMapped);
 }
 
 void CPostingLists::Add(const uint32_t* pKeys, size_t nKeys, uint32_t nId) {
@@ -122,49 +75,70 @@ void CPostingLists::Flush() {
         for (uint32_t nEntry : m_batch)
             m_sorted[next[keyOf(nEntry) >> kRunBits]++] = nEntry;
     }
+
+    Segment segment;
+    segment.nMapped = kMaxGapBytes * m_batch.size();
+    segment.pData = Map(segment.nMapped);
+    try {
+        segment.starts.resize(size_t(m_nKeys) + 1);
+    } catch (...) {
+        ::munmap(segment.pData, segment.nMapped);
+        throw;
+    }
+    uint8_t* const pData = segment.pData;
+    size_t nPos = 0;
+    uint32_t counts[(1u << kRunBits) + 1];
     for (uint32_t r = 0; r < nRuns; ++r) {
-        if (starts[r] == starts[r + 1])
-            continue;
-        // The chunks this run writes, fetched before it starts.
+        // The run's ids by key, each key's in the order they came.
         const uint32_t nFirst = r << kRunBits;
         const uint32_t nEnd = std::min(m_nKeys, nFirst + (1u << kRunBits));
-        for (uint32_t nKey = nFirst; nKey < nEnd; ++nKey) {
-            const List& list = m_pLists[nKey];
-            if (list.pTail)
-                __builtin_prefetch(list.pTail + kHeader + list.nUsed, 1);
-        }
+        const uint32_t nRunKeys = nEnd - nFirst;
+        std::fill(counts, counts + nRunKeys + 1, 0u);
         for (size_t i = starts[r]; i < starts[r + 1]; ++i)
-            Append(keyOf(m_sorted[i]), m_nBase + (m_sorted[i] & nIdMask));
+            ++counts[keyOf(m_sorted[i]) - nFirst + 1];
+        for (uint32_t k = 0; k < nRunKeys; ++k)
+            counts[k + 1] += counts[k];
+        m_runIds.resize(starts[r + 1] - starts[r]);
+        for (size_t i = starts[r]; i < starts[r + 1]; ++i)
+            m_runIds[counts[keyOf(m_sorted[i]) - nFirst]++] = m_sorted[i] & nIdMask;
+        // counts[k] is now where key k's ids end.
+        uint32_t nBegin = 0;
+        for (uint32_t k = 0; k < nRunKeys; ++k) {
+            segment.starts[nFirst + k] = static_cast<uint32_t>(nPos);
+            uint32_t nLast = m_lasts[nFirst + k];
+            for (uint32_t j = nBegin; j < counts[k]; ++j) {
+                const uint32_t nId = m_nBase + m_runIds[j];
+                uint32_t nGap = nId - nLast;
+                nLast = nId;
+                while (nGap >= 0x80) {
+                    pData[nPos++] = uint8_t(nGap | 0x80);
+                    nGap >>= 7;
+                }
+                pData[nPos++] = uint8_t(nGap);
+            }
+            m_lasts[nFirst + k] = nLast;
+            nBegin = counts[k];
+        }
+    }
+    segment.starts[m_nKeys] = static_cast<uint32_t>(nPos);
+    // The room no gap took goes back.
+    const size_t nKeep = std::max(kLargePage, (nPos + kLargePage - 1) / kLargePage * kLargePage);
+    if (nKeep < segment.nMapped) {
+        ::munmap(pData + nKeep, segment.nMapped - nKeep);
+        segment.nMapped = nKeep;
     }
     m_batch.clear();
-}
-
-void CPostingLists::Append(uint32_t nKey, uint32_t nId) {
-    List& list = m_pLists[nKey];
-    uint32_t nGap = nId - list.nLast;
-    list.nLast = nId;
-    for (;;) {
-        if (!list.pTail || list.nUsed == Capacity(list.nLevel))
-            Grow(list, nKey);
-        const uint8_t nByte = nGap >= 0x80 ? uint8_t(nGap | 0x80) : uint8_t(nGap);
-        list.pTail[kHeader + list.nUsed++] = nByte;
-        nGap >>= 7;
-        if (!(nByte & 0x80))
-            break;
+    try {
+        m_segments.push_back(std::move(segment));
+    } catch (...) {
+        ::munmap(segment.pData, segment.nMapped);
+        throw;
     }
 }
 
 void CPostingLists::AppendList(uint32_t nKey, std::vector<char>& out) const {
     nKey -= m_nFirstKey;
-    const List& list = m_pLists[nKey];
-    const uint8_t* p = m_pHeads[nKey];
-    for (int nLevel = 0; p; nLevel = std::min(nLevel + 1, kTopLevel)) {
-        const uint8_t* pData = p + kHeader;
-        if (p == list.pTail) {
-            out.insert(out.end(), pData, pData + list.nUsed);
-            return;
-        }
-        out.insert(out.end(), pData, pData + Capacity(nLevel));
-        std::memcpy(&p, p, kHeader);
-    }
+    for (const Segment& segment : m_segments)
+        out.insert(out.end(), segment.pData + segment.starts[nKey],
+                   segment.pData + segment.starts[nKey + 1]);
 }
