@@ -605,6 +605,14 @@ bool CTextIndex::Build(const QString& strDbPath, const QString& strRoot,
     bool bQuit = false;
     bool bOutOfMemory = false;
     auto found = [&] { return static_cast<int>(entries.size()); };
+    // A thread short of memory ends the build; the others see bQuit.
+    auto outOfMemory = [&] {
+        {
+            std::lock_guard<std::mutex> lock(mutex);
+            bOutOfMemory = bQuit = true;
+        }
+        cond.notify_all();
+    };
     auto slowest = [&] { return nShards > 1 ? std::min(consumed[0], consumed[1]) : consumed[0]; };
     auto scan = [&] {
         std::vector<ContentFiles::Entry> batch;
@@ -620,11 +628,16 @@ bool CTextIndex::Build(const QString& strDbPath, const QString& strRoot,
             cond.notify_all();
             return bGoOn;
         };
-        const bool bOk = ContentFiles::Scan(strRoot, QString(), [&](ContentFiles::Entry&& entry) {
-            batch.push_back(std::move(entry));
-            return batch.size() < 64 || publish();
-        });
-        publish();
+        bool bOk = false;
+        try {
+            bOk = ContentFiles::Scan(strRoot, QString(), [&](ContentFiles::Entry&& entry) {
+                batch.push_back(std::move(entry));
+                return batch.size() < 64 || publish();
+            });
+            publish();
+        } catch (const std::bad_alloc&) {
+            outOfMemory();
+        }
         {
             std::lock_guard<std::mutex> lock(mutex);
             bScanned = true;
@@ -649,7 +662,12 @@ bool CTextIndex::Build(const QString& strDbPath, const QString& strRoot,
                 i = nNext++;
                 entry = entries[size_t(i)];
             }
-            ReadKeys(AbsoluteFolder(strRoot, entry.strRel), state, file, false);
+            try {
+                ReadKeys(AbsoluteFolder(strRoot, entry.strRel), state, file, false);
+            } catch (const std::bad_alloc&) {
+                outOfMemory();
+                return;
+            }
             if (!file.bIndexed) {
                 file.nSize = entry.nSize;
                 file.nMtimeNs = entry.nMtimeNs;
@@ -706,9 +724,7 @@ bool CTextIndex::Build(const QString& strDbPath, const QString& strRoot,
                 }
                 shards[1]->Finish();
             } catch (const std::bad_alloc&) {
-                std::lock_guard<std::mutex> lock(mutex);
-                bOutOfMemory = bQuit = true;
-                cond.notify_all();
+                outOfMemory();
             }
         });
     }
