@@ -119,9 +119,7 @@ void ReadKeys(const QString& strFolder, ReadState& state, FileKeys& out, bool bS
     out.keys.clear();
     if (!out.bIndexed)
         return;
-    const std::vector<uint32_t>& keys = state.collector.Collect(pText, nUnits);
-    out.keys.assign(keys.begin(), keys.end());
-    out.nSplit = state.collector.LowerHalfCount();
+    out.nSplit = state.collector.Collect(pText, nUnits, out.keys);
     if (bSort)
         std::sort(out.keys.begin(), out.keys.end());
     // Big buffers are not kept for the next, usually small, file.

@@ -45,9 +45,7 @@ inline bool IsLow(uint32_t c) {
 
 CCollector::CCollector() : m_bits(kBuckets / 64, 0) {}
 
-const std::vector<uint32_t>& CCollector::Collect(const char16_t* pText, size_t nUnits) {
-    for (uint32_t nKey : m_keys)
-        m_bits[nKey >> 6] = 0;
+size_t CCollector::Collect(const char16_t* pText, size_t nUnits, std::vector<uint32_t>& keys) {
     m_halves[0].clear();
     m_halves[1].clear();
     // The previous two characters; 0xFFFFFFFF before the start (never a character).
@@ -69,10 +67,12 @@ const std::vector<uint32_t>& CCollector::Collect(const char16_t* pText, size_t n
         a = b;
         b = c;
     }
-    m_nLower = m_halves[0].size();
-    m_keys.assign(m_halves[0].begin(), m_halves[0].end());
-    m_keys.insert(m_keys.end(), m_halves[1].begin(), m_halves[1].end());
-    return m_keys;
+    keys.assign(m_halves[0].begin(), m_halves[0].end());
+    keys.insert(keys.end(), m_halves[1].begin(), m_halves[1].end());
+    // The bitmap is left empty for the next text.
+    for (uint32_t nKey : keys)
+        m_bits[nKey >> 6] = 0;
+    return m_halves[0].size();
 }
 
 bool PatternKeys(QStringView pattern, std::vector<uint32_t>& keys) {

@@ -19,11 +19,10 @@ constexpr uint32_t kBuckets = 1u << kBucketBits;
 class CCollector {
 public:
     CCollector();
-    // The distinct keys of the UTF-16 text, unsorted but for the keys of the lower half of
-    // the buckets coming first (LowerHalfCount() of them); the text is read as it lies (fold
-    // first when it is not folded yet).
-    const std::vector<uint32_t>& Collect(const char16_t* pText, size_t nUnits);
-    size_t LowerHalfCount() const { return m_nLower; }
+    // The distinct keys of the UTF-16 text into keys, unsorted but for the keys of the lower
+    // half of the buckets coming first; returns how many those are. The text is read as it
+    // lies (fold first when it is not folded yet).
+    size_t Collect(const char16_t* pText, size_t nUnits, std::vector<uint32_t>& keys);
 
 private:
     void Add(uint32_t nKey) {
@@ -37,8 +36,6 @@ private:
 
     std::vector<uint64_t> m_bits;
     std::vector<uint32_t> m_halves[2];
-    std::vector<uint32_t> m_keys;
-    size_t m_nLower = 0;
 };
 
 // The keys a text must hold to match the pattern (folded or not, the keys are of the folded
