@@ -41,7 +41,6 @@ public:
     void CheckAlways(const QByteArray& rel);
     // A part of the tree cannot be watched: every check looks at everything.
     void SetIncomplete() { m_bFailed = true; }
-    bool IsWatching() const { return m_fd >= 0; }
 
     // The folders to check now (root-relative), and the reports taken from the queue; none
     // when everything must be checked.
@@ -49,7 +48,6 @@ public:
 
     // Stands for the system's limit of watches (tests); 0: only the system's.
     void SetMaxWatches(int nMax) { m_nMaxWatches = nMax; }
-    int WatchCount() const { return static_cast<int>(m_byWd.size()); }
 
 private:
     void Stop();
