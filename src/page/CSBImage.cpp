@@ -164,27 +164,6 @@ bool CSBImage::BeginLoad() {
     return true;
 }
 
-bool CSBImage::TakePicture(QImage picture) {
-    StopLoad();
-    emit displayReleasing();
-    LeavePictureToCache();
-    ResetState();
-    m_bPristine = false;
-    m_pPicture = std::make_unique<QImage>(std::move(picture));
-    m_bReady = PrepareDisplay() ? 1 : 0;
-    m_bLoaded = m_bReady;
-    if (!m_bReady) {
-        Changed();
-        return false;
-    }
-    m_nZoom = 100;
-    m_bSaved = 1;
-    MarkSaved();
-    emit extentTaken();
-    emit loadFinished(true);
-    return true;
-}
-
 void CSBImage::PaintOnDisplay(const QRect& rcDisplay, const std::function<void(QPainter&)>& paint) {
     if (!m_pDisplay)
         return;
@@ -602,7 +581,7 @@ void CSBImage::SelectShape(CShape* pShape, int bSelected) {
     Changed(pShape->PaintBounds());
 }
 
-QRect CSBImage::DeselectAll() {
+void CSBImage::DeselectAll() {
     QRect rc;
     for (const auto& pShape : m_shapes) {
         if (pShape->IsVisible() && pShape->IsSelected()) {
@@ -612,7 +591,6 @@ QRect CSBImage::DeselectAll() {
     }
     if (!rc.isEmpty())
         Changed(rc);
-    return rc;
 }
 
 CShape* CSBImage::ShapeAt(const QPoint& pt) const {

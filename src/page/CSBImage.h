@@ -90,7 +90,6 @@ public:
     // Index of the state shown, of the highest one a step forward reaches, and a state by index
     // (clamped to those held).
     int ViewState() const { return m_nViewState; }
-    int TopState() const { return m_nTopState; }
     const VIEWSTATE& State(int nState) const;
     // The last cut-out asked for (logical, as the user drew it).
     QRect LastCutout() const { return m_rcCutout; }
@@ -157,8 +156,8 @@ public:
     void EditShape(CShape* pShape, const std::function<void()>& edit);
     // Selects or deselects a shape and tells listeners when that changes.
     void SelectShape(CShape* pShape, int bSelected);
-    // Clears the selection of every shape and tells listeners; returns the area it changed.
-    QRect DeselectAll();
+    // Clears the selection of every shape and tells listeners the area it changed.
+    void DeselectAll();
     // The shape whose area holds the logical point, topmost last in drawing order first.
     CShape* ShapeAt(const QPoint& pt) const;
     bool HasVisibleShapes() const;
@@ -224,9 +223,6 @@ public:
     // Paints on the display picture in display coordinates and reports rcDisplay changed. The
     // history does not hold it and the page is not marked: SetModified is the caller's.
     void PaintOnDisplay(const QRect& rcDisplay, const std::function<void(QPainter&)>& paint);
-    // Shows a picture made in memory as a loaded one (saved, at 100 %, no cut-out); m_strPath
-    // stays. False when it cannot be shown (empty, too large).
-    bool TakePicture(QImage picture);
     // Counts up whenever the display's pixels change or the display is replaced: what is made
     // from the display knows by it whether it is still current.
     quint64 DisplayGeneration() const { return m_nDisplayGeneration; }

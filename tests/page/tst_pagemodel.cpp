@@ -131,8 +131,11 @@ private slots:
     void rendererKeepsDrawingOrder() {
         QImage display(60, 40, QImage::Format_RGB32);
         display.fill(Qt::white);
+        const QString strPath = m_dir.filePath("white.bmp");
+        QVERIFY(WritePicture(display, strPath));
         CSBImage image;
-        QVERIFY(image.TakePicture(display));
+        image.SetPath(strPath);
+        QVERIFY(image.LoadPicture());
         QCOMPARE(image.State(0).rcSource, display.rect());
         SetCurrentPenKind(1); // black thick
         PlaceStroke(image, {0, 20}, {59, 20});
