@@ -394,11 +394,8 @@ bool CSBImage::SavePictureAs(const QString& strPath) {
 
     // Lifted range pixels belong in the picture before it is rendered; leaving them out would
     // save the white hole they left behind.
-    if (m_selection.HasLifted()) {
-        DropLifted();
-        ClearSelection();
-        Changed();
-    }
+    if (m_selection.HasLifted())
+        SettleSelection();
     const QImage page = CPageRenderer::RenderPage(*this);
     if (page.isNull())
         return false;
@@ -428,11 +425,8 @@ void CSBImage::ChangedOutsideHistory() {
 
 bool CSBImage::CropPicture(const QImage& source, std::unique_ptr<QImage>& pOutput,
                            const QRect& rc) {
-    if (m_selection.HasLifted()) {
-        DropLifted();
-        ClearSelection();
-        Changed();
-    }
+    if (m_selection.HasLifted())
+        SettleSelection();
     pOutput.reset();
     QImage cropped = CPageRenderer::CutOut(source, rc);
     if (cropped.isNull())

@@ -897,11 +897,6 @@ void CAllView::ClearSelection() {
         m_pImage->ClearSelection();
 }
 
-void CAllView::DropLifted() {
-    if (m_pImage)
-        m_pImage->DropLifted();
-}
-
 void CAllView::StepBack() {
     if (m_pImage)
         m_pImage->StepBack();

@@ -74,7 +74,6 @@ public:
 
     // Range and cut-out steps the document calls.
     void ClearSelection();
-    void DropLifted();
     void StepBack();
     void StepForward();
     // The selection's picture pixels (with lifted pixels and shapes) to the clipboard.

@@ -236,9 +236,7 @@ void CPageCommands::TidyRangeSelection() {
     CSBImage* pImage = Image();
     if (!pImage || pImage->Tool() == TOOL_RANGE || pImage->Selection().IsEmpty())
         return;
-    if (pImage->Selection().HasLifted())
-        m_view.DropLifted();
-    m_view.ClearSelection(); // the view repaints as the selection goes
+    pImage->SettleSelection(); // the view repaints as the selection goes
 }
 
 void CPageCommands::ShowStateZoom() {

@@ -37,10 +37,8 @@ QImage CPagePrinter::MakePrintPicture(CSBImage* pImage) {
     if (!pImage || !pImage->Display())
         return QImage();
     // Lifted range pixels are part of the page as it is saved.
-    if (pImage->Selection().HasLifted()) {
-        pImage->DropLifted();
-        pImage->ClearSelection();
-    }
+    if (pImage->Selection().HasLifted())
+        pImage->SettleSelection();
     return CPageRenderer::RenderPage(*pImage);
 }
 

@@ -45,9 +45,7 @@ bool CRangeTool::Press(CSBImage& image, const CToolEvent& event) {
     const CSelectionRect& sel = image.Selection();
     const int nHit = sel.IsEmpty() ? CRectTracker::hitNothing : sel.HitTest(event.ptLogical);
     if (nHit == CRectTracker::hitNothing) {
-        if (sel.HasLifted())
-            image.DropLifted();
-        image.ClearSelection();
+        image.SettleSelection();
     } else {
         // The first touch lifts the pixels; the place they came from turns white.
         if (!sel.HasLifted() && !image.LiftAndErase())
@@ -171,9 +169,7 @@ QRect CRangeTool::KeyBand(const CSBImage& image) const {
 void CRangeTool::GrowKeyBand(CSBImage& image, int nKey, Qt::KeyboardModifiers modifiers) {
     if (!m_bKeyBand) {
         // A new band, as a press away from the selection starts one.
-        if (image.Selection().HasLifted())
-            image.DropLifted();
-        image.ClearSelection();
+        image.SettleSelection();
         m_ptKeyAnchor = m_ptKeyPoint = KeyAnchor(image);
         m_bKeyBand = true;
     }
