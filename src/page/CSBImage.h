@@ -265,8 +265,9 @@ signals:
     void extentChanged();
     // Every shape is about to go: drag state that points at shapes must be dropped.
     void shapesCleared();
-    // The range selection was placed, moved, resized or cleared.
-    void selectionChanged();
+    // The range selection was placed, moved, resized or cleared; rcLogical (view coordinates,
+    // frame handles not included) covers it before and after.
+    void selectionChanged(const QRect& rcLogical);
     // The tool or the mode changed.
     void toolChanged(int nTool);
     void annotateChanged(int bAnnotate);

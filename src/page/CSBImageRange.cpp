@@ -79,17 +79,20 @@ QRect CSBImage::LiftedTarget() const {
 void CSBImage::SetSelectionRect(const QRect& rcLogical) {
     if (rcLogical == m_selection.m_rect)
         return;
+    const QRect rcBefore = m_selection.NormalizedRect();
     m_selection.m_rect = rcLogical;
-    emit selectionChanged();
+    const QRect rcBoth = rcBefore | m_selection.NormalizedRect();
+    if (!rcBoth.isEmpty())
+        emit selectionChanged(rcBoth);
 }
 
 void CSBImage::ClearSelection() {
     const bool bWasShown = !m_selection.IsEmpty() || m_selection.HasLifted();
+    const QRect rcBefore = m_selection.NormalizedRect();
     m_selection.Clear();
-    if (bWasShown) {
-        Changed();
-        emit selectionChanged();
-    }
+    // Lifted pixels are drawn inside the selection.
+    if (bWasShown)
+        emit selectionChanged(rcBefore);
 }
 
 void CSBImage::DropLifted() {

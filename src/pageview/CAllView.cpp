@@ -159,7 +159,7 @@ void CAllView::SetImage(CSBImage* pImage) {
     });
     connect(pImage, &CSBImage::areaChanged, this, &CAllView::OnAreaChanged);
     // The range selection is drawn with its handles over the page.
-    connect(pImage, &CSBImage::selectionChanged, this, [this] { viewport()->update(); });
+    connect(pImage, &CSBImage::selectionChanged, this, &CAllView::RepaintWithHandles);
     connect(pImage, &CSBImage::errorOccurred, this, &CAllView::ReportError);
     // Another tool or mode ends the typing in an open text box (its text is kept) and any
     // drag in progress, and the page is shown with the new tool's marks.
@@ -318,8 +318,16 @@ void CAllView::RepaintPicture(const QRect& rc) {
         viewport()->update();
         return;
     }
+    RepaintWithHandles(m_pImage->PictureToView(rc));
+}
+
+void CAllView::RepaintWithHandles(const QRect& rcLogical) {
+    if (rcLogical.isEmpty()) {
+        viewport()->update();
+        return;
+    }
     const int m = CRectTracker().m_nHandleSize + 2;
-    RepaintLogical(m_pImage->PictureToView(rc).adjusted(-m, -m, m, m));
+    RepaintLogical(rcLogical.adjusted(-m, -m, m, m));
 }
 
 double CAllView::PictureTolerance(int nScreenPixels) const {

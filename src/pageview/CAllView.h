@@ -108,6 +108,9 @@ public:
     // Repaints where the picture rectangle rc is shown, selection frames included (empty:
     // everything).
     void RepaintPicture(const QRect& rc);
+    // Repaints the part of the viewport that shows rc (logical) and the frame handles around
+    // it (empty: everything).
+    void RepaintWithHandles(const QRect& rcLogical);
     // Where a logical point lies on a shape's frame as the view shows it: a handle 0..7 (they
     // keep their screen size at every zoom), the inside 8 (for an arrow also a few pixels either
     // side of its shaft), or -1.

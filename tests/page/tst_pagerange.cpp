@@ -257,6 +257,26 @@ private slots:
         QVERIFY(pair.pImage->History().empty());
     }
 
+    // A placed, moved or cleared selection reports where it was and where it is: the view
+    // repaints that much on a mouse move, not the whole viewport.
+    void selectionReportsItsArea() {
+        PagePair pair;
+        QVERIFY(pair.Load(m_strPath, QSize(400, 300)));
+        CSBImage& image = *pair.pImage;
+        QSignalSpy spy(&image, &CSBImage::selectionChanged);
+        const QRect rcFirst(20, 20, 60, 40);
+        const QRect rcMoved(70, 70, 30, 20);
+        image.SetSelectionRect(rcFirst);
+        image.SetSelectionRect(rcMoved);
+        image.SetSelectionRect(rcMoved); // unchanged: nothing to tell
+        image.ClearSelection();
+        image.ClearSelection(); // nothing shown: nothing to tell
+        QCOMPARE(spy.size(), 3);
+        QCOMPARE(spy.at(0).at(0).toRect(), rcFirst);
+        QCOMPARE(spy.at(1).at(0).toRect(), rcFirst | rcMoved);
+        QCOMPARE(spy.at(2).at(0).toRect(), rcMoved);
+    }
+
     // A resize handle stretches the lifted pixels and never makes the selection smaller than
     // 10 x 10.
     void resizeStretchesLifted() {
