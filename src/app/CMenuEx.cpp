@@ -1,5 +1,6 @@
 #include "CMenuEx.h"
 
+#include "controls/Pictures2x.h"
 #include "store/ScrapStore.h"
 
 #include <QApplication>
@@ -230,11 +231,9 @@ QPixmap CMenuEx::ItemPicture(int nID, qreal dRatio) {
     if (!QFile::exists(strPath))
         return QPixmap();
     if (dRatio >= 1.5) {
-        QPixmap pix2x(QStringLiteral(":/app/menu_%1@2x.png").arg(nID));
-        if (!pix2x.isNull()) {
-            pix2x.setDevicePixelRatio(2);
+        const QPixmap pix2x = LoadPicture2x(strPath);
+        if (!pix2x.isNull())
             return pix2x;
-        }
     }
     QPixmap pix(strPath);
     // Pictures without alpha keep magenta as their background colour.

@@ -1,6 +1,7 @@
 #include "CScrapStatusBar.h"
 
 #include "CCommandTable.h"
+#include "controls/Pictures2x.h"
 
 #include <QAccessible>
 #include <QAccessibleWidget>
@@ -83,8 +84,8 @@ protected:
 
         int x = 4;
         if (m_bIconShown && !m_pixIcon.isNull()) {
-            const bool b2x = devicePixelRatioF() >= 1.5 && !m_pixIcon2x.isNull();
-            painter.drawPixmap(x, (rc.height() - 16) / 2, 16, 16, b2x ? m_pixIcon2x : m_pixIcon);
+            painter.drawPixmap(x, (rc.height() - 16) / 2, 16, 16,
+                               PictureForRatio(m_pixIcon, m_pixIcon2x, devicePixelRatioF()));
             x += 16 + 4;
         }
         painter.setPen(palette().color(QPalette::WindowText));
@@ -176,9 +177,7 @@ CScrapStatusBar::CScrapStatusBar(QWidget* pParent) : QStatusBar(pParent) {
         m_pPanes[i]->ShowIcon(false);
         if (kPaneIcons[i]) {
             const QString strIcon = QString::fromLatin1(kPaneIcons[i]);
-            QString strIcon2x = strIcon;
-            strIcon2x.insert(strIcon2x.lastIndexOf(QLatin1Char('.')), QStringLiteral("@2x"));
-            m_pPanes[i]->SetIcon(QPixmap(strIcon), QPixmap(strIcon2x));
+            m_pPanes[i]->SetIcon(QPixmap(strIcon), LoadPicture2x(strIcon));
         }
         // The number panes are permanent so that a command prompt covers only the prompt pane.
         if (bPrompt)

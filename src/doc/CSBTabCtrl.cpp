@@ -3,6 +3,7 @@
 #include "CMovrelDoc.h"
 #include "CScrapFrame.h"
 #include "controls/CommandIds.h"
+#include "controls/Pictures2x.h"
 #include "controls/ThemeColours.h"
 #include "page/CSBImage.h"
 #include "pageview/CAllView.h"
@@ -57,12 +58,9 @@ CSkinButton::CSkinButton(int nTab, const QString& strLabel, QWidget* pParent)
     m_pixNormal = LoadTabPicture(nTab, 0, strLabel);
     m_pixPressed = LoadTabPicture(nTab, 1, strLabel);
     m_pixHover = LoadTabPicture(nTab, 2, strLabel);
-    for (int nState = 0; nState < 3; ++nState) {
-        const QString strPath =
-            QStringLiteral(":/doc/tab_%1_%2@2x.png").arg(nTab).arg(QLatin1String(kStates[nState]));
-        if (QFile::exists(strPath) && m_pix2x[nState].load(strPath))
-            m_pix2x[nState].setDevicePixelRatio(2);
-    }
+    for (int nState = 0; nState < 3; ++nState)
+        m_pix2x[nState] = LoadPicture2x(
+            QStringLiteral(":/doc/tab_%1_%2.png").arg(nTab).arg(QLatin1String(kStates[nState])));
     setToolTip(strLabel);
     setAccessibleName(strLabel);
     setFocusPolicy(Qt::NoFocus);
@@ -83,11 +81,16 @@ void CSkinButton::SetHighlight(bool bOn) {
     repaint();
 }
 
+int CSkinButton::State() const {
+    return isDown() ? 1 : (m_bHighlight || m_bHover) ? 2 : 0;
+}
+
 const QPixmap& CSkinButton::CurrentPicture(qreal dRatio) const {
-    const int nState = isDown() ? 1 : (m_bHighlight || m_bHover) ? 2 : 0;
-    if (dRatio >= 1.5 && !m_pix2x[nState].isNull())
-        return m_pix2x[nState];
-    return nState == 1 ? m_pixPressed : nState == 2 ? m_pixHover : m_pixNormal;
+    const int nState = State();
+    return PictureForRatio(nState == 1   ? m_pixPressed
+                           : nState == 2 ? m_pixHover
+                                         : m_pixNormal,
+                           m_pix2x[nState], dRatio);
 }
 
 void CSkinButton::paintEvent(QPaintEvent*) {
@@ -100,7 +103,7 @@ void CSkinButton::paintEvent(QPaintEvent*) {
         return;
     }
     const int nScale = pixShown.devicePixelRatio() > 1 ? 1 : 0;
-    const int nState = isDown() ? 1 : (m_bHighlight || m_bHover) ? 2 : 0;
+    const int nState = State();
     QPixmap& dark = m_pixDark[nScale][nState];
     if (dark.isNull())
         dark = DarkButtonPicture(pixShown, palette(), nState != 0);

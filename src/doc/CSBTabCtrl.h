@@ -30,6 +30,9 @@ protected:
     void changeEvent(QEvent* pEvent) override;
 
 private:
+    // Normal 0, pressed 1, hover or highlighted 2.
+    int State() const;
+
     QPixmap m_pixNormal, m_pixPressed, m_pixHover;
     // The same drawn at twice the resolution, for 2x screens (null where there are none).
     QPixmap m_pix2x[3];

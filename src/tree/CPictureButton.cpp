@@ -1,5 +1,6 @@
 #include "CPictureButton.h"
 
+#include "controls/Pictures2x.h"
 #include "controls/ThemeColours.h"
 
 #include <QBitmap>
@@ -15,9 +16,7 @@ CPictureButton::CPictureButton(const QString& strBase, const QString& strToolTip
     for (int nState = 0; nState < 4; ++nState) {
         const QString strName = strBase + QLatin1String(kStates[nState]);
         m_pictures[0][nState].load(strName + QStringLiteral(".png"));
-        QPixmap& pix2x = m_pictures[1][nState];
-        if (pix2x.load(strName + QStringLiteral("@2x.png")))
-            pix2x.setDevicePixelRatio(2);
+        m_pictures[1][nState] = LoadPicture2x(strName + QStringLiteral(".png"));
     }
     const QPixmap mask(strBase + QStringLiteral("_mask.png"));
     setToolTip(strToolTip);
@@ -36,8 +35,7 @@ QSize CPictureButton::sizeHint() const {
 }
 
 const QPixmap& CPictureButton::Picture(int nState, qreal dRatio) const {
-    const QPixmap& pix2x = m_pictures[1][nState];
-    return dRatio >= 1.5 && !pix2x.isNull() ? pix2x : m_pictures[0][nState];
+    return PictureForRatio(m_pictures[0][nState], m_pictures[1][nState], dRatio);
 }
 
 void CPictureButton::paintEvent(QPaintEvent* pEvent) {
