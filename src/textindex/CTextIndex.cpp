@@ -856,6 +856,7 @@ bool CTextIndex::Build(const QString& strDbPath, const QString& strRoot,
         std::vector<Part> made(kAhead);
         uint32_t nMade = 0, nWritten = 0;
         bool bEnd = false;
+        bool bNoMemory = false; // the maker could not put a part together
         std::mutex partMutex;
         std::condition_variable partCond;
         std::thread maker([&] {
@@ -869,11 +870,19 @@ bool CTextIndex::Build(const QString& strDbPath, const QString& strRoot,
                 }
                 Part& part = made[p % kAhead];
                 std::vector<char>& blob = part.blob;
-                blob.assign(nHeader, 0);
-                for (uint32_t s = 0; s < kPartBuckets; ++s) {
-                    qToLittleEndian<uint32_t>(uint32_t(blob.size() - nHeader), blob.data() + 4 * s);
-                    const uint32_t nKey = (p << kPartBits) + s;
-                    shards[nKey / nShardKeys]->AppendList(nKey, blob);
+                try {
+                    blob.assign(nHeader, 0);
+                    for (uint32_t s = 0; s < kPartBuckets; ++s) {
+                        qToLittleEndian<uint32_t>(uint32_t(blob.size() - nHeader),
+                                                  blob.data() + 4 * s);
+                        const uint32_t nKey = (p << kPartBits) + s;
+                        shards[nKey / nShardKeys]->AppendList(nKey, blob);
+                    }
+                } catch (const std::bad_alloc&) {
+                    std::lock_guard<std::mutex> lock(partMutex);
+                    bNoMemory = true;
+                    partCond.notify_all();
+                    return;
                 }
                 qToLittleEndian<uint32_t>(uint32_t(blob.size() - nHeader),
                                           blob.data() + 4 * kPartBuckets);
@@ -897,10 +906,14 @@ bool CTextIndex::Build(const QString& strDbPath, const QString& strRoot,
                 maker.join();
         }};
         for (uint32_t p = 0; p < kParts; ++p) {
+            bool bMade;
             {
                 std::unique_lock<std::mutex> lock(partMutex);
-                partCond.wait(lock, [&] { return nMade > p; });
+                partCond.wait(lock, [&] { return nMade > p || bNoMemory; });
+                bMade = nMade > p;
             }
+            if (!bMade)
+                return dbFail("out of memory");
             const Part& current = made[p % kAhead];
             sqlite3_bind_int64(*part, 1, p);
             sqlite3_bind_int64(*part, 2, current.nSum);
