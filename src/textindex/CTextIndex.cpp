@@ -847,7 +847,7 @@ bool CTextIndex::Build(const QString& strDbPath, const QString& strRoot,
         if (!part.Ok())
             return dbFail("parts");
         // A second thread puts the next parts together (their lists gathered from the
-        // arenas, their checksums) while this one writes.
+        // segments, their checksums) while this one writes.
         constexpr uint32_t kAhead = 4;
         struct Part {
             std::vector<char> blob;

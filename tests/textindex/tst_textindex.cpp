@@ -279,15 +279,16 @@ private slots:
                  (QStringList{"c/b/2", "c/new", "c/z/1"}));
     }
 
-    // The lists a build collects come back exactly, through every size of chunk and gaps of
-    // one to four bytes, each list on its own beside the others; ids far apart, batches
-    // filled up and keys of several runs are put back in order.
+    // The lists a build collects come back exactly, with gaps of one to four bytes, each list
+    // on its own beside the others; ids far apart, batches filled up and keys of several runs
+    // are put back in order.
     void postingListsKeepEveryId_data() {
         QTest::addColumn<uint32_t>("nKeys");
         QTest::addColumn<uint32_t>("nFirstKey");
-        QTest::addColumn<uint32_t>(
-            "nSparse"); // a key is in a document one time in nSparse / (key % 7)
-        QTest::addColumn<int>("nFarEvery"); // one step in so many jumps millions of ids
+        // A key is in a document (key % 7) times in nSparse; one step in nFarEvery jumps
+        // millions of ids (0: none).
+        QTest::addColumn<uint32_t>("nSparse");
+        QTest::addColumn<int>("nFarEvery");
         QTest::newRow("few keys, far ids") << 64u << 0u << 64u << 16;
         QTest::newRow("many keys, full batches") << 3000u << 5000u << 8u << 0;
     }
