@@ -571,12 +571,30 @@ CTextIndex::Status CTextIndex::Candidates(const QString& strPattern, QStringList
     return Status::Ok;
 }
 
-bool CTextIndex::Build(const QString& strDbPath, const QString& strRoot,
-                       const std::function<void(int, int)>& progress,
-                       const std::atomic<bool>* pStop, QString* pError) {
-    auto fail = [pError](const QString& strWhy) {
-        if (pError)
-            *pError = strWhy;
+namespace {
+
+// What a full build learnt of one folder.
+struct DocInfo {
+    int64_t nSize, nMtimeNs;
+    bool bIndexed;
+};
+
+// What a full build collects before it writes: the folders in id order (a folder's id is its
+// place + 1), what was read of each, and the posting lists of the lower and the upper half of
+// the keys.
+struct CollectedLists {
+    std::vector<ContentFiles::Entry> entries;
+    std::vector<DocInfo> docs;
+    std::vector<std::unique_ptr<CPostingLists>> shards;
+    uint32_t nShardKeys = NgramKeys::kBuckets; // keys a shard holds
+};
+
+// Finds every folder with a text and collects its keys into out. False with strWhy when the
+// scrapbook cannot be read, memory runs out or the build is stopped.
+bool CollectLists(const QString& strRoot, const std::function<void(int, int)>& progress,
+                  const std::atomic<bool>* pStop, CollectedLists& out, QString& strWhy) {
+    auto fail = [&strWhy](const QString& strReason) {
+        strWhy = strReason;
         return false;
     };
     auto stopped = [pStop] { return pStop && pStop->load(std::memory_order_relaxed); };
@@ -590,9 +608,10 @@ bool CTextIndex::Build(const QString& strDbPath, const QString& strRoot,
     // memory; a slot is read in place by both writers.
     const unsigned nProcessors = std::thread::hardware_concurrency();
     const int nShards = nProcessors >= 2 ? 2 : 1;
-    const uint32_t nShardKeys = NgramKeys::kBuckets / uint32_t(nShards);
+    out.nShardKeys = NgramKeys::kBuckets / uint32_t(nShards);
+    const uint32_t nShardKeys = out.nShardKeys;
     constexpr int kWindow = 1024;
-    std::vector<ContentFiles::Entry> entries; // found so far
+    std::vector<ContentFiles::Entry>& entries = out.entries; // found so far
     bool bScanned = false, bScanOk = false;
     std::vector<FileKeys> pending(kWindow);
     std::vector<int> ready(kWindow, -1); // the document a slot holds, -1 none
@@ -676,7 +695,7 @@ bool CTextIndex::Build(const QString& strDbPath, const QString& strRoot,
             cond.notify_all();
         }
     };
-    std::vector<std::unique_ptr<CPostingLists>> shards;
+    std::vector<std::unique_ptr<CPostingLists>>& shards = out.shards;
     shards.resize(size_t(nShards));
     // The next document of one writer: false when there is none (the walk ended before it)
     // or the build ends first.
@@ -737,11 +756,7 @@ bool CTextIndex::Build(const QString& strDbPath, const QString& strRoot,
         threads.clear();
     };
 
-    struct DocInfo {
-        int64_t nSize, nMtimeNs;
-        bool bIndexed;
-    };
-    std::vector<DocInfo> docs;
+    std::vector<DocInfo>& docs = out.docs;
     try {
         for (int i = 0; take(i); ++i) {
             const FileKeys& file = pending[size_t(i % kWindow)];
@@ -775,10 +790,26 @@ bool CTextIndex::Build(const QString& strDbPath, const QString& strRoot,
         return fail(QStringLiteral("out of memory"));
     if (!bScanOk)
         return fail(QStringLiteral("scrapbook folder cannot be read"));
-    const int nTotal = found();
-    if (static_cast<int>(docs.size()) != nTotal)
+    if (docs.size() != entries.size())
         return fail(QStringLiteral("stopped"));
+    return true;
+}
 
+// Writes the collected lists into a new index file beside strDbPath and puts it in the old
+// one's place once it is whole on disk. False with strWhy on any failure (nothing half-made is
+// left).
+bool WriteIndexFile(const QString& strDbPath, const QString& strRoot, const CollectedLists& lists,
+                    const std::atomic<bool>* pStop, QString& strWhy) {
+    auto fail = [&strWhy](const QString& strReason) {
+        strWhy = strReason;
+        return false;
+    };
+    auto stopped = [pStop] { return pStop && pStop->load(std::memory_order_relaxed); };
+    const std::vector<ContentFiles::Entry>& entries = lists.entries;
+    const std::vector<DocInfo>& docs = lists.docs;
+    const std::vector<std::unique_ptr<CPostingLists>>& shards = lists.shards;
+    const uint32_t nShardKeys = lists.nShardKeys;
+    const int nTotal = static_cast<int>(entries.size());
     const QString strTemp = strDbPath + QStringLiteral(".build-%1").arg(::getpid());
     QDir().mkpath(QFileInfo(strDbPath).absolutePath());
     QFile::remove(strTemp);
@@ -947,6 +978,23 @@ bool CTextIndex::Build(const QString& strDbPath, const QString& strRoot,
     if (::rename(QFile::encodeName(strTemp).constData(),
                  QFile::encodeName(strDbPath).constData()) != 0)
         return dbFail("rename");
+    return true;
+}
+
+} // namespace
+
+bool CTextIndex::Build(const QString& strDbPath, const QString& strRoot,
+                       const std::function<void(int, int)>& progress,
+                       const std::atomic<bool>* pStop, QString* pError) {
+    CollectedLists lists;
+    QString strWhy;
+    if (!CollectLists(strRoot, progress, pStop, lists, strWhy) ||
+        !WriteIndexFile(strDbPath, strRoot, lists, pStop, strWhy)) {
+        if (pError)
+            *pError = strWhy;
+        return false;
+    }
+    const int nTotal = static_cast<int>(lists.entries.size());
     if (progress)
         progress(nTotal, nTotal);
     return true;
