@@ -117,6 +117,9 @@ void ReadKeys(const QString& strFolder, ReadState& state, FileKeys& out, bool bS
     out.bIndexed =
         ContentFiles::Read(strFolder, state.buffer, pText, nUnits, out.nSize, out.nMtimeNs);
     out.keys.clear();
+    // The struct is reused from file to file: a file that could not be read keeps no split of
+    // the one before it.
+    out.nSplit = 0;
     if (!out.bIndexed)
         return;
     out.nSplit = state.collector.Collect(pText, nUnits, out.keys);
@@ -620,16 +623,20 @@ bool CollectLists(const QString& strRoot, const std::function<void(int, int)>& p
     int consumed[2] = {0, 0};
     int nNext = 0;
     bool bQuit = false;
-    bool bOutOfMemory = false;
+    QString strFailed; // why a thread ended the build, empty while none did
     auto found = [&] { return static_cast<int>(entries.size()); };
-    // A thread short of memory ends the build; the others see bQuit.
-    auto outOfMemory = [&] {
+    // A thread short of memory, or handed keys that do not add up, ends the build; the others
+    // see bQuit.
+    auto failBuild = [&](const QString& strReason) {
         {
             std::lock_guard<std::mutex> lock(mutex);
-            bOutOfMemory = bQuit = true;
+            if (strFailed.isEmpty())
+                strFailed = strReason;
+            bQuit = true;
         }
         cond.notify_all();
     };
+    auto outOfMemory = [&] { failBuild(QStringLiteral("out of memory")); };
     auto slowest = [&] { return nShards > 1 ? std::min(consumed[0], consumed[1]) : consumed[0]; };
     auto scan = [&] {
         std::vector<ContentFiles::Entry> batch;
@@ -713,12 +720,18 @@ bool CollectLists(const QString& strRoot, const std::function<void(int, int)>& p
         }
         cond.notify_all();
     };
+    // False when the reader's keys do not add up (the build then ends with the reason).
     auto append = [&](int nShard, int i) {
         const FileKeys& file = pending[size_t(i % kWindow)];
+        if (file.nSplit > file.keys.size() || (!file.bIndexed && !file.keys.empty())) {
+            failBuild(QStringLiteral("keys of a folder do not add up"));
+            return false;
+        }
         const size_t nBegin = nShard == 0 ? 0 : file.nSplit;
         const size_t nEnd = nShard == 0 && nShards > 1 ? file.nSplit : file.keys.size();
         shards[size_t(nShard)]->Add(file.keys.data() + nBegin, nEnd - nBegin,
                                     static_cast<uint32_t>(i + 1));
+        return true;
     };
     try {
         for (int nShard = 0; nShard < nShards; ++nShard)
@@ -735,10 +748,8 @@ bool CollectLists(const QString& strRoot, const std::function<void(int, int)>& p
     if (nShards > 1) {
         threads.emplace_back([&] {
             try {
-                for (int i = 0; take(i); ++i) {
-                    append(1, i);
+                for (int i = 0; take(i) && append(1, i); ++i)
                     done(1);
-                }
                 shards[1]->Finish();
             } catch (const std::bad_alloc&) {
                 outOfMemory();
@@ -761,7 +772,8 @@ bool CollectLists(const QString& strRoot, const std::function<void(int, int)>& p
         for (int i = 0; take(i); ++i) {
             const FileKeys& file = pending[size_t(i % kWindow)];
             docs.push_back({file.nSize, file.nMtimeNs, file.bIndexed});
-            append(0, i);
+            if (!append(0, i))
+                break;
             done(0);
             if ((i & 255) == 255) {
                 if (stopped()) {
@@ -783,11 +795,11 @@ bool CollectLists(const QString& strRoot, const std::function<void(int, int)>& p
         std::unique_lock<std::mutex> lock(mutex);
         cond.wait(lock, [&] { return bQuit || (bScanned && slowest() >= found()); });
     } catch (const std::bad_alloc&) {
-        bOutOfMemory = true;
+        outOfMemory();
     }
     joinAll();
-    if (bOutOfMemory)
-        return fail(QStringLiteral("out of memory"));
+    if (!strFailed.isEmpty())
+        return fail(strFailed);
     if (!bScanOk)
         return fail(QStringLiteral("scrapbook folder cannot be read"));
     if (docs.size() != entries.size())

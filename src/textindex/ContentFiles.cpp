@@ -6,6 +6,7 @@
 #include "store/TextSearch.h"
 
 #include <QFile>
+#include <QSet>
 #include <QtEndian>
 #include <cerrno>
 #include <cstring>
@@ -75,6 +76,18 @@ struct Walk {
     int64_t nNowNs;
     const std::function<bool(Entry&&)>& found;
     bool bStopped = false;
+    // Names not valid in the file name encoding decode with replacement characters, and two
+    // of them can decode alike: the first is reported (it cannot be read by that path and is
+    // left to the walk), a folder whose path repeats one already reported is left out.
+    QSet<QString> undecodable;
+
+    // False when a folder of this path was reported already.
+    bool Undecodable(const QString& strPath) {
+        if (undecodable.contains(strPath))
+            return false;
+        undecodable.insert(strPath);
+        return true;
+    }
 
     void Add(Entry&& entry) {
         if (!found(std::move(entry)))
@@ -127,8 +140,10 @@ struct Walk {
             if (bStopped)
                 return;
             const QString strName = QFile::decodeName(name);
-            Node(rel.isEmpty() ? name : rel + '/' + name,
-                 strRel.isEmpty() ? strName : strRel + u'/' + strName);
+            const QString strChild = strRel.isEmpty() ? strName : strRel + u'/' + strName;
+            if (QFile::encodeName(strName) != name && !Undecodable(strChild))
+                continue;
+            Node(rel.isEmpty() ? name : rel + '/' + name, strChild);
         }
     }
 };
@@ -162,7 +177,7 @@ bool Scan(const QString& strRoot, const QString& strRel, const std::function<boo
         ::close(rootFd);
         return false;
     }
-    Walk walk{rootFd, st.st_dev, pCache, pWatch, NowNs(), found};
+    Walk walk{rootFd, st.st_dev, pCache, pWatch, NowNs(), found, false, {}};
     const QByteArray rel = QFile::encodeName(strRel);
     const bool bOk =
         ::fstatat(rootFd, rel.isEmpty() ? "." : rel.constData(), &st, AT_SYMLINK_NOFOLLOW) == 0 &&

@@ -651,6 +651,84 @@ private slots:
         QCOMPARE(Candidates(index, QStringLiteral("古い")), (QStringList{"old"}));
     }
 
+    // Folders the build cannot read: names that are not valid in the file name encoding (two
+    // of which decode alike), a folder below such a name, and folders removed by another
+    // program while the build reads ahead. Enough folders come first that the readers reuse
+    // what they read before. The build ends well, the readable scraps are found through the
+    // index, and the others are left to the walk (always candidates, never a crash).
+    void unreadableFolders_data() {
+        QTest::addColumn<bool>("undecodable");
+        QTest::addColumn<bool>("vanishing");
+        QTest::newRow("names not valid") << true << false;
+        QTest::newRow("removed while read") << false << true;
+        QTest::newRow("both") << true << true;
+    }
+    void unreadableFolders() {
+        QFETCH(bool, undecodable);
+        QFETCH(bool, vanishing);
+        const QString strWord = QStringLiteral("共通の語");
+        QStringList readable;
+        for (int i = 0; i < 2500; ++i) {
+            const QString strRel = QStringLiteral("s%1").arg(i, 4, 10, QChar(u'0'));
+            WriteText(strRel, strWord + QStringLiteral(" 頁%1 の本文").arg(i));
+            readable.append(strRel);
+        }
+        QStringList removed;
+        if (vanishing) {
+            for (int i = 0; i < 2500; i += 5)
+                removed.append(readable.at(i));
+        }
+        QStringList odd;
+        if (undecodable) {
+            const QByteArray root = QFile::encodeName(m_strRoot);
+            for (int i = 0; i < 30; ++i) {
+                // Pairs whose names differ only in bytes that decode alike.
+                const QByteArray name =
+                    "bad" + QByteArray::number(i / 2) + (i % 2 ? "\xff\xfe" : "\xfe\xff") + "name";
+                QCOMPARE(::mkdir((root + '/' + name).constData(), 0755), 0);
+                const QByteArray file = root + '/' + name + "/Content.txt";
+                const QByteArray bytes = Utf16Le(strWord);
+                const int fd = ::open(file.constData(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
+                QVERIFY(fd >= 0);
+                QCOMPARE(::write(fd, bytes.constData(), size_t(bytes.size())),
+                         ssize_t(bytes.size()));
+                ::close(fd);
+                odd.append(QFile::decodeName(name));
+            }
+        }
+
+        bool bRemoved = false;
+        QString strError;
+        const bool bBuilt = CTextIndex::Build(
+            m_strDb, m_strRoot,
+            [&](int nDone, int) {
+                if (bRemoved || nDone == 0)
+                    return;
+                bRemoved = true;
+                for (const QString& strRel : std::as_const(removed))
+                    QDir(m_strRoot + u'/' + strRel).removeRecursively();
+            },
+            nullptr, &strError);
+        QVERIFY2(bBuilt, qPrintable(strError));
+        QVERIFY(bRemoved);
+
+        CTextIndex index;
+        QCOMPARE(index.Open(m_strDb, m_strRoot), CTextIndex::Status::Ok);
+        // The check that follows a build tries the unread again and keeps the index.
+        QCOMPARE(index.Sync(QString()), CTextIndex::Status::Ok);
+        const QStringList candidates = Candidates(index, strWord);
+        for (const QString& strRel : std::as_const(readable))
+            if (!removed.contains(strRel))
+                QVERIFY2(candidates.contains(strRel), qPrintable(strRel));
+        for (const QString& strRel : std::as_const(odd))
+            QVERIFY2(candidates.contains(strRel), qPrintable(strRel));
+        // The unread are candidates of every search; of the read, only the one that holds it.
+        QStringList one = Candidates(index, QStringLiteral("頁2499"));
+        one.removeIf([&odd](const QString& strRel) { return odd.contains(strRel); });
+        QCOMPARE(one, QStringList{"s2499"});
+        VerifyCovers(index, strWord, true);
+    }
+
     // A disk that fills while the index is written: the build fails, nothing half-made is
     // left, the old index stays whole and the scrapbook is untouched.
     void fullDisk() {
