@@ -1,5 +1,6 @@
 #include "FolderOps.h"
 
+#include "CPartialCopyDir.h"
 #include "CStoreEvents.h"
 #include "ScrapStore.h"
 
@@ -8,7 +9,6 @@
 #include <QFile>
 #include <QFileInfo>
 #include <QStandardPaths>
-#include <QTemporaryDir>
 
 #include <cerrno>
 #include <cstdio>
@@ -75,9 +75,18 @@ bool CopyRegularFile(const QString& strFrom, const QString& strTo) {
     return CopyFileAtomically(strFrom, strTo, CAtomicFile::CreateNew, nullptr, true);
 }
 
+// What a copy made: the folders and regular files, and the bytes in those files.
+struct CopyCount {
+    qint64 nEntries = 0;
+    qint64 nBytes = 0;
+    bool operator==(const CopyCount& o) const {
+        return nEntries == o.nEntries && nBytes == o.nBytes;
+    }
+};
+
 // Only folders and regular files are copied, as a capture is imported: links and special files
 // (pipes, sockets, devices) stay behind.
-bool CopyTree(const QString& strFrom, const QString& strTo) {
+bool CopyTree(const QString& strFrom, const QString& strTo, CopyCount& made) {
     QDirIterator it(strFrom, QDir::AllEntries | QDir::Hidden | QDir::System | QDir::NoDotAndDotDot);
     while (it.hasNext()) {
         it.next();
@@ -86,29 +95,62 @@ bool CopyTree(const QString& strFrom, const QString& strTo) {
         if (::lstat(QFile::encodeName(it.filePath()).constData(), &st) != 0)
             return false;
         if (S_ISDIR(st.st_mode)) {
-            if (!QDir().mkdir(strTarget) || !CopyTree(it.filePath(), strTarget))
+            if (!QDir().mkdir(strTarget))
                 return false;
-        } else if (S_ISREG(st.st_mode) && !CopyRegularFile(it.filePath(), strTarget)) {
-            return false;
+            ++made.nEntries;
+            if (!CopyTree(it.filePath(), strTarget, made))
+                return false;
+        } else if (S_ISREG(st.st_mode)) {
+            if (!CopyRegularFile(it.filePath(), strTarget))
+                return false;
+            struct stat stMade;
+            if (::lstat(QFile::encodeName(strTarget).constData(), &stMade) != 0)
+                return false;
+            ++made.nEntries;
+            made.nBytes += stMade.st_size;
         }
     }
     return true;
 }
 
+// What is in the copy now, counted as CopyTree counts.
+void CountTree(const QString& strPath, CopyCount& found) {
+    QDirIterator it(strPath, QDir::AllEntries | QDir::Hidden | QDir::System | QDir::NoDotAndDotDot,
+                    QDirIterator::Subdirectories);
+    while (it.hasNext()) {
+        it.next();
+        struct stat st;
+        if (::lstat(QFile::encodeName(it.filePath()).constData(), &st) != 0)
+            continue;
+        if (S_ISDIR(st.st_mode)) {
+            ++found.nEntries;
+        } else if (S_ISREG(st.st_mode)) {
+            ++found.nEntries;
+            found.nBytes += st.st_size;
+        }
+    }
+}
+
 // A complete copy of strFrom as the new entry strTarget, or nothing at all.
 FolderOpResult CopyComplete(const QString& strFrom, const QString& strTarget) {
-    const QString strParent = QFileInfo(strTarget).path();
-    QTemporaryDir temp(strParent + u'/' + ScrapFiles::PartialCopyPrefix + QStringLiteral("XXXXXX"));
-    if (!temp.isValid())
+    CPartialCopyDir temp(QFileInfo(strTarget).path());
+    if (!temp.IsValid())
         return FolderOpResult::Failed;
-    if (!CopyTree(strFrom, temp.path()))
+    CopyCount made;
+    if (!CopyTree(strFrom, temp.Path(), made))
         return FolderOpResult::Failed; // the temporary folder goes with `temp`
-    QFile::setPermissions(temp.path(), QFileInfo(strFrom).permissions());
-    const int nErr = RenameNoReplace(temp.path(), strTarget);
+    // Whatever took files out of the copy while it was made (a user, a sync tool), the copy is
+    // not whole: it fails, and a move keeps its source.
+    CopyCount found;
+    CountTree(temp.Path(), found);
+    if (!(found == made))
+        return FolderOpResult::Failed;
+    QFile::setPermissions(temp.Path(), QFileInfo(strFrom).permissions());
+    const int nErr = RenameNoReplace(temp.Path(), strTarget);
     if (nErr != 0)
         return FromErrno(nErr) == FolderOpResult::TargetExists ? FolderOpResult::TargetExists
                                                                : FolderOpResult::Failed;
-    temp.setAutoRemove(false);
+    temp.Release();
     return FolderOpResult::Ok;
 }
 

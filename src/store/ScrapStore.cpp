@@ -1,6 +1,7 @@
 #include "ScrapStore.h"
 
 #include "CIniFile.h"
+#include "CPartialCopyDir.h"
 #include "CStoreEvents.h"
 #include "RegularFile.h"
 
@@ -112,10 +113,10 @@ QStringList ListChildNodes(const QString& strPath, bool bTidy) {
     while (it.hasNext()) {
         it.next();
         if (it.fileName().startsWith(ScrapFiles::PartialCopyPrefix)) {
-            // Left by a copy that was killed half way (a copy runs to its end before the tree
-            // is read again): nobody will finish it.
+            // Left by a copy that was killed half way, or one another process is still making:
+            // only the first kind goes.
             if (bTidy)
-                QDir(it.filePath()).removeRecursively();
+                CPartialCopyDir::RemoveIfDead(it.filePath());
             continue;
         }
         if (IsAsciiNoCase(it.fileName(), QLatin1String("images")) || IsSyncToolName(it.fileName()))

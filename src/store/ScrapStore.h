@@ -21,8 +21,8 @@ bool IsScrapFolder(const QString& strPath);
 
 // Full paths of the sub-folders that are tree nodes ("Images" at any depth is not, nor a sync
 // tool's own folders), in the order the file system lists them. Symbolic links are not followed.
-// With bTidy, removes partial folder copies left by a killed copy; a listing made because the
-// disk changed leaves them, since another running copy of the program may be filling one.
+// With bTidy, removes partial folder copies left by a killed copy (never one that a running
+// process is still making); a listing made because the disk changed leaves them all.
 QStringList ListChildNodes(const QString& strPath, bool bTidy = true);
 
 // Names that sync tools give their temporary files and folders (".syncthing.x.tmp", "~$x",
@@ -88,6 +88,7 @@ inline const QString Images = QStringLiteral("Images");
 inline const QString ScrapIni = QStringLiteral("Scrap.ini");
 inline const QString ProductName = QStringLiteral("モヴレル");
 // A folder copy is built under this name beside its target and renamed into place when whole;
-// one left behind by a crash is never a tree node and goes when its parent is listed again.
+// one left behind by a crash is never a tree node and goes when its parent is listed again
+// (see CPartialCopyDir).
 inline const QString PartialCopyPrefix = QStringLiteral(".movrel-copy-");
 } // namespace ScrapFiles

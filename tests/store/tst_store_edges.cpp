@@ -12,14 +12,33 @@
 
 #include "TestFiles.h"
 
+#include <atomic>
 #include <csignal>
 #include <sys/resource.h>
 #include <sys/stat.h>
+#include <thread>
 
 namespace {
 
 QByteArray Utf16(const QString& s) {
     return QByteArray(reinterpret_cast<const char*>(s.utf16()), s.size() * 2);
+}
+
+// A scrap with many pictures, so that copying it takes a while.
+QString MakeBigScrap(const QString& strParent, int nPictures) {
+    const QString strScrap = strParent + "/big";
+    QDir().mkpath(strScrap + "/Images");
+    WriteBytes(strScrap + "/Main.jpg", "page");
+    for (int i = 0; i < nPictures; ++i)
+        WriteBytes(strScrap + "/Images/p" + QString::number(i) + ".jpg", QByteArray(64, 'p'));
+    return strScrap;
+}
+
+// The partial copy being made in strParent, if there is one.
+QString FindPartialCopy(const QString& strParent) {
+    const QStringList found = QDir(strParent).entryList(
+        {ScrapFiles::PartialCopyPrefix + u'*'}, QDir::Dirs | QDir::Hidden | QDir::NoDotAndDotDot);
+    return found.isEmpty() ? QString() : strParent + u'/' + found.first();
 }
 
 } // namespace
@@ -33,6 +52,8 @@ private slots:
     void intoItself_data();
     void intoItself();
     void killedCopyIsClearedOnNextRead();
+    void liveCopyIsNotTidiedByAnotherListing();
+    void copyThatLostFilesFails();
     void iniRewriteKeepsUntouchedBytes_data();
     void iniRewriteKeepsUntouchedBytes();
     void failedWriteSaysWhyAndKeepsOldFile_data();
@@ -166,6 +187,60 @@ void TestStoreEdges::killedCopyIsClearedOnNextRead() {
     nodes.sort();
     QCOMPARE(nodes, QStringList({tmp.path() + "/.movrel", tmp.path() + "/kept"}));
     QVERIFY(!QFileInfo::exists(partial));
+}
+
+void TestStoreEdges::liveCopyIsNotTidiedByAnotherListing() {
+    // Another copy of the program lists the target folder over and over while this one copies
+    // into it (the other's tree refreshing, a second start's add dialog).
+    QTemporaryDir tmp;
+    const int nPictures = 1500;
+    const QString strFrom = MakeBigScrap(tmp.path(), nPictures);
+    const QString strTo = tmp.path() + "/to";
+    QVERIFY(QDir().mkpath(strTo));
+    std::atomic<bool> bDone{false};
+    FolderOpResult result = FolderOpResult::Failed;
+    std::thread copier([&] {
+        result = CopyFolderInto(strFrom, strTo);
+        bDone = true;
+    });
+    bool bSawPartial = false;
+    while (!bDone) {
+        ListChildNodes(strTo);
+        bSawPartial = bSawPartial || !FindPartialCopy(strTo).isEmpty();
+    }
+    copier.join();
+    QCOMPARE(result, FolderOpResult::Ok);
+    QVERIFY(bSawPartial); // the listings did meet the copy half made
+    QCOMPARE(QDir(strTo + "/big/Images").entryList(QDir::Files).size(), nPictures);
+    QCOMPARE(ReadBytes(strTo + "/big/Main.jpg"), QByteArray("page"));
+    QVERIFY(FindPartialCopy(strTo).isEmpty());
+}
+
+void TestStoreEdges::copyThatLostFilesFails() {
+    // Something that ignores the copy's lock (a user, a sync tool) takes a picture out of the
+    // copy while it is made: the copy is not whole, and says so.
+    QTemporaryDir tmp;
+    const QString strFrom = MakeBigScrap(tmp.path(), 1500);
+    const QString strTo = tmp.path() + "/to";
+    QVERIFY(QDir().mkpath(strTo));
+    std::atomic<bool> bDone{false};
+    FolderOpResult result = FolderOpResult::Ok;
+    std::thread copier([&] {
+        result = CopyFolderInto(strFrom, strTo);
+        bDone = true;
+    });
+    bool bTaken = false;
+    while (!bDone && !bTaken) {
+        const QString strPartial = FindPartialCopy(strTo);
+        if (!strPartial.isEmpty() && QFile::exists(strPartial + "/Images/p20.jpg"))
+            bTaken = QFile::remove(strPartial + "/Images/p10.jpg");
+    }
+    copier.join();
+    QVERIFY(bTaken);
+    QCOMPARE(result, FolderOpResult::Failed);
+    QVERIFY(!QFileInfo::exists(strTo + "/big"));
+    QVERIFY(FindPartialCopy(strTo).isEmpty());
+    QCOMPARE(QDir(strFrom + "/Images").entryList(QDir::Files).size(), 1500);
 }
 
 void TestStoreEdges::iniRewriteKeepsUntouchedBytes_data() {
