@@ -214,8 +214,44 @@ int CIniFile::GetInt(const QString& strFile, const QString& strSection, const QS
     return AtoI(strValue.toLatin1());
 }
 
-bool CIniFile::WriteString(const QString& strFile, const QString& strSection, const QString& strKey,
-                           const QString& strValue, QString* pError) {
+namespace {
+
+// Sets the key in the document (adding section and key at the ends when missing).
+void SetValue(IniDocument& doc, const CIniFile::Value& value) {
+    const QString strNewLine = value.strKey + u'=' + value.strValue;
+    int nEnd = 0;
+    int nBegin = FindSection(doc, value.strSection, nEnd);
+    if (nBegin < 0) {
+        if (!doc.lines.isEmpty())
+            EndLine(doc, doc.lines.last());
+        doc.lines.append(NewLine(doc, u'[' + value.strSection + u']'));
+        doc.lines.append(NewLine(doc, strNewLine));
+        return;
+    }
+    for (int i = nBegin; i < nEnd; ++i) {
+        QString strName;
+        QString strOld;
+        if (SplitKey(doc.lines[i].strText, strName, strOld) && SameName(strName, value.strKey)) {
+            if (strOld == value.strValue)
+                return; // unchanged: the line keeps its own spelling
+            doc.lines[i].strText = strName + u'=' + value.strValue;
+            doc.lines[i].bChanged = true;
+            EndLine(doc, doc.lines[i]);
+            return;
+        }
+    }
+    // New key after the section's last non-blank line.
+    int nAt = nEnd;
+    while (nAt > nBegin && doc.lines[nAt - 1].strText.trimmed().isEmpty())
+        --nAt;
+    if (nAt > 0)
+        EndLine(doc, doc.lines[nAt - 1]);
+    doc.lines.insert(nAt, NewLine(doc, strNewLine));
+}
+
+} // namespace
+
+bool CIniFile::WriteValues(const QString& strFile, const QList<Value>& values, QString* pError) {
     bool bExists = false;
     IniDocument doc = ReadDocument(strFile, &bExists);
     if (!bExists && QFile::exists(strFile)) {
@@ -224,40 +260,8 @@ bool CIniFile::WriteString(const QString& strFile, const QString& strSection, co
             *pError = QStringLiteral("設定ファイルを読むことができません。");
         return false;
     }
-    const QString strNewLine = strKey + u'=' + strValue;
-
-    int nEnd = 0;
-    int nBegin = FindSection(doc, strSection, nEnd);
-    bool bDone = false;
-    if (nBegin >= 0) {
-        for (int i = nBegin; i < nEnd; ++i) {
-            QString strName;
-            QString strOld;
-            if (SplitKey(doc.lines[i].strText, strName, strOld) && SameName(strName, strKey)) {
-                if (strOld == strValue)
-                    return true; // unchanged: the line keeps its own spelling
-                doc.lines[i].strText = strName + u'=' + strValue;
-                doc.lines[i].bChanged = true;
-                EndLine(doc, doc.lines[i]);
-                bDone = true;
-                break;
-            }
-        }
-        if (!bDone) {
-            // New key after the section's last non-blank line.
-            int nAt = nEnd;
-            while (nAt > nBegin && doc.lines[nAt - 1].strText.trimmed().isEmpty())
-                --nAt;
-            if (nAt > 0)
-                EndLine(doc, doc.lines[nAt - 1]);
-            doc.lines.insert(nAt, NewLine(doc, strNewLine));
-        }
-    } else {
-        if (!doc.lines.isEmpty())
-            EndLine(doc, doc.lines.last());
-        doc.lines.append(NewLine(doc, u'[' + strSection + u']'));
-        doc.lines.append(NewLine(doc, strNewLine));
-    }
+    for (const Value& value : values)
+        SetValue(doc, value);
 
     QByteArray bytes;
     if (doc.bUtf16)
@@ -271,6 +275,11 @@ bool CIniFile::WriteString(const QString& strFile, const QString& strSection, co
     if (bExists && bytes == doc.original)
         return true;
     return WriteFileAtomically(strFile, bytes, pError);
+}
+
+bool CIniFile::WriteString(const QString& strFile, const QString& strSection, const QString& strKey,
+                           const QString& strValue, QString* pError) {
+    return WriteValues(strFile, {{strSection, strKey, strValue}}, pError);
 }
 
 bool CIniFile::WriteInt(const QString& strFile, const QString& strSection, const QString& strKey,

@@ -265,16 +265,46 @@ SortSettings LoadSortSettings(const QString& strNodePath) {
     return settings;
 }
 
+namespace {
+
+CIniFile::Value SortTypeValue(int nSortType) {
+    return {QStringLiteral("SortType"), QStringLiteral("SortType"), QString::number(nSortType)};
+}
+
+CIniFile::Value CustomSortIDValue(int nCustomSortID) {
+    return {QStringLiteral("CustomSortID"), QStringLiteral("CustomSortID"),
+            QString::number(nCustomSortID)};
+}
+
+} // namespace
+
 bool SaveSortSettings(const QString& strNodePath, int nSortType, int nCustomSortID) {
     if (strNodePath.isEmpty() || !QFileInfo(strNodePath).isDir())
         return false;
+    return CIniFile::WriteValues(ScrapIniPath(strNodePath),
+                                 {SortTypeValue(nSortType), CustomSortIDValue(nCustomSortID)});
+}
+
+bool SaveChangedSortSettings(const QString& strNodePath, const SortSettings& read,
+                             const SortSettings& wanted) {
+    const bool bTypeChanged = wanted.nSortType != read.nSortType;
+    const bool bIdChanged = wanted.nCustomSortID != read.nCustomSortID;
+    if (!bTypeChanged && !bIdChanged)
+        return true;
+    if (strNodePath.isEmpty() || !QFileInfo(strNodePath).isDir())
+        return false;
     const QString strIni = ScrapIniPath(strNodePath);
-    bool bOk = CIniFile::WriteInt(strIni, QStringLiteral("SortType"), QStringLiteral("SortType"),
-                                  nSortType);
-    bOk = CIniFile::WriteInt(strIni, QStringLiteral("CustomSortID"), QStringLiteral("CustomSortID"),
-                             nCustomSortID) &&
-          bOk;
-    return bOk;
+    if (!QFileInfo::exists(strIni))
+        return SaveSortSettings(strNodePath, wanted.nSortType, wanted.nCustomSortID);
+    // Another program (a second copy of this one, a sync tool) may have written the file since
+    // it was read: its values are the newer, and only the keys it left as they were take ours.
+    const SortSettings disk = LoadSortSettings(strNodePath);
+    QList<CIniFile::Value> values;
+    if (bTypeChanged && disk.nSortType == read.nSortType)
+        values.append(SortTypeValue(wanted.nSortType));
+    if (bIdChanged && disk.nCustomSortID == read.nCustomSortID)
+        values.append(CustomSortIDValue(wanted.nCustomSortID));
+    return values.isEmpty() || CIniFile::WriteValues(strIni, values);
 }
 
 QString DecodeContentText(const QByteArray& bytes) {

@@ -55,8 +55,14 @@ struct SortSettings {
 
 // "Scrap.ini" of a node, with the defaults SortType 1 and CustomSortID 0.
 SortSettings LoadSortSettings(const QString& strNodePath);
-// Writes both keys; nothing when the path is empty; failures are ignored (returns false).
+// Writes both keys in one write (none when the file already holds them); nothing when the path
+// is empty; failures are ignored (returns false).
 bool SaveSortSettings(const QString& strNodePath, int nSortType, int nCustomSortID);
+// Writes the values of `wanted` that differ from `read` (what was read from the file or last
+// written to it), each only while the file still holds the value that was read: a value another
+// program wrote since stays. Nothing at all when nothing changed here.
+bool SaveChangedSortSettings(const QString& strNodePath, const SortSettings& read,
+                             const SortSettings& wanted);
 
 // The text of "<scrap>/Content.txt": UTF-16LE with or without FF FE, an odd trailing byte
 // dropped, cut at the first NUL. False when the file cannot be opened.

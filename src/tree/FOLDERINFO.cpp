@@ -40,7 +40,6 @@ bool ReloadChangedSortSettings(FOLDERINFO& info) {
         settings.nSortType != info.nSortType || settings.nCustomSortID != info.nCustomSortID;
     info.nSortType = info.nStoredSortType = settings.nSortType;
     info.nCustomSortID = info.nStoredCustomSortID = settings.nCustomSortID;
-    info.bStoredAsIs = settings.bWrittenAsIs;
     return bChanged;
 }
 
@@ -50,7 +49,6 @@ FOLDERINFO* NewFolderInfo(const QString& strPath) {
     const SortSettings settings = LoadSortSettings(strPath);
     pInfo->nSortType = settings.nSortType;
     pInfo->nCustomSortID = settings.nCustomSortID;
-    pInfo->bStoredAsIs = settings.bWrittenAsIs;
     pInfo->nStoredSortType = pInfo->nSortType;
     pInfo->nStoredCustomSortID = pInfo->nCustomSortID;
     ReadFolderStat(strPath, *pInfo);
@@ -92,8 +90,12 @@ void DiscardFolderInfo(FOLDERINFO* pInfo) {
     const std::unique_ptr<FOLDERINFO> owned(pInfo);
     UnlinkFolderInfo(pInfo);
     DiscardChildInfos(pInfo);
-    const bool bUnchanged = pInfo->bStoredAsIs && pInfo->nSortType == pInfo->nStoredSortType &&
-                            pInfo->nCustomSortID == pInfo->nStoredCustomSortID;
-    if (!bUnchanged)
-        SaveSortSettings(pInfo->strPath, pInfo->nSortType, pInfo->nCustomSortID);
+    // Only what was changed here, and never over what another program wrote since.
+    SortSettings read;
+    read.nSortType = pInfo->nStoredSortType;
+    read.nCustomSortID = pInfo->nStoredCustomSortID;
+    SortSettings wanted;
+    wanted.nSortType = pInfo->nSortType;
+    wanted.nCustomSortID = pInfo->nCustomSortID;
+    SaveChangedSortSettings(pInfo->strPath, read, wanted);
 }

@@ -4,7 +4,8 @@
 #include <QtGlobal>
 
 // The record behind every folder-tree item. Records mirror the items as a tree of their own:
-// a record owns its chain of child records, and discarding a record writes its Scrap.ini.
+// a record owns its chain of child records, and discarding a record writes what was changed
+// in its sort settings to its Scrap.ini.
 struct FOLDERINFO {
     FOLDERINFO* pParent = nullptr;
     FOLDERINFO* pFirstChild = nullptr;
@@ -21,9 +22,8 @@ struct FOLDERINFO {
     // The birth time in nanoseconds where the file system keeps one (0 otherwise): an inode
     // number freed by a delete is soon given to a new folder.
     qint64 nBirthNs = 0;
-    // True when the folder's Scrap.ini held exactly what writing these values from scratch
-    // gives, so rewriting it with unchanged values can be left out.
-    bool bStoredAsIs = false;
+    // The values as last read from the folder's Scrap.ini or written to it: what differs from
+    // them was changed here and is written when the record goes.
     int nStoredSortType = 1;
     int nStoredCustomSortID = 0;
 };
@@ -35,9 +35,10 @@ FOLDERINFO* NewFolderInfo(const QString& strPath);
 void LinkFolderInfo(FOLDERINFO* pParent, FOLDERINFO* pChild);
 // Takes the record out of its parent's chain (it keeps its own children).
 void UnlinkFolderInfo(FOLDERINFO* pInfo);
-// Unlinks the record, discards its children, writes its Scrap.ini and frees it.
+// Unlinks the record, discards its children, writes the sort settings changed here to its
+// Scrap.ini and frees it.
 void DiscardFolderInfo(FOLDERINFO* pInfo);
-// Discards every child record of pInfo (each writes its Scrap.ini).
+// Discards every child record of pInfo (each writes its changed sort settings).
 void DiscardChildInfos(FOLDERINFO* pInfo);
 // The creation time of a folder in seconds since 1970 (birth time, else last write).
 qint64 FolderCreationTime(const QString& strPath);

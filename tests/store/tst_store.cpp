@@ -6,6 +6,8 @@
 #include <QTemporaryDir>
 #include <QtTest>
 
+#include <sys/stat.h>
+
 namespace {
 
 void MakeDirs(const QString& strRoot, const QStringList& dirs) {
@@ -54,6 +56,8 @@ private slots:
     void sortSettingsValues_data();
     void sortSettingsValues();
     void iniUnreadableOrGoneIsNotWritten();
+    void onlyChangesMadeHereAreWritten_data();
+    void onlyChangesMadeHereAreWritten();
     void contentText_data();
     void contentText();
     void contentTextWriteRoundTrip();
@@ -283,6 +287,64 @@ void TestStore::iniUnreadableOrGoneIsNotWritten() {
     SortSettings s = LoadSortSettings(tmp.path());
     QCOMPARE(s.nSortType, 1);
     QCOMPARE(s.nCustomSortID, 0);
+}
+
+void TestStore::onlyChangesMadeHereAreWritten_data() {
+    QTest::addColumn<QByteArray>("disk"); // empty: no Scrap.ini
+    QTest::addColumn<QPoint>("read");     // sort type, custom sort ID as read here
+    QTest::addColumn<QPoint>("wanted");   // as they are here now
+    QTest::addColumn<QByteArray>("after");
+    const auto ini = [](int nType, int nId) {
+        return "[SortType]\r\nSortType=" + QByteArray::number(nType) +
+               "\r\n[CustomSortID]\r\nCustomSortID=" + QByteArray::number(nId) + "\r\n";
+    };
+    QTest::newRow("nothing changed, no file")
+        << QByteArray() << QPoint(1, 0) << QPoint(1, 0) << QByteArray();
+    QTest::newRow("nothing changed, written elsewhere since")
+        << ini(3, 5) << QPoint(1, 0) << QPoint(1, 0) << ini(3, 5);
+    QTest::newRow("changed here, no file")
+        << QByteArray() << QPoint(1, 0) << QPoint(3, 2) << ini(3, 2);
+    QTest::newRow("changed here, file as read")
+        << ini(1, 0) << QPoint(1, 0) << QPoint(3, 0) << ini(3, 0);
+    QTest::newRow("same key changed elsewhere since")
+        << ini(2, 0) << QPoint(1, 0) << QPoint(3, 0) << ini(2, 0);
+    QTest::newRow("other key changed elsewhere since")
+        << ini(1, 7) << QPoint(1, 0) << QPoint(3, 0) << ini(3, 7);
+    QTest::newRow("both keys, one changed elsewhere since")
+        << ini(1, 9) << QPoint(1, 4) << QPoint(3, 5) << ini(3, 9);
+    QTest::newRow("other program's file, its other lines kept")
+        << QByteArray("[Other]\r\nx=1\r\n[SortType]\r\nSortType=1\r\n") << QPoint(1, 0)
+        << QPoint(3, 6)
+        << QByteArray("[Other]\r\nx=1\r\n[SortType]\r\nSortType=3\r\n"
+                      "[CustomSortID]\r\nCustomSortID=6\r\n");
+}
+
+void TestStore::onlyChangesMadeHereAreWritten() {
+    QFETCH(QByteArray, disk);
+    QFETCH(QPoint, read);
+    QFETCH(QPoint, wanted);
+    QFETCH(QByteArray, after);
+    QTemporaryDir tmp;
+    const QString strIni = tmp.path() + "/Scrap.ini";
+    if (!disk.isEmpty())
+        WriteBytes(strIni, disk);
+    const auto inode = [&strIni]() {
+        struct stat st {};
+        return ::stat(QFile::encodeName(strIni).constData(), &st) == 0 ? st.st_ino : ino_t(0);
+    };
+    const ino_t nBefore = inode();
+    SortSettings r;
+    r.nSortType = read.x();
+    r.nCustomSortID = read.y();
+    SortSettings w;
+    w.nSortType = wanted.x();
+    w.nCustomSortID = wanted.y();
+    QVERIFY(SaveChangedSortSettings(tmp.path(), r, w));
+    QCOMPARE(ReadBytes(strIni), after);
+    QCOMPARE(QFileInfo::exists(strIni), !after.isEmpty());
+    // A file whose contents stay is not written at all.
+    if (!disk.isEmpty() && after == disk)
+        QCOMPARE(inode(), nBefore);
 }
 
 void TestStore::contentText_data() {

@@ -336,20 +336,25 @@ void TestFolderTree::badInputNeverCrashes() {
 void TestFolderTree::scrapIniWrittenOnClose() {
     TreeFixture fx;
     fx.MakeFolder(QStringLiteral("F/x"));
+    fx.MakeFolder(QStringLiteral("G"));
     fx.WriteIni(QStringLiteral("F"), 7, 4);
     // Other lines of an existing file stay as they are.
     fx.WriteFile(QStringLiteral("F/x/Scrap.ini"),
                  "; kept\r\n[Other]\r\nKey=1\r\n[SortType]\r\nSortType=2\r\n");
     CFolderTreeCtrl* pTree = fx.Open();
     pTree->CollapseAll();
-    QVERIFY(!fx.Exists(QStringLiteral("Scrap.ini"))); // nothing is written while items live
-    fx.Close();
-    QCOMPARE(fx.ReadFile(QStringLiteral("Scrap.ini")), TreeFixture::IniBytes(1, 0));
-    QCOMPARE(fx.ReadFile(QStringLiteral("F/Scrap.ini")), TreeFixture::IniBytes(7, 4));
+    pTree->setCurrentItem(fx.Item(QStringLiteral("F/x")));
+    QVERIFY(pTree->OnCommand(ID_TREE_SORT_DATE_ASC));
+    // Nothing is written while the items live.
     QCOMPARE(fx.ReadFile(QStringLiteral("F/x/Scrap.ini")),
-             QByteArray("; kept\r\n[Other]\r\nKey=1\r\n[SortType]\r\nSortType=2\r\n"
-                        "[CustomSortID]\r\nCustomSortID=0\r\n"));
-    (void)pTree;
+             QByteArray("; kept\r\n[Other]\r\nKey=1\r\n[SortType]\r\nSortType=2\r\n"));
+    fx.Close();
+    // Only what was changed here is written; folders left as they were get no file.
+    QCOMPARE(fx.ReadFile(QStringLiteral("F/x/Scrap.ini")),
+             QByteArray("; kept\r\n[Other]\r\nKey=1\r\n[SortType]\r\nSortType=0\r\n"));
+    QCOMPARE(fx.ReadFile(QStringLiteral("F/Scrap.ini")), TreeFixture::IniBytes(7, 4));
+    QVERIFY(!fx.Exists(QStringLiteral("Scrap.ini")));
+    QVERIFY(!fx.Exists(QStringLiteral("G/Scrap.ini")));
 }
 
 void TestFolderTree::expandAllCollapseAllAndSetting() {

@@ -63,6 +63,8 @@ private slots:
     void openFolderDeleted();
     void watchLimitFallsBackQuietly();
     void twoTreesOnOneScrapbook();
+    void newerOrderOnDiskIsNotOverwritten_data();
+    void newerOrderOnDiskIsNotOverwritten();
 };
 
 void TestTreeFollow::outsideChanges_data() {
@@ -313,6 +315,51 @@ void TestTreeFollow::twoTreesOnOneScrapbook() {
     QCOMPARE(openedOne.count(), 0);
     QCOMPARE(TreeFixture::ChildTexts(pOne->GetRootItem()).size(), 2);
     QVERIFY(CPrompt::Log().isEmpty());
+}
+
+void TestTreeFollow::newerOrderOnDiskIsNotOverwritten_data() {
+    QTest::addColumn<bool>("quit");      // else F5
+    QTest::addColumn<bool>("collapsed"); // P was shown open and closed again: Q is not watched
+    QTest::newRow("F5, below a collapsed folder") << false << true;
+    QTest::newRow("quit, below a collapsed folder") << true << true;
+    QTest::newRow("F5, all shown") << false << false;
+    QTest::newRow("quit, all shown") << true << false;
+}
+
+void TestTreeFollow::newerOrderOnDiskIsNotOverwritten() {
+    // Another copy of the program (or a sync tool) saves a custom order in Q while this tree
+    // shows the scrapbook; this tree then lets go of its records.
+    QFETCH(bool, quit);
+    QFETCH(bool, collapsed);
+    TreeFixture fx;
+    for (const char* name : {"P/Q/s1", "P/Q/s2", "P/Q/s3"})
+        fx.MakeScrap(QString::fromLatin1(name));
+    CFolderTreeCtrl* pTree = fx.Open();
+    QVERIFY(pTree);
+    pTree->ExpandAll();
+    if (collapsed)
+        fx.Item(QStringLiteral("P"))->setExpanded(false);
+    Shown(pTree);
+    fx.WriteIni(QStringLiteral("P/Q"), 3, 0);
+    for (int i = 1; i <= 3; ++i)
+        fx.WriteIni(QStringLiteral("P/Q/s%1").arg(i), 1, 4 - i);
+    if (quit)
+        fx.Close();
+    else
+        pTree->Rebuild();
+    QCOMPARE(fx.ReadFile(QStringLiteral("P/Q/Scrap.ini")), TreeFixture::IniBytes(3, 0));
+    for (int i = 1; i <= 3; ++i)
+        QCOMPARE(fx.ReadFile(QStringLiteral("P/Q/s%1/Scrap.ini").arg(i)),
+                 TreeFixture::IniBytes(1, 4 - i));
+    // Nothing was changed here: no file was made either.
+    QVERIFY(!fx.Exists(QStringLiteral("Scrap.ini")));
+    QVERIFY(!fx.Exists(QStringLiteral("P/Scrap.ini")));
+    if (quit)
+        return;
+    // Read again, the tree shows the order saved elsewhere.
+    pTree->ExpandAll();
+    QCOMPARE(TreeFixture::ChildTexts(fx.Item(QStringLiteral("P/Q"))),
+             (QStringList{"s3", "s2", "s1"}));
 }
 
 QTEST_MAIN(TestTreeFollow)
