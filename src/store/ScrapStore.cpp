@@ -82,11 +82,14 @@ bool IsScrapFolder(const QString& strPath) {
 }
 
 bool IsSyncToolName(const QString& strName) {
-    if (strName.startsWith(QLatin1String("~$")) || strName.endsWith(QLatin1String(".part")))
-        return true;
-    if (strName.startsWith(QLatin1String(".syncthing.")) && strName.endsWith(QLatin1String(".tmp")))
-        return true;
-    return strName == QLatin1String(".stfolder") || strName == QLatin1String(".stversions");
+    // Only the exact shapes the tool itself makes: "x.part", "~$x" or ".stversions" may well be
+    // a name the user gave a scrap.
+    const auto isTemporary = [&strName](QLatin1String prefix) {
+        return strName.size() > prefix.size() + 4 && strName.startsWith(prefix) &&
+               strName.endsWith(QLatin1String(".tmp"));
+    };
+    return isTemporary(QLatin1String(".syncthing.")) || isTemporary(QLatin1String("~syncthing~")) ||
+           strName == QLatin1String(".stfolder");
 }
 
 bool IsConflictCopyOf(const QString& strName, const QString& strFile) {

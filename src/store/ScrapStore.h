@@ -25,9 +25,9 @@ bool IsScrapFolder(const QString& strPath);
 // process is still making); a listing made because the disk changed leaves them all.
 QStringList ListChildNodes(const QString& strPath, bool bTidy = true);
 
-// Names that sync tools give their temporary files and folders (".syncthing.x.tmp", "~$x",
-// "x.part") and their own bookkeeping folders (".stfolder", ".stversions"): never scrapbook
-// content.
+// Names that a sync tool gives its temporary files and folders (".syncthing.x.tmp",
+// "~syncthing~x.tmp") and its marker folder (".stfolder"): never scrapbook content. Looser
+// patterns ("x.part", "~$x") are names users give too, and stay.
 bool IsSyncToolName(const QString& strName);
 // A sync tool's conflict copy of the file strFile ("Main.jpg"):
 // "Main.sync-conflict-<date>-<id>.jpg" or "Main (conflicted copy ...).jpg" / "Main (... conflicted

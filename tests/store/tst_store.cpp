@@ -96,12 +96,18 @@ void TestStore::childNodes() {
     QCOMPARE(ListChildNodes(r + "/f1"), QStringList());
     QCOMPARE(ListChildNodes(r + "/gone"), QStringList());
 
-    // Sync tools' temporaries and bookkeeping folders are no nodes; a listing made because the
-    // disk changed leaves a partial copy alone (another running copy may be filling it).
-    MakeDirs(r, {"f2/.syncthing.x.tmp", "f2/~$lock", "f2/y.part", "f2/.stversions", "f2/.stfolder",
+    // A sync tool's temporaries and marker folder are no nodes, but names users give (which
+    // merely look like other tools' temporaries) are; a listing made because the disk changed
+    // leaves a partial copy alone.
+    MakeDirs(r, {"f2/.syncthing.x.tmp", "f2/~syncthing~y.tmp", "f2/.stfolder", "f2/~$notes",
+                 "f2/Chapter 3.part", "f2/.stversions", "f2/backup.tmp", "f2/.syncthing.tmp",
                  "f2/.movrel-copy-x1", "f2/Main.sync-conflict-20261215-101010-ABCDEFG"});
-    QCOMPARE(ListChildNodes(r + "/f2", false),
-             QStringList{r + "/f2/Main.sync-conflict-20261215-101010-ABCDEFG"});
+    nodes = ListChildNodes(r + "/f2", false);
+    nodes.sort();
+    QCOMPARE(nodes,
+             QStringList({r + "/f2/.stversions", r + "/f2/.syncthing.tmp", r + "/f2/Chapter 3.part",
+                          r + "/f2/Main.sync-conflict-20261215-101010-ABCDEFG",
+                          r + "/f2/backup.tmp", r + "/f2/~$notes"}));
     QVERIFY(QFileInfo::exists(r + "/f2/.movrel-copy-x1"));
     ListChildNodes(r + "/f2");
     QVERIFY(!QFileInfo::exists(r + "/f2/.movrel-copy-x1"));

@@ -102,9 +102,15 @@ void TestTreeFollow::outsideChanges_data() {
         << "touch \"$R/A/.syncthing.a3.tmp\" \"$R/A/a1/~\\$Main.jpg\" "
            "\"$R/A/a1/Main.sync-conflict-20261215-101010-ABCDEFG.jpg\" "
            "\"$R/A/a2/Main (conflicted copy 2026-12-15).jpg\" && "
-           "mkdir \"$R/A/~\\$x\" \"$R/A/a3.part\" \"$R/.stversions\" \"$R/.stfolder\" "
-           "\"$R/B/.syncthing.d.tmp\" && mv \"$R/B/b1/Main.jpg\" \"$R/B/b1/Main.jpg.part\""
+           "mkdir \"$R/.stfolder\" \"$R/B/.syncthing.d.tmp\" && "
+           "mv \"$R/B/b1/Main.jpg\" \"$R/B/b1/Main.jpg.part\""
         << root << a << b << "A/a1";
+    // Names a user gives that only look like other tools' temporaries stay in view.
+    QTest::newRow("names like temporaries")
+        << "mv \"$R/A/a1\" \"$R/A/Chapter 3.part\" && mv \"$R/A/a2\" \"$R/A/~\\$notes\" && "
+           "mkdir \"$R/B/.stversions\" \"$R/B/backup.tmp\""
+        << root << QStringList{"Chapter 3.part", "~$notes"}
+        << QStringList{".stversions", "b1", "backup.tmp", "sub"} << "A/Chapter 3.part";
 }
 
 void TestTreeFollow::outsideChanges() {
