@@ -55,26 +55,35 @@ FOLDERINFO* NewFolderInfo(const QString& strPath) {
     return pInfo;
 }
 
+// The chain is linked both ways and knows its last record: adding or removing one record costs
+// the same in a folder of twenty thousand as in one of two.
 void LinkFolderInfo(FOLDERINFO* pParent, FOLDERINFO* pChild) {
     pChild->pParent = pParent;
+    pChild->pPrevSibling = nullptr;
     pChild->pNextSibling = nullptr;
     if (!pParent)
         return;
-    FOLDERINFO** ppLink = &pParent->pFirstChild;
-    while (*ppLink)
-        ppLink = &(*ppLink)->pNextSibling;
-    *ppLink = pChild;
+    pChild->pPrevSibling = pParent->pLastChild;
+    if (pParent->pLastChild)
+        pParent->pLastChild->pNextSibling = pChild;
+    else
+        pParent->pFirstChild = pChild;
+    pParent->pLastChild = pChild;
 }
 
 void UnlinkFolderInfo(FOLDERINFO* pInfo) {
-    if (pInfo->pParent) {
-        FOLDERINFO** ppLink = &pInfo->pParent->pFirstChild;
-        while (*ppLink && *ppLink != pInfo)
-            ppLink = &(*ppLink)->pNextSibling;
-        if (*ppLink)
-            *ppLink = pInfo->pNextSibling;
+    if (FOLDERINFO* pParent = pInfo->pParent) {
+        if (pInfo->pPrevSibling)
+            pInfo->pPrevSibling->pNextSibling = pInfo->pNextSibling;
+        else if (pParent->pFirstChild == pInfo)
+            pParent->pFirstChild = pInfo->pNextSibling;
+        if (pInfo->pNextSibling)
+            pInfo->pNextSibling->pPrevSibling = pInfo->pPrevSibling;
+        else if (pParent->pLastChild == pInfo)
+            pParent->pLastChild = pInfo->pPrevSibling;
     }
     pInfo->pParent = nullptr;
+    pInfo->pPrevSibling = nullptr;
     pInfo->pNextSibling = nullptr;
 }
 

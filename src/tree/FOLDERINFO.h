@@ -9,6 +9,8 @@
 struct FOLDERINFO {
     FOLDERINFO* pParent = nullptr;
     FOLDERINFO* pFirstChild = nullptr;
+    FOLDERINFO* pLastChild = nullptr;
+    FOLDERINFO* pPrevSibling = nullptr;
     FOLDERINFO* pNextSibling = nullptr;
     QString strPath;
     int nFilled = 0;
