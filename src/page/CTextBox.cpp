@@ -50,34 +50,33 @@ void CTextBox::DrawText(QPainter& dc) const {
     const QRect rc = TextRect();
     if (rc.width() <= 0 || rc.height() <= 0 || m_strText.isEmpty())
         return;
-    // Lines that do not fit in the box whole are left out, not cut through the middle.
+    // Word-wrapped and clipped to the text rectangle: every line that fits whole, and the one
+    // that runs past the bottom cut where the box ends. Lines below it are not laid out at all.
     const QFont font = Font(m_nFontSize);
     QTextOption option(Qt::AlignLeft | Qt::AlignTop);
     option.setWrapMode(QTextOption::WrapAtWordBoundaryOrAnywhere);
+    dc.save();
+    dc.setClipRect(rc, Qt::IntersectClip);
     qreal y = 0;
     const QStringList paragraphs = m_strText.split(QLatin1Char('\n'));
     for (const QString& strParagraph : paragraphs) {
+        if (y >= rc.height())
+            break;
         QTextLayout layout(strParagraph, font);
         layout.setTextOption(option);
         layout.beginLayout();
-        bool bFull = false;
         for (QTextLine line = layout.createLine(); line.isValid(); line = layout.createLine()) {
             line.setLineWidth(rc.width());
-            if (y + line.height() > rc.height()) {
-                bFull = true;
-                break;
-            }
             line.setPosition(QPointF(0, y));
             y += line.height();
+            if (y >= rc.height())
+                break;
         }
         layout.endLayout();
-        // The line that did not fit was made but not placed: draw only the placed ones.
-        const int nPlaced = bFull ? layout.lineCount() - 1 : layout.lineCount();
-        for (int i = 0; i < nPlaced; ++i)
+        for (int i = 0; i < layout.lineCount(); ++i)
             layout.lineAt(i).draw(&dc, rc.topLeft());
-        if (bFull)
-            break;
     }
+    dc.restore();
 }
 
 bool CTextBox::Draw(QPainter& dc, int nMode) const {

@@ -58,7 +58,7 @@ private:
     int m_bMovable = 0;
     int m_nFontSize = FONT_SIZE;
 
-    // The text word-wrapped in TextRect, whole lines only.
+    // The text word-wrapped in TextRect and clipped to it.
     void DrawText(QPainter& dc) const;
 
     QRect m_rect;

@@ -430,25 +430,6 @@ private slots:
         QVERIFY(modified.isEmpty());
     }
 
-    // Text that does not fit in its box shows the lines that fit whole, and no part of the next.
-    void textBoxOverflowShowsWholeLines() {
-        PagePair pair;
-        QVERIFY(pair.Load(m_strPath, QSize(500, 400)));
-        CSBImage& image = *pair.pImage;
-        const qreal dLine = QFontMetricsF(CTextBox::Font(CTextBox::FONT_SIZE)).height();
-        CTextBox* pBox = image.NewTextBox();
-        // Room for two and a half lines inside the border.
-        const int nHeight = int(std::ceil(2.5 * dLine)) + 2 * CTextBox::TEXT_INSET;
-        pBox->SetRect(QRect(20, 20, 200, nHeight));
-        pBox->SetText(QStringLiteral("■■\n■■\n■■\n■■"));
-        image.PlaceShape(pBox);
-        const QImage page = CPageRenderer::RenderPage(image);
-        const int nSecondLineEnd = 20 + CTextBox::TEXT_INSET + int(std::ceil(2 * dLine));
-        const QRect rcInk = DarkBounds(page);
-        QVERIFY2(rcInk.bottom() < nSecondLineEnd, qPrintable(QDebug::toString(rcInk)));
-        QVERIFY(rcInk.bottom() > 20 + CTextBox::TEXT_INSET + int(dLine)); // two lines shown
-    }
-
     // Choosing another tool finishes the typing in an open box: its window goes, its text stays.
     void toolChangeFinishesTextBox() {
         PagePair pair;

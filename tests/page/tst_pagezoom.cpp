@@ -27,12 +27,14 @@ bool Near(const QRect& rc, const QRect& rcWanted, int nTolerance) {
            qAbs(rc.bottom() - rcWanted.bottom()) <= nTolerance;
 }
 
-// Types text into a widget as key presses carrying it (Japanese included).
+// Types text into a widget as key presses carrying it (Japanese included; a line feed is
+// Return).
 void TypeText(QWidget* pWidget, const QString& strText) {
     for (const QChar ch : strText) {
-        QKeyEvent press(QEvent::KeyPress, 0, Qt::NoModifier, QString(ch));
+        const int nKey = ch == u'\n' ? int(Qt::Key_Return) : 0;
+        QKeyEvent press(QEvent::KeyPress, nKey, Qt::NoModifier, QString(ch));
         QApplication::sendEvent(pWidget, &press);
-        QKeyEvent release(QEvent::KeyRelease, 0, Qt::NoModifier, QString(ch));
+        QKeyEvent release(QEvent::KeyRelease, nKey, Qt::NoModifier, QString(ch));
         QApplication::sendEvent(pWidget, &release);
     }
 }
@@ -111,6 +113,60 @@ private slots:
         const QPoint ptOnScreen = At(rcDark.center(), zoom);
         const QRect rcAround(ptOnScreen - QPoint(3, 3), QSize(7, 7));
         QVERIFY(!DarkBounds(client.copy(rcAround)).isEmpty());
+    }
+
+    // Text that does not fit its box is clipped to it, as a clipped word-wrap: the lines that
+    // fit whole and the top of the next; a box lower than one line still shows the top of its
+    // line, on the screen and in the saved file.
+    void textClippedToItsBox_data() {
+        QTest::addColumn<int>("zoom");
+        QTest::addColumn<QRect>("box"); // picture pixels, drawn with the mouse
+        QTest::addColumn<QString>("text");
+        const int nLine = qCeil(QFontMetricsF(CTextBox::Font(CTextBox::FONT_SIZE)).height());
+        const int nTwoAndAHalf = nLine * 5 / 2 + 2 * CTextBox::TEXT_INSET;
+        QTest::newRow("lower than a line, 100%") << 100 << QRect(20, 20, 200, 16) << "ABCDEF";
+        QTest::newRow("lower than a line, 400%") << 400 << QRect(20, 20, 200, 15) << "ABCDEF";
+        QTest::newRow("third line cut")
+            << 100 << QRect(20, 20, 200, nTwoAndAHalf) << QStringLiteral("■■\n■■\n■■\n■■");
+        QTest::newRow("wrapped line cut")
+            << 100 << QRect(20, 20, 2 * CTextBox::TEXT_INSET + 2 * nLine + 4, nTwoAndAHalf)
+            << QStringLiteral("■■■■■■■■");
+    }
+
+    void textClippedToItsBox() {
+        QFETCH(int, zoom);
+        QFETCH(QRect, box);
+        QFETCH(QString, text);
+        const QString strPath = m_dir.filePath("Main.jpg");
+        QImage white(400, 300, QImage::Format_RGB32);
+        white.fill(Qt::white);
+        QVERIFY(WritePicture(white, strPath));
+        PagePair pair;
+        QVERIFY(pair.Load(strPath, QSize(1000, 800)));
+        pair.pView->SetZoom(zoom);
+        pair.pImage->SetTool(TOOL_TEXTBOX);
+        MouseDrag(
+            pair.pView->viewport(),
+            {At(box.topLeft(), zoom), At(box.topLeft() + QPoint(box.width(), box.height()), zoom)});
+        QVERIFY(pair.pView->TextBoxEdit());
+        TypeText(pair.pView->TextBoxEdit(), text);
+        pair.pView->DeactivateTextBox();
+        const CTextBox& textBox = *pair.pImage->TextBoxes().back();
+        QCOMPARE(textBox.Rect(), box);
+        const QRect rcText = textBox.TextRect();
+        const qreal dLine = QFontMetricsF(CTextBox::Font(CTextBox::FONT_SIZE)).height();
+        const int nWholeLinesEnd = rcText.top() + int(qFloor(rcText.height() / dLine) * dLine);
+        QVERIFY(pair.pImage->SavePicture());
+        const QRect rcDark = DarkBounds(QImage(strPath));
+        QVERIFY2(!rcDark.isEmpty(), "the text is not in the saved file");
+        QVERIFY2(rcText.adjusted(-1, -1, 1, 1).contains(rcDark),
+                 qPrintable(QDebug::toString(rcDark)));
+        QVERIFY2(rcDark.bottom() > nWholeLinesEnd + 2, qPrintable(QDebug::toString(rcDark)));
+        // The closed box is painted on the screen too.
+        QImage client;
+        pair.pView->RenderClient(client);
+        const QRect rcOnScreen(At(rcText.topLeft(), zoom), At(rcText.bottomRight(), zoom));
+        QVERIFY(!DarkBounds(client.copy(rcOnScreen)).isEmpty());
     }
 
     // A range copied at 50 % holds the stroke under it and nothing of an arrow outside it.
