@@ -689,6 +689,51 @@ private slots:
         QCOMPARE(*image.Display(), m_original);
     }
 
+    // The band's pixels are what Enter selects and copy copies, at any zoom: never a pixel more
+    // (the view rounds a picture pixel to its own). Below 100 % a view pixel covers more than one
+    // picture pixel, so the place may move by one, and below 50 % (more than two picture pixels a
+    // view pixel) not every size can be selected: the nearest is, a pixel off.
+    void keyboardBandExactAtZoom_data() {
+        QTest::addColumn<int>("zoom");
+        for (int nZoom : {75, 110, 66, 50, 150, 333, 35})
+            QTest::addRow("%d%%", nZoom) << nZoom;
+    }
+    void keyboardBandExactAtZoom() {
+        QFETCH(int, zoom);
+        PagePair pair;
+        QVERIFY(pair.Load(m_strPath, QSize(400, 300)));
+        CSBImage& image = *pair.pImage;
+        CAllView& view = *pair.pView;
+        auto* pRange = static_cast<CRangeTool*>(view.Tool(TOOL_RANGE));
+        connect(&view, &CAllView::sendCommand, &view, [&view](int nID) {
+            if (nID == ID_RANGE_COPY)
+                view.CopyRange();
+        });
+        view.SetZoom(zoom);
+        image.SetTool(TOOL_RANGE);
+        for (int i = 0; i < 5; ++i)
+            QTest::keyClick(&view, Qt::Key_Right, Qt::ShiftModifier);
+        for (int i = 0; i < 3; ++i)
+            QTest::keyClick(&view, Qt::Key_Down, Qt::ShiftModifier);
+        const QRect rcBand = pRange->KeyBand(image);
+        QCOMPARE(rcBand.size(), QSize(50, 30));
+        QTest::keyClick(&view, Qt::Key_Return);
+        const QRect rcSelected = image.SelectionPicture();
+        const int nSlack = zoom >= 100 ? 0 : 1;
+        if (zoom >= 50)
+            QCOMPARE(rcSelected.size(), rcBand.size());
+        else
+            QVERIFY2(qAbs(rcSelected.width() - 50) <= 1 && qAbs(rcSelected.height() - 30) <= 1,
+                     qPrintable(QDebug::toString(rcSelected)));
+        QVERIFY2(qAbs(rcSelected.left() - rcBand.left()) <= nSlack &&
+                     qAbs(rcSelected.top() - rcBand.top()) <= nSlack,
+                 qPrintable(QDebug::toString(rcSelected) + QDebug::toString(rcBand)));
+        QGuiApplication::clipboard()->clear();
+        QTest::keyClick(&view, Qt::Key_C, Qt::ControlModifier);
+        QCOMPARE(QGuiApplication::clipboard()->image().convertToFormat(QImage::Format_RGB32),
+                 m_original.copy(rcSelected));
+    }
+
     // Esc lets a band go and a new band replaces the selection (dropping lifted pixels where
     // they are); plain arrows still scroll, and another tool takes the band away.
     void keyboardBandEnds() {

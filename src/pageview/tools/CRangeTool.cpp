@@ -4,6 +4,7 @@
 #include "pageview/CAllView.h"
 
 #include <QKeyEvent>
+#include <utility>
 
 namespace {
 
@@ -36,6 +37,33 @@ int KeySide(int d, int a, int nEnd) {
     if (d < 0)
         return -kMin;
     return a + kMin <= nEnd ? kMin : -kMin;
+}
+
+// One side of the view rectangle that selects the picture pixels [p0, p1) of a keyboard band:
+// the selection is kept in view coordinates and read back by rounding down (MapToPicture), so
+// rounding the band outward would add a pixel at most zooms. Each edge goes to the view
+// coordinate that reads back onto it (there is one at 100 % and above); below 100 % not every
+// picture coordinate has one, and the band then keeps its size and moves by a pixel.
+std::pair<int, int> ViewSide(int p0, int p1, int nSource, int nZoom) {
+    const qint64 z = qMax(1, nZoom);
+    const auto floorDiv = [](qint64 a, qint64 b) { return a >= 0 ? a / b : -((-a + b - 1) / b); };
+    const auto back = [&](qint64 v) { return nSource + floorDiv(v * 100, z); };
+    const auto first = [&](qint64 p) { return -floorDiv(-(p - nSource) * z, 100); }; // ceiling
+    const qint64 v0 = first(p0), v1 = first(p1);
+    qint64 nBest0 = v0, nBest1 = v1, nBestCost = -1;
+    for (qint64 a = v0 - 1; a <= v0 + 1; ++a)
+        for (qint64 b = v1 - 1; b <= v1 + 1; ++b) {
+            if (b <= a)
+                continue;
+            const qint64 m0 = back(a), m1 = qMax(back(b), m0 + 1);
+            const qint64 nCost = qAbs((m1 - m0) - (p1 - p0)) * 4 + qAbs(m0 - p0);
+            if (nBestCost < 0 || nCost < nBestCost) {
+                nBestCost = nCost;
+                nBest0 = a;
+                nBest1 = b;
+            }
+        }
+    return {int(nBest0), int(nBest1)};
 }
 
 } // namespace
@@ -196,7 +224,14 @@ void CRangeTool::GrowKeyBand(CSBImage& image, int nKey, Qt::KeyboardModifiers mo
 
 void CRangeTool::EndKeyBand(CSBImage& image, bool bDrop) {
     if (bDrop) {
-        const QRect rc = image.PictureToView(KeyBand(image)) & QRect(QPoint(0, 0), image.Extent());
+        const QRect rcBand = KeyBand(image);
+        const VIEWSTATE& state = image.CurrentState();
+        const auto [nLeft, nRight] =
+            ViewSide(rcBand.left(), RectRight(rcBand), state.rcSource.left(), state.nZoom);
+        const auto [nTop, nBottom] =
+            ViewSide(rcBand.top(), RectBottom(rcBand), state.rcSource.top(), state.nZoom);
+        const QRect rc =
+            RectFromEdges(nLeft, nTop, nRight, nBottom) & QRect(QPoint(0, 0), image.Extent());
         if (!rc.isEmpty())
             image.SetSelectionRect(rc);
     }
