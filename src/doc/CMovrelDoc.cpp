@@ -175,11 +175,15 @@ void CMovrelDoc::CreateImages() {
         pImage->SetCache(&m_pageCache);
         // A page whose rows have all arrived can be drawn on, saved and printed now; one that
         // turned out bad has no tab any more.
-        connect(pImage, &CSBImage::loadFinished, this, [this](bool bOk) {
+        connect(pImage, &CSBImage::loadFinished, this, [this, pImage](bool bOk) {
             if (!bOk && m_pTabStrip) {
                 m_pTabStrip->LayoutButtons();
                 m_pTabStrip->SelectTab();
             }
+            // A picture whose file ended early is shown as far as it goes, and the user is
+            // told why the rest is grey.
+            if (bOk && pImage->IsCutShort())
+                emit statusNote(CutShortNote());
             RequestIdleUpdate();
         });
     }
@@ -269,10 +273,22 @@ bool CMovrelDoc::SavePictureOf(CSBImage* pImage) {
     const int nAnswer = CheckDiskBeforeSave(strName, bCopy ? DIRTY_COPY : DIRTY_WHOLE);
     if (nAnswer != QMessageBox::Yes)
         return nAnswer == QMessageBox::No;
+    // The grey rows of a picture cut short would replace what a better copy of the file might
+    // still give: asked first, and No writes nothing (the changes stay).
+    const bool bCut = pImage->IsCutShort();
+    if (bCut && CPrompt::Show(
+                    QApplication::activeWindow(),
+                    QStringLiteral("%1 は途中で切れています。保存すると、読み込めなかった部分は"
+                                   "灰色のまま書き込まれます。\r\n\r\n保存しますか？")
+                        .arg(strName),
+                    QMessageBox::Yes | QMessageBox::No, QMessageBox::Question) != QMessageBox::Yes)
+        return false;
     // The picture writes through a temporary file and reports a refused write itself.
     if (!pImage->SavePicture())
         return false;
     m_diskWatch.Restamp(strName);
+    if (bCut)
+        emit statusNote(CutShortNote());
     return true;
 }
 

@@ -127,6 +127,8 @@ private:
     void OnDiskFolderGone();
     void TellFolderGone();
     void ShowConflictNote(const QStringList& names);
+    // The note about pictures whose file ended early (empty: none is).
+    QString CutShortNote() const;
     // Nothing holds the tabs' content right now (a question, a menu, a pressed button).
     static bool IsFreeForReload();
     // The disk's version of one file goes into its tab; false when the user's unsaved changes

@@ -195,9 +195,22 @@ void CMovrelDoc::TellFolderGone() {
                   QMessageBox::Ok, QMessageBox::Warning);
 }
 
+QString CMovrelDoc::CutShortNote() const {
+    QStringList names;
+    if (m_pWholeImage && m_pWholeImage->IsCutShort())
+        names.append(ScrapFiles::Main);
+    if (m_bHasCopy && m_pCopyImage && m_pCopyImage->IsCutShort())
+        names.append(ScrapFiles::MainCopy);
+    if (names.isEmpty())
+        return QString();
+    return QStringLiteral("%1 は途中で切れています。読み込めた部分だけを表示しています"
+                          "（残りは灰色）。")
+        .arg(names.join(QStringLiteral("、")));
+}
+
 void CMovrelDoc::ShowConflictNote(const QStringList& names) {
     if (names.isEmpty()) {
-        emit statusNote(QString());
+        emit statusNote(CutShortNote());
         return;
     }
     emit statusNote(QStringLiteral("同期ツールの競合コピーがあります: %1")

@@ -62,7 +62,7 @@ CPictureCodec::LoadResult CPageLoader::Open(const QString& strPath, int nFormat,
         }
         if (!bOther)
             return result;
-        // Not for the band decoder (another format under a JPEG name, CMYK): decoded whole.
+        // Not for the band decoder (another format under a JPEG name): decoded whole.
     }
     return CPictureCodec::Load(strPath, nFormat, picture, pError);
 }
@@ -76,10 +76,11 @@ void CPageLoader::Start(QImage& picture) {
     const qsizetype nStride = picture.bytesPerLine();
     CJpegBandDecoder* pDecoder = m_pDecoder.get();
     m_bRunning = true;
+    m_bCutShort = false;
     s_nRunning.fetch_add(1);
     m_watcher.setFuture(QtConcurrent::run(&Pool(), [this, pDecoder, pBits, nStride] {
-        const auto report = [this](int nRows) {
-            // One report on its way at a time: the receiver reads how far the rows are.
+        // One report on its way at a time: the receiver reads how far the rows are.
+        const auto tell = [this] {
             if (!m_bReportPending.exchange(true))
                 QMetaObject::invokeMethod(
                     this,
@@ -89,10 +90,14 @@ void CPageLoader::Start(QImage& picture) {
                             emit rowsArrived(RowsReady());
                     },
                     Qt::QueuedConnection);
+        };
+        const auto report = [&tell](int nRows) {
+            tell();
             if (const auto& seam = BandSeam())
                 seam(nRows);
         };
-        const int nResult = int(pDecoder->Decode(pBits, nStride, BAND_ROWS, report));
+        const auto reading = [&report] { report(0); };
+        const int nResult = int(pDecoder->Decode(pBits, nStride, BAND_ROWS, report, reading));
         s_nRunning.fetch_sub(1);
         return nResult;
     }));
@@ -100,6 +105,10 @@ void CPageLoader::Start(QImage& picture) {
 
 int CPageLoader::RowsReady() const {
     return m_pDecoder ? m_pDecoder->RowsDone() : 0;
+}
+
+int CPageLoader::Permille() const {
+    return m_pDecoder ? m_pDecoder->Permille() : 0;
 }
 
 void CPageLoader::Stop() {
@@ -125,5 +134,6 @@ void CPageLoader::OnDecoded() {
     const int nResult = m_watcher.result();
     if (nResult == CJpegBandDecoder::STOPPED)
         return;
-    emit finished(nResult == CJpegBandDecoder::DECODED, m_pDecoder->Error());
+    m_bCutShort = nResult == CJpegBandDecoder::CUT_SHORT;
+    emit finished(nResult == CJpegBandDecoder::DECODED || m_bCutShort, m_pDecoder->Error());
 }

@@ -44,19 +44,26 @@ public:
     bool IsRunning() const { return m_bRunning; }
     // Rows from the top that are there.
     int RowsReady() const;
+    // How far the decoding is, per mille (a progressive picture is read whole before its rows).
+    int Permille() const;
+    // After finished(true): the file ended early, and the rows below RowsReady() are all it held
+    // (the others were never written).
+    bool IsCutShort() const { return m_bCutShort; }
 
     // Decodings under way in this process (running or waiting for a thread).
     static int RunningCount();
 
-    // A seam for tests: called on the decoding thread after every band (it may wait there, to
-    // slow the decoding down or hold it); empty for none. Set it while no load is under way.
+    // A seam for tests: called on the decoding thread after every band, and with 0 as the
+    // reading of a picture read whole before its rows goes on (it may wait there, to slow the
+    // decoding down or hold it); empty for none. Set it while no load is under way.
     static void SetBandSeam(std::function<void(int nRowsDone)> seam);
 
 signals:
-    // More rows are there (coalesced: one report for whatever arrived meanwhile).
+    // More rows are there, or the reading went on (coalesced: one report for whatever arrived
+    // meanwhile).
     void rowsArrived(int nRowsReady);
-    // The decoding ended: every row is there, or the picture turned out bad (strError, the
-    // decoder's reason).
+    // The decoding ended: every row is there (or, IsCutShort(), all the file held), or the
+    // picture turned out bad (strError, the decoder's reason).
     void finished(bool bOk, const QString& strError);
 
 private:
@@ -66,5 +73,6 @@ private:
     std::unique_ptr<CJpegBandDecoder> m_pDecoder;
     QFutureWatcher<int> m_watcher;
     bool m_bRunning = false;
+    bool m_bCutShort = false;
     std::atomic<bool> m_bReportPending{false};
 };

@@ -11,8 +11,7 @@
 namespace {
 
 const QColor kGreyField(128, 128, 128);
-// Where the rows of a page still arriving will be.
-const QColor kPlaceholder(236, 236, 236);
+const QColor kPlaceholder = QColor::fromRgb(CPageRenderer::PlaceholderColor());
 
 // The state's picture part onto the client area: only the visible part is scaled. Shrinking
 // averages the area under every screen pixel (from the pre-shrunk levels when there are some), so

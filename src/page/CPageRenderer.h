@@ -15,6 +15,8 @@ class QPainter;
 // every visible shape over it, in drawing order.
 class CPageRenderer {
 public:
+    // Where rows of a page are not there: still arriving, or never in its file (cut short).
+    static QRgb PlaceholderColor() { return qRgb(236, 236, 236); }
     // The page at 100 % into dc, the cut-out's top-left corner at dc's (0, 0); rcArea (page
     // coordinates, empty for all) limits the picture part copied. Scale, translate or clip dc
     // beforehand to place the page on paper.

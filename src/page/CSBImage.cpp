@@ -98,6 +98,7 @@ bool CSBImage::BeginLoad() {
     m_bReady = 0;
     m_bLoaded = 0;
     m_bPristine = false;
+    m_bCutShort = false;
     QImage picture;
     std::unique_ptr<CPageLoader> pLoader;
     if (!m_pCache || !m_pCache->Take(m_strPath, picture, m_stamp)) {
@@ -142,11 +143,12 @@ bool CSBImage::BeginLoad() {
     m_pLoader = std::move(pLoader);
     m_nRowsShown = 0;
     connect(m_pLoader.get(), &CPageLoader::rowsArrived, this, [this](int nRows) {
-        if (nRows <= m_nRowsShown)
-            return;
-        const int nFrom = m_nRowsShown;
-        m_nRowsShown = nRows;
-        emit rowsArrived(nFrom, nRows);
+        if (nRows > m_nRowsShown) {
+            const int nFrom = m_nRowsShown;
+            m_nRowsShown = nRows;
+            emit rowsArrived(nFrom, nRows);
+        }
+        emit loadProgressed();
     });
     connect(m_pLoader.get(), &CPageLoader::finished, this, &CSBImage::FinishLoad);
     emit extentTaken();
@@ -179,6 +181,10 @@ void CSBImage::WaitForLoad() {
         m_pLoader->WaitForFinished();
 }
 
+int CSBImage::LoadPermille() const {
+    return IsLoading() && m_pLoader ? m_pLoader->Permille() : 1000;
+}
+
 int CSBImage::RowsReady() const {
     if (!m_pDisplay)
         return 0;
@@ -190,15 +196,27 @@ int CSBImage::RowsReady() const {
 void CSBImage::FinishLoad(bool bOk, const QString& strError) {
     if (!m_pArriving)
         return;
+    const bool bCut = bOk && m_pLoader && m_pLoader->IsCutShort();
+    const int nRowsHeld = m_pLoader ? m_pLoader->RowsReady() : 0;
     // The loader's work is done; it goes once its own report is over.
     if (m_pLoader)
         m_pLoader.release()->deleteLater();
     if (bOk) {
+        if (bCut) {
+            // What the file held is shown; the rows it did not hold are the placeholder grey
+            // for good (never left as whatever the memory held).
+            const int nFrom = qBound(0, nRowsHeld, m_pArriving->height());
+            QPainter dc(m_pArriving.get());
+            dc.fillRect(0, nFrom, m_pArriving->width(), m_pArriving->height() - nFrom,
+                        QColor::fromRgb(CPageRenderer::PlaceholderColor()));
+            m_bCutShort = true;
+        }
         // The same pixels, now the loaded picture: the display stays where it is.
         m_pPicture = std::move(m_pArriving);
         m_bSaved = 1;
         MarkSaved();
-        m_bPristine = true;
+        // A cut picture is not what its file holds: it is not left to the cache.
+        m_bPristine = !bCut;
         m_nPristineGeneration = m_nDisplayGeneration;
         if (m_nRowsShown < m_pPicture->height()) {
             const int nFrom = m_nRowsShown;
@@ -412,6 +430,7 @@ bool CSBImage::SavePictureAs(const QString& strPath) {
 bool CSBImage::SavePicture() {
     if (!SavePictureAs(m_strPath))
         return false;
+    m_bCutShort = false; // the file now holds what is shown, grey part and all
     m_bSaved = 1;
     MarkSaved();
     return true;

@@ -55,6 +55,11 @@ public:
     void WaitForLoad();
     // Rows of the display from the top that may be read: all of them unless a load is under way.
     int RowsReady() const;
+    // How far a load under way is, per mille (1000 when none is).
+    int LoadPermille() const;
+    // The file ended early: the picture holds what it had, the rest in the placeholder grey
+    // (saving writes that grey for good).
+    bool IsCutShort() const { return m_bCutShort; }
     // Recently shown pictures to take a page from instead of decoding it, and to leave the
     // picture in when the page goes unchanged (null: none). Its owner outlives the page.
     void SetCache(CPageCache* pCache) { m_pCache = pCache; }
@@ -276,8 +281,10 @@ signals:
     void loadStarted();
     // Display rows nFrom up to nTo (exclusive) arrived.
     void rowsArrived(int nFrom, int nTo);
-    // The load ended: the picture is whole and loaded, or (bOk false) it turned out bad and
-    // the page is empty again.
+    // A load under way went on (LoadPermille), with or without new rows.
+    void loadProgressed();
+    // The load ended: the picture is loaded (whole, or IsCutShort()), or (bOk false) it turned
+    // out bad and the page is empty again.
     void loadFinished(bool bOk);
     // Something the user asked for failed; the text says why (Japanese, for the user). The
     // page shows no message itself: whoever shows the page does.
@@ -350,6 +357,7 @@ private:
     std::unique_ptr<QImage> m_pArriving;
     std::unique_ptr<CPageLoader> m_pLoader;
     int m_nRowsShown = 0; // rows reported by rowsArrived so far
+    bool m_bCutShort = false;
     // Whether failures of a load are the caller's to tell (LoadPicture returns them).
     bool m_bQuietFailure = false;
     CPageCache* m_pCache = nullptr;

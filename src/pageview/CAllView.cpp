@@ -197,6 +197,11 @@ void CAllView::SetImage(CSBImage* pImage) {
         m_hintTimer.start();
     });
     connect(pImage, &CSBImage::rowsArrived, this, &CAllView::OnRowsArrived);
+    // A progressive picture is read whole before its first row: the figure moves meanwhile.
+    connect(pImage, &CSBImage::loadProgressed, this, [this] {
+        if (IsLoadHintShown())
+            viewport()->update(LoadHintRect());
+    });
     connect(pImage, &CSBImage::loadFinished, this, [this] {
         m_hintTimer.stop();
         viewport()->update();
@@ -216,8 +221,6 @@ void CAllView::OnRowsArrived(int nFrom, int nTo) {
     if (nFrom > 0 || nTo < m_pImage->Display()->height())
         m_levels.Grow(*m_pImage->Display(), nTo, m_pImage->DisplayGeneration());
     RepaintPicture(QRect(0, nFrom, m_pImage->Display()->width(), nTo - nFrom));
-    if (IsLoadHintShown())
-        viewport()->update(LoadHintRect());
 }
 
 bool CAllView::IsLoadHintShown() const {
@@ -226,8 +229,7 @@ bool CAllView::IsLoadHintShown() const {
 }
 
 QString CAllView::LoadHintText() const {
-    const int nHeight = m_pImage && m_pImage->Display() ? m_pImage->Display()->height() : 0;
-    const int nPercent = nHeight > 0 ? int(qint64(m_pImage->RowsReady()) * 100 / nHeight) : 0;
+    const int nPercent = m_pImage ? qBound(0, m_pImage->LoadPermille() / 10, 100) : 0;
     return QStringLiteral("読み込み中… %1%").arg(nPercent);
 }
 

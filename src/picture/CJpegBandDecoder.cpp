@@ -90,15 +90,67 @@ struct BandJob {
     qsizetype nStride;
     int nBandRows;
     QSize size;
+    uchar* pScratch; // rows of four-component pixels before they are converted (CMYK)
+    qint64 nFileSize;
     const std::atomic<bool>* pStop;
     std::atomic<int>* pRowsDone;
+    std::atomic<int>* pPermille;
+    int* pRowsWritten; // rows written whole so far, published or not
     const std::function<void(int)>* pOnBand;
+    const std::function<void()>* pOnProgress;
 };
 
-enum { BAND_DECODED, BAND_FAILED, BAND_STOPPED, BAND_OTHER, BAND_TOO_LARGE };
+// Called by the decoder while it reads a picture that has to be read whole before its first row
+// (progressive, or one scan a component): how far it is by the bytes taken, and a way out when
+// asked to stop.
+struct ProgressHook {
+    jpeg_progress_mgr pub;
+    const BandJob* pJob;
+    JpegErrorManager* pManager;
+    bool bRowsComing; // past the reading: the rows tell the progress themselves
+};
+
+// The share of the work that reading a picture whole before its rows takes (per mille).
+constexpr int kInputShare = 700;
+
+void OnDecoderProgress(j_common_ptr pCommon) {
+    auto* pHook = reinterpret_cast<ProgressHook*>(pCommon->progress);
+    const BandJob* pJob = pHook->pJob;
+    if (pJob->pStop->load(std::memory_order_relaxed)) {
+        pHook->pManager->bStopped = true;
+        longjmp(pHook->pManager->jump, 1);
+    }
+    if (pHook->bRowsComing || pJob->nFileSize <= 0)
+        return;
+    auto* pInfo = reinterpret_cast<j_decompress_ptr>(pCommon);
+    const qint64 nTaken = pJob->pSource->nPos - qint64(pInfo->src->bytes_in_buffer);
+    const int nPermille =
+        int(qBound<qint64>(0, nTaken * kInputShare / pJob->nFileSize, qint64(kInputShare)));
+    if (nPermille > pJob->pPermille->load(std::memory_order_relaxed)) {
+        pJob->pPermille->store(nPermille, std::memory_order_relaxed);
+        (*pJob->pOnProgress)();
+    }
+}
+
+// Four-component rows as libjpeg gives them (Adobe's inverted CMYK, as nearly every CMYK JPEG
+// is stored) to 32-bit pixels, as Qt's own reader converts them.
+void CmykRowToRgb32(const uchar* pIn, uchar* pOut, int nWidth) {
+    auto* pPixel = reinterpret_cast<QRgb*>(pOut);
+    for (int x = 0; x < nWidth; ++x, pIn += 4) {
+        const int k = pIn[3];
+        pPixel[x] = qRgb(k * pIn[0] / 255, k * pIn[1] / 255, k * pIn[2] / 255);
+    }
+}
+
+enum { BAND_DECODED, BAND_FAILED, BAND_STOPPED, BAND_OTHER, BAND_TOO_LARGE, BAND_CUT };
+
+bool IsFourComponents(const jpeg_decompress_struct& info) {
+    return info.num_components == 4 &&
+           (info.jpeg_color_space == JCS_CMYK || info.jpeg_color_space == JCS_YCCK);
+}
 
 // Header only: the size, and whether this decoder takes the picture.
-int ReadJpegHeader(FileSource* pSource, QSize* pSize, JpegErrorManager* pManager) {
+int ReadJpegHeader(FileSource* pSource, QSize* pSize, bool* pFour, JpegErrorManager* pManager) {
     jpeg_decompress_struct info;
     info.err = UseJpegErrorManager(*pManager, true);
     jpeg_create_decompress(&info);
@@ -109,21 +161,29 @@ int ReadJpegHeader(FileSource* pSource, QSize* pSize, JpegErrorManager* pManager
     UseFileSource(&info, pSource);
     jpeg_read_header(&info, TRUE);
     const int nComponents = info.num_components;
+    *pFour = IsFourComponents(info);
     *pSize = QSize(int(qMin<JDIMENSION>(info.image_width, INT_MAX)),
                    int(qMin<JDIMENSION>(info.image_height, INT_MAX)));
     jpeg_destroy_decompress(&info);
     if (CPictureCodec::IsTooLarge(pSize->width(), pSize->height()))
         return BAND_TOO_LARGE;
-    return (nComponents == 1 || nComponents == 3) ? BAND_DECODED : BAND_OTHER;
+    return (nComponents == 1 || nComponents == 3 || *pFour) ? BAND_DECODED : BAND_OTHER;
 }
 
-int DecodeJpegBands(const BandJob* pJob, JpegErrorManager* pManager) {
+int DecodeJpegBands(const BandJob* pJob, JpegErrorManager* pManager, ProgressHook* pHook) {
     jpeg_decompress_struct info;
     // A scan that runs out of data stops the decode instead of leaving grey rows.
     info.err = UseJpegErrorManager(*pManager, true);
     jpeg_create_decompress(&info);
     if (setjmp(pManager->jump)) {
         jpeg_destroy_decompress(&info);
+        if (pManager->bStopped)
+            return BAND_STOPPED;
+        // The file ended inside the rows: those before the cut are whole and stay.
+        if (pManager->bInputEnded && *pJob->pRowsWritten > 0) {
+            pJob->pRowsDone->store(*pJob->pRowsWritten, std::memory_order_release);
+            return BAND_CUT;
+        }
         return BAND_FAILED;
     }
     if (pJob->pStop->load(std::memory_order_relaxed)) {
@@ -131,25 +191,43 @@ int DecodeJpegBands(const BandJob* pJob, JpegErrorManager* pManager) {
         return BAND_STOPPED;
     }
     UseFileSource(&info, pJob->pSource);
+    pHook->pub.progress_monitor = OnDecoderProgress;
+    pHook->pJob = pJob;
+    pHook->pManager = pManager;
+    info.progress = &pHook->pub;
     jpeg_read_header(&info, TRUE);
-    // QImage's RGB32 is B, G, R, 0xFF in memory on little-endian machines.
-    info.out_color_space =
-        QSysInfo::ByteOrder == QSysInfo::LittleEndian ? JCS_EXT_BGRX : JCS_EXT_XRGB;
+    const bool bFour = IsFourComponents(info);
+    if (bFour != (pJob->pScratch != nullptr)) {
+        std::strcpy(pManager->szMessage, "JPEG header changed");
+        jpeg_destroy_decompress(&info);
+        return BAND_FAILED;
+    }
+    // QImage's RGB32 is B, G, R, 0xFF in memory on little-endian machines. Four components
+    // come as they are and are converted a few rows at a time.
+    if (bFour)
+        info.out_color_space = JCS_CMYK;
+    else
+        info.out_color_space =
+            QSysInfo::ByteOrder == QSysInfo::LittleEndian ? JCS_EXT_BGRX : JCS_EXT_XRGB;
+    // A progressive picture is read whole before its first row: a scan cut by the end of the
+    // file leaves it short of detail, not of rows, so it goes on.
+    const bool bProgressive = info.progressive_mode;
+    pManager->bKeepScanCutAtEnd = bProgressive;
     jpeg_start_decompress(&info);
+    pHook->bRowsComing = true;
     if (int(info.output_width) != pJob->size.width() ||
         int(info.output_height) != pJob->size.height()) {
         std::strcpy(pManager->szMessage, "JPEG header changed");
         jpeg_destroy_decompress(&info);
         return BAND_FAILED;
     }
-    // A progressive picture has been read whole by now (jpeg_start_decompress buffers it).
-    if (!JpegScansComplete(info)) {
-        std::strcpy(pManager->szMessage, "Premature end of JPEG file");
-        jpeg_destroy_decompress(&info);
-        return BAND_FAILED;
-    }
+    // A progressive picture has been read whole by now (jpeg_start_decompress buffers it): a
+    // file cut in or between its scans is whole but short of detail.
+    const bool bCut = bProgressive && (pManager->bScanCut || !JpegScansComplete(info));
+    const int nInputShare = bProgressive ? kInputShare : 0;
     constexpr int kRowsAtOnce = 16;
     JSAMPROW apRows[kRowsAtOnce];
+    const int nWidth = pJob->size.width();
     while (info.output_scanline < info.output_height) {
         if (pJob->pStop->load(std::memory_order_relaxed)) {
             jpeg_destroy_decompress(&info);
@@ -158,19 +236,29 @@ int DecodeJpegBands(const BandJob* pJob, JpegErrorManager* pManager) {
         const JDIMENSION nBandEnd = qMin<JDIMENSION>(
             info.output_height, info.output_scanline + JDIMENSION(pJob->nBandRows));
         while (info.output_scanline < nBandEnd) {
-            const int nRows = int(qMin<JDIMENSION>(kRowsAtOnce, nBandEnd - info.output_scanline));
+            const JDIMENSION nFirst = info.output_scanline;
+            const int nRows = int(qMin<JDIMENSION>(kRowsAtOnce, nBandEnd - nFirst));
             for (int i = 0; i < nRows; ++i)
-                apRows[i] =
-                    pJob->pBits + qsizetype(info.output_scanline + JDIMENSION(i)) * pJob->nStride;
-            jpeg_read_scanlines(&info, apRows, JDIMENSION(nRows));
+                apRows[i] = bFour ? pJob->pScratch + qsizetype(i) * nWidth * 4
+                                  : pJob->pBits + qsizetype(nFirst + JDIMENSION(i)) * pJob->nStride;
+            const int nRead = int(jpeg_read_scanlines(&info, apRows, JDIMENSION(nRows)));
+            if (bFour)
+                for (int i = 0; i < nRead; ++i)
+                    CmykRowToRgb32(apRows[i],
+                                   pJob->pBits + qsizetype(nFirst + JDIMENSION(i)) * pJob->nStride,
+                                   nWidth);
+            *pJob->pRowsWritten = int(info.output_scanline);
         }
         // Published only now that the band is written through.
         pJob->pRowsDone->store(int(info.output_scanline), std::memory_order_release);
+        pJob->pPermille->store(nInputShare + int(qint64(info.output_scanline) *
+                                                 (1000 - nInputShare) / info.output_height),
+                               std::memory_order_relaxed);
         (*pJob->pOnBand)(int(info.output_scanline));
     }
     jpeg_finish_decompress(&info);
     jpeg_destroy_decompress(&info);
-    return BAND_DECODED;
+    return bCut ? BAND_CUT : BAND_DECODED;
 }
 
 } // namespace
@@ -203,10 +291,12 @@ CPictureCodec::LoadResult CJpegBandDecoder::ReadHeader(bool* pOther, QString* pE
     }
     JpegErrorManager manager;
     QSize size;
-    const int nResult = ReadJpegHeader(&source, &size, &manager);
+    bool bFour = false;
+    const int nResult = ReadJpegHeader(&source, &size, &bFour, &manager);
     switch (nResult) {
     case BAND_DECODED:
         m_size = size;
+        m_bFourComponents = bFour;
         return CPictureCodec::LOAD_OK;
     case BAND_TOO_LARGE:
         return CPictureCodec::LOAD_TOO_LARGE;
@@ -219,7 +309,8 @@ CPictureCodec::LoadResult CJpegBandDecoder::ReadHeader(bool* pOther, QString* pE
 }
 
 CJpegBandDecoder::Result CJpegBandDecoder::Decode(uchar* pBits, qsizetype nStride, int nBandRows,
-                                                  const std::function<void(int)>& onBand) {
+                                                  const std::function<void(int)>& onBand,
+                                                  const std::function<void()>& onProgress) {
     if (!pBits || m_size.isEmpty() || !m_file.isOpen())
         return FAILED;
     FileSource source{{},
@@ -229,24 +320,47 @@ CJpegBandDecoder::Result CJpegBandDecoder::Decode(uchar* pBits, qsizetype nStrid
                       &m_nRead,
                       &m_bEnd,
                       0};
-    BandJob job{&source, pBits,    nStride,      qMax(1, nBandRows),
-                m_size,  &m_bStop, &m_nRowsDone, &onBand};
+    // Room for the rows of one call of the decoder, when they need converting.
+    QByteArray scratch;
+    if (m_bFourComponents) {
+        scratch = QByteArray(qsizetype(m_size.width()) * 4 * 16, Qt::Uninitialized);
+        if (scratch.isNull())
+            return FAILED;
+    }
+    const std::function<void()> noProgress = [] {};
+    int nRowsWritten = 0;
+    BandJob job{&source,
+                pBits,
+                nStride,
+                qMax(1, nBandRows),
+                m_size,
+                m_bFourComponents ? reinterpret_cast<uchar*>(scratch.data()) : nullptr,
+                qint64(m_bytes.size()),
+                &m_bStop,
+                &m_nRowsDone,
+                &m_nPermille,
+                &nRowsWritten,
+                &onBand,
+                onProgress ? &onProgress : &noProgress};
     JpegErrorManager manager;
-    const int nResult = DecodeJpegBands(&job, &manager);
+    ProgressHook hook{};
+    int nResult = DecodeJpegBands(&job, &manager, &hook);
     if (nResult == BAND_STOPPED)
         return STOPPED;
     if (nResult == BAND_DECODED && m_bEnd) {
         // The file ended before its end-of-image marker: whole only if every scan and segment
         // is (a decoder reading past the end of an arithmetic-coded scan says nothing).
         const auto* pData = reinterpret_cast<const uchar*>(m_bytes.constData());
-        if (CPictureCodec::JpegStreamEnd(pData, m_nRead) == CPictureCodec::JPEG_CUT) {
-            m_strError = QStringLiteral("Premature end of JPEG file");
-            return FAILED;
-        }
+        if (CPictureCodec::JpegStreamEnd(pData, m_nRead) == CPictureCodec::JPEG_CUT)
+            nResult = BAND_CUT;
     }
     m_file.close();
     if (nResult == BAND_DECODED)
         return DECODED;
+    if (nResult == BAND_CUT) {
+        m_strError = QStringLiteral("Premature end of JPEG file");
+        return CUT_SHORT;
+    }
     m_strError = QString::fromLocal8Bit(manager.szMessage);
     return FAILED;
 }

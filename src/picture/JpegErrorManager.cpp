@@ -15,7 +15,12 @@ void JpegEmitMessage(j_common_ptr pInfo, int nLevel) {
         return; // trace messages
     auto* pManager = reinterpret_cast<JpegErrorManager*>(pInfo->err);
     const int nCode = pInfo->err->msg_code;
-    if (pManager->bStopOnCutScan && (nCode == JWRN_HIT_MARKER || nCode == JWRN_MUST_RESYNC)) {
+    if (nCode == JWRN_JPEG_EOF)
+        pManager->bInputEnded = true;
+    if (nCode == JWRN_HIT_MARKER || nCode == JWRN_MUST_RESYNC)
+        pManager->bScanCut = true;
+    if (pManager->bStopOnCutScan && (nCode == JWRN_HIT_MARKER || nCode == JWRN_MUST_RESYNC) &&
+        !(pManager->bKeepScanCutAtEnd && pManager->bInputEnded)) {
         (*pInfo->err->format_message)(pInfo, pManager->szMessage);
         longjmp(pManager->jump, 1);
     }
@@ -29,6 +34,10 @@ jpeg_error_mgr* UseJpegErrorManager(JpegErrorManager& manager, bool bStopOnCutSc
     manager.pub.emit_message = JpegEmitMessage;
     manager.szMessage[0] = '\0';
     manager.bStopOnCutScan = bStopOnCutScan;
+    manager.bKeepScanCutAtEnd = false;
+    manager.bInputEnded = false;
+    manager.bScanCut = false;
+    manager.bStopped = false;
     return pError;
 }
 

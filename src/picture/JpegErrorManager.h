@@ -13,6 +13,15 @@ struct JpegErrorManager {
     char szMessage[JMSG_LENGTH_MAX];
     // A scan that runs out of data goes on with zero bits (grey rows); true stops there too.
     bool bStopOnCutScan;
+    // With bStopOnCutScan: a scan cut by the end of the file still goes on (a progressive
+    // picture is then whole, short of detail); only one cut by bad data stops.
+    bool bKeepScanCutAtEnd;
+    // The file ended before the decoder had what it wanted (it was given an end marker), and a
+    // scan ran out of data (kept going with zero bits).
+    bool bInputEnded;
+    bool bScanCut;
+    // Set before leaving with longjmp from elsewhere (a progress callback asked to stop).
+    bool bStopped;
 };
 
 // Makes the manager the decoder's error handler; the result is for info.err.

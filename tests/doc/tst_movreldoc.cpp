@@ -144,6 +144,47 @@ private slots:
         CPageLoader::SetBandSeam({});
     }
 
+    // A page whose file ends early stays with its tab and is noted in the status bar; saving it
+    // asks first, and No writes nothing.
+    void cutPageNotedAndAskedBeforeSave() {
+        const QString strScrap = TallScrap(Qt::cyan);
+        const QString strMain = strScrap + QStringLiteral("/Main.jpg");
+        const QByteArray whole = ReadBytes(strMain);
+        QFile file(strMain);
+        QVERIFY(file.open(QIODevice::WriteOnly | QIODevice::Truncate));
+        const QByteArray cut = whole.left(whole.size() / 2);
+        QVERIFY(file.write(cut) == cut.size());
+        file.close();
+        CDocHarness h;
+        QStringList notes;
+        connect(h.m_pDoc.get(), &CMovrelDoc::statusNote, this,
+                [&notes](const QString& strText) { notes.append(strText); });
+        QVERIFY(h.Open(strScrap));
+        CSBImage* pImage = h.m_pDoc->GetWholeImage();
+        QVERIFY(pImage->Picture());
+        QVERIFY(pImage->IsCutShort());
+        QVERIFY(h.Buttons().startsWith(QStringLiteral("0@")));
+        QVERIFY(!notes.isEmpty());
+        QVERIFY2(notes.last().startsWith(QStringLiteral("Main.jpg は途中で切れています。")),
+                 qPrintable(notes.last()));
+        QVERIFY(CPrompt::Log().isEmpty());
+
+        QVERIFY(h.Enabled(ID_FILE_SAVE));
+        AnswerAll(QMessageBox::No);
+        h.Run(ID_FILE_SAVE);
+        QCOMPARE(CPrompt::Log().size(), 1);
+        QVERIFY(CPrompt::Log().first().contains(QStringLiteral("保存しますか")));
+        QCOMPARE(ReadBytes(strMain), cut);
+        AnswerAll(QMessageBox::Yes);
+        h.Run(ID_FILE_SAVE);
+        QCOMPARE(CPrompt::Log().size(), 2);
+        QVERIFY(!pImage->IsCutShort());
+        QCOMPARE(notes.last(), QString());
+        const QImage saved(strMain);
+        QCOMPARE(saved.size(), QSize(200, 2400));
+        QVERIFY(qAbs(qRed(saved.pixel(100, 2390)) - 236) < 8);
+    }
+
     // Opening folders: the tab chosen, the buttons laid out, menu and search bar.
     void openChoosesTab_data() {
         QTest::addColumn<QString>("previousParts");

@@ -210,7 +210,6 @@ void TestPage::badFiles_data() {
     const QByteArray jpeg = JpegBytes(MakePatternPicture(300, 200));
     QTest::newRow("zero size") << QByteArray() << "Main.jpg" << false;
     QTest::newRow("text") << QByteArray("<html>not a picture</html>\n") << "Main.jpg" << false;
-    QTest::newRow("truncated jpeg") << jpeg.left(jpeg.size() * 3 / 5) << "Main.jpg" << false;
     QTest::newRow("header only") << jpeg.left(jpeg.indexOf(QByteArray("\xFF\xDA", 2))) << "Main.jpg"
                                  << false;
     QByteArray garbage = jpeg.left(2);
@@ -258,28 +257,29 @@ void TestPage::jpegWithoutEndMarker_data() {
     QTest::addColumn<QByteArray>("bytes");
     QTest::addColumn<QByteArray>("whole");
     QTest::addColumn<int>("end");
-    QTest::addColumn<bool>("loads");
+    QTest::addColumn<int>("page"); // the page: 0 refused, 1 whole, 2 cut short (what it held)
     const QImage picture = MakePatternPicture(160, 120);
     const QByteArray baseline = JpegBytes(picture);
     const QByteArray progressive = JpegBytes(picture, true);
     const QByteArray grey = JpegBytes(picture.convertToFormat(QImage::Format_Grayscale8));
     const int ok = CPictureCodec::JPEG_COMPLETE, inScan = CPictureCodec::JPEG_ENDS_IN_SCAN,
               cut = CPictureCodec::JPEG_CUT;
-    QTest::newRow("whole") << baseline << baseline << ok << true;
+    const int refused = 0, whole = 1, cutShort = 2;
+    QTest::newRow("whole") << baseline << baseline << ok << whole;
     QTest::newRow("bytes after the end")
-        << baseline + QByteArray(100, 'x') << baseline << ok << true;
+        << baseline + QByteArray(100, 'x') << baseline << ok << whole;
     // Written without the end-of-image marker, as many browsers and tools do.
-    QTest::newRow("no end marker") << baseline.chopped(2) << baseline << inScan << true;
+    QTest::newRow("no end marker") << baseline.chopped(2) << baseline << inScan << whole;
     QTest::newRow("no end marker, progressive")
-        << progressive.chopped(2) << progressive << inScan << true;
-    QTest::newRow("no end marker, grey") << grey.chopped(2) << grey << inScan << true;
-    // Scan data cut short.
+        << progressive.chopped(2) << progressive << inScan << whole;
+    QTest::newRow("no end marker, grey") << grey.chopped(2) << grey << inScan << whole;
+    // Scan data cut short: the page shows what the file held.
     QTest::newRow("cut in the scan")
-        << baseline.left(baseline.size() * 3 / 5) << baseline << inScan << false;
+        << baseline.left(baseline.size() * 3 / 5) << baseline << inScan << cutShort;
     QTest::newRow("cut in the last byte of the scan")
-        << baseline.chopped(3) << baseline << inScan << false;
+        << baseline.chopped(3) << baseline << inScan << cutShort;
     QTest::newRow("cut in a progressive scan")
-        << progressive.left(progressive.size() * 3 / 5) << progressive << inScan << false;
+        << progressive.left(progressive.size() * 3 / 5) << progressive << inScan << cutShort;
     // Cut just before the tables and header of its last scan: what is there ends cleanly.
     const QByteArray sos("\xFF\xDA", 2), dht("\xFF\xC4", 2);
     const int nLastSos = progressive.lastIndexOf(sos);
@@ -287,26 +287,27 @@ void TestPage::jpegWithoutEndMarker_data() {
     const int nBetween =
         nLastDht > progressive.lastIndexOf(sos, nLastSos - 1) ? nLastDht : nLastSos;
     QTest::newRow("progressive cut between scans")
-        << progressive.left(nBetween) << progressive << inScan << false;
+        << progressive.left(nBetween) << progressive << inScan << cutShort;
     // An arithmetic decoder reads zeros past the end without a word: not to be trusted.
     QByteArray arithmetic = baseline.chopped(2);
     arithmetic[arithmetic.indexOf(QByteArray("\xFF\xC0", 2)) + 1] = char(0xC9);
-    QTest::newRow("no end marker, arithmetic") << arithmetic << baseline << cut << false;
-    // Cut before any scan data or inside a segment.
+    QTest::newRow("no end marker, arithmetic") << arithmetic << baseline << cut << cutShort;
+    // Cut before any scan data or inside a segment: nothing to show.
     const int nSos = baseline.indexOf(QByteArray("\xFF\xDA", 2));
-    QTest::newRow("headers only") << baseline.left(nSos) << baseline << cut << false;
-    QTest::newRow("cut in the scan header") << baseline.left(nSos + 5) << baseline << cut << false;
+    QTest::newRow("headers only") << baseline.left(nSos) << baseline << cut << refused;
+    QTest::newRow("cut in the scan header")
+        << baseline.left(nSos + 5) << baseline << cut << refused;
     QTest::newRow("cut in a table")
         << baseline.left(baseline.indexOf(QByteArray("\xFF\xC4", 2)) + 10) << baseline << cut
-        << false;
-    QTest::newRow("start marker only") << baseline.left(3) << baseline << cut << false;
+        << refused;
+    QTest::newRow("start marker only") << baseline.left(3) << baseline << cut << refused;
 }
 
 void TestPage::jpegWithoutEndMarker() {
     QFETCH(QByteArray, bytes);
     QFETCH(QByteArray, whole);
     QFETCH(int, end);
-    QFETCH(bool, loads);
+    QFETCH(int, page);
     QCOMPARE(int(CPictureCodec::JpegStreamEnd(reinterpret_cast<const uchar*>(bytes.constData()),
                                               bytes.size())),
              end);
@@ -314,15 +315,18 @@ void TestPage::jpegWithoutEndMarker() {
     const QString strPath = dir.filePath("Main.jpg");
     QVERIFY(WriteAll(strPath, bytes));
     PagePair pair;
-    QCOMPARE(pair.Load(strPath), loads);
-    QCOMPARE(pair.pImage->IsReady(), loads ? 1 : 0);
+    QCOMPARE(pair.Load(strPath), page != 0);
+    QCOMPARE(pair.pImage->IsReady(), page != 0 ? 1 : 0);
+    QCOMPARE(pair.pImage->IsCutShort(), page == 2);
     QVERIFY(CPrompt::Log().isEmpty());
-    if (!loads)
+    if (page == 0)
+        return;
+    QCOMPARE(pair.pView->m_sizeExtent, QSize(160, 120));
+    if (page == 2)
         return;
     // The same pixels as the file with its end marker.
     const QImage expected = QImage::fromData(whole, "jpeg").convertToFormat(QImage::Format_RGB32);
     QCOMPARE(pair.pImage->Picture()->convertToFormat(QImage::Format_RGB32), expected);
-    QCOMPARE(pair.pView->m_sizeExtent, QSize(160, 120));
 }
 
 void TestPage::codecFormats_data() {

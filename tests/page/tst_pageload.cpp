@@ -19,6 +19,12 @@
 #include <QtTest>
 #include <algorithm>
 #include <atomic>
+#include <cstdio>
+#include <cstdlib>
+#include <thread>
+#include <vector>
+
+#include <jpeglib.h>
 
 namespace {
 
@@ -56,6 +62,54 @@ struct BandHold {
     void Release() { m_pRelease->release(1); }
     std::shared_ptr<QSemaphore> m_pRelease = std::make_shared<QSemaphore>();
 };
+
+QByteArray ProgressiveJpeg(const QImage& picture) {
+    QByteArray bytes;
+    QBuffer buffer(&bytes);
+    buffer.open(QIODevice::WriteOnly);
+    QImageWriter writer(&buffer, "jpeg");
+    writer.setQuality(90);
+    writer.setProgressiveScanWrite(true);
+    writer.write(picture);
+    return bytes;
+}
+
+// A CMYK JPEG as image programs write them (Adobe marker, inverted values): bands of colour that
+// change down the page.
+QByteArray CmykJpeg(int nWidth, int nHeight) {
+    jpeg_compress_struct info;
+    jpeg_error_mgr error;
+    info.err = jpeg_std_error(&error);
+    jpeg_create_compress(&info);
+    unsigned char* pOut = nullptr;
+    unsigned long nOut = 0;
+    jpeg_mem_dest(&info, &pOut, &nOut);
+    info.image_width = JDIMENSION(nWidth);
+    info.image_height = JDIMENSION(nHeight);
+    info.input_components = 4;
+    info.in_color_space = JCS_CMYK;
+    jpeg_set_defaults(&info);
+    jpeg_set_quality(&info, 95, TRUE);
+    jpeg_start_compress(&info, TRUE);
+    std::vector<JSAMPLE> row(size_t(nWidth) * 4);
+    while (info.next_scanline < info.image_height) {
+        const int y = int(info.next_scanline);
+        for (int x = 0; x < nWidth; ++x) {
+            JSAMPLE* p = &row[size_t(x) * 4];
+            p[0] = JSAMPLE(255 - (x * 255 / nWidth));
+            p[1] = JSAMPLE(255 - ((y / 8) % 256));
+            p[2] = JSAMPLE(128 + (y * 127 / nHeight));
+            p[3] = JSAMPLE(200 + (x % 56));
+        }
+        JSAMPROW pRow = row.data();
+        jpeg_write_scanlines(&info, &pRow, 1);
+    }
+    jpeg_finish_compress(&info);
+    const QByteArray bytes(reinterpret_cast<const char*>(pOut), qsizetype(nOut));
+    jpeg_destroy_compress(&info);
+    free(pOut);
+    return bytes;
+}
 
 } // namespace
 
@@ -191,8 +245,10 @@ private slots:
         QVERIFY(!pair.pImage->UndoPosition());
     }
 
-    // A picture cut short in its lower half shows its top, then says why it went.
-    void truncatedShowsTopThenMessage() {
+    // A picture cut short in its lower half shows its top while it arrives and keeps it: the
+    // rows the file did not hold are the placeholder grey, the page can be drawn on, and it is
+    // no bad picture (no message: the document tells it in the status bar).
+    void truncatedShowsWhatItHolds() {
         const QString strPath = m_dir.filePath("cut/Main.jpg");
         QVERIFY(QDir().mkpath(m_dir.filePath("cut")));
         const QByteArray whole = ReadFile(m_strTall);
@@ -205,58 +261,160 @@ private slots:
         QImage shown;
         pair.pView->RenderClient(shown);
         const QImage expected = MakePatternPicture(kWidth, kHeight);
-        // The top is the picture (through JPEG: close, not equal).
-        const QRgb got = shown.pixel(20, 10), want = expected.pixel(20, 10);
-        QVERIFY(qAbs(qRed(got) - qRed(want)) < 12 && qAbs(qGreen(got) - qGreen(want)) < 12);
-        QVERIFY(CPrompt::Log().isEmpty());
+        const auto near = [](QRgb got, QRgb want) {
+            return qAbs(qRed(got) - qRed(want)) < 12 && qAbs(qGreen(got) - qGreen(want)) < 12;
+        };
+        QVERIFY(near(shown.pixel(20, 10), expected.pixel(20, 10)));
 
         hold.Release();
         QTRY_COMPARE(finished.count(), 1);
-        QCOMPARE(finished.at(0).at(0).toBool(), false);
-        QCOMPARE(CPrompt::Log().size(), 1);
-        QVERIFY(
-            CPrompt::Log().first().startsWith(QStringLiteral("画像を読み込むことができません。")));
-        QVERIFY(CPrompt::Log().first().contains(QStringLiteral("cut")));
-        // Empty as any bad picture: nothing to draw on, save or zoom.
-        QVERIFY(!pair.pImage->Picture());
-        QCOMPARE(pair.pImage->Display(), nullptr);
-        QCOMPARE(pair.pImage->IsReady(), 0);
-        QCOMPARE(pair.pView->m_sizeExtent, QSize(0, 0));
-        QVERIFY(!Enabled(*pair.pView, ID_ZOOM_FIT));
-        QVERIFY(!pair.pImage->SavePicture());
-        QImage after;
-        pair.pView->RenderClient(after);
-        QCOMPARE(after.pixel(20, 10), kGrey);
+        QCOMPARE(finished.at(0).at(0).toBool(), true);
+        QVERIFY(CPrompt::Log().isEmpty());
+        CSBImage& image = *pair.pImage;
+        QVERIFY(image.IsCutShort());
+        QVERIFY(image.Picture());
+        QCOMPARE(image.Picture()->size(), QSize(kWidth, kHeight));
+        QCOMPARE(image.RowsReady(), kHeight);
+        // The rows the file held, then grey to the bottom: about three fifths of the page.
+        const QImage& picture = *image.Picture();
+        int nHeld = 0;
+        while (nHeld < kHeight && picture.pixel(kWidth / 2, nHeld) != kPlaceholder)
+            ++nHeld;
+        QVERIFY2(nHeld > kHeight / 3 && nHeld < kHeight * 4 / 5,
+                 qPrintable(QString::number(nHeld)));
+        for (int y : {0, nHeld / 2, nHeld - 1})
+            QVERIFY2(near(picture.pixel(kWidth / 3, y), expected.pixel(kWidth / 3, y)),
+                     qPrintable(QString::number(y)));
+        QCOMPARE(
+            picture.copy(0, nHeld, kWidth, kHeight - nHeld).convertToFormat(QImage::Format_RGB32),
+            [&] {
+                QImage grey(kWidth, kHeight - nHeld, QImage::Format_RGB32);
+                grey.fill(kPlaceholder);
+                return grey;
+            }());
+        QVERIFY(Enabled(*pair.pView, ID_TOOL_PEN));
+        QCOMPARE(pair.pView->m_sizeExtent, QSize(kWidth, kHeight));
+        // The shown rows are the picture's; what is saved is whole (and no longer cut short).
+        QVERIFY(image.SavePicture());
+        QVERIFY(!image.IsCutShort());
+        const QImage saved(strPath);
+        QCOMPARE(saved.size(), QSize(kWidth, kHeight));
+        QVERIFY(near(saved.pixel(kWidth / 2, kHeight - 5), kPlaceholder));
     }
 
-    // A tall progressive picture cut just before its last scan ends cleanly for the decoder,
-    // but short of detail: refused like any cut picture, not shown blurred.
-    void progressiveCutBetweenScans() {
-        QByteArray progressive;
-        QBuffer buffer(&progressive);
-        QVERIFY(buffer.open(QIODevice::WriteOnly));
-        QImageWriter writer(&buffer, "jpeg");
-        writer.setQuality(90);
-        writer.setProgressiveScanWrite(true);
-        QVERIFY(writer.write(MakePatternPicture(kWidth, kHeight)));
+    // A tall progressive picture cut in or between its scans has had every row in its first
+    // scans: all of it is shown, short of detail, and it is known to be cut short.
+    void progressiveCutShowsEveryRow_data() {
+        QTest::addColumn<bool>("bBetween");
+        QTest::newRow("cut in a scan") << false;
+        QTest::newRow("cut between scans") << true;
+    }
+    void progressiveCutShowsEveryRow() {
+        QFETCH(bool, bBetween);
+        const QByteArray progressive = ProgressiveJpeg(MakePatternPicture(kWidth, kHeight));
         const QByteArray sos("\xFF\xDA", 2), dht("\xFF\xC4", 2);
         const int nLastSos = progressive.lastIndexOf(sos);
         const int nLastDht = progressive.lastIndexOf(dht, nLastSos);
         const int nBetween =
             nLastDht > progressive.lastIndexOf(sos, nLastSos - 1) ? nLastDht : nLastSos;
         QVERIFY(nBetween > 0);
+        const int nCut = bBetween ? nBetween : (nLastSos + progressive.size()) / 2;
         const QString strPath = m_dir.filePath("progressive/Main.jpg");
         QVERIFY(QDir().mkpath(m_dir.filePath("progressive")));
-        QVERIFY(WriteFile(strPath, progressive.left(nBetween)));
+        QVERIFY(WriteFile(strPath, progressive.left(nCut)));
         PagePair pair;
         QSignalSpy finished(pair.pImage.get(), &CSBImage::loadFinished);
         QVERIFY(pair.Begin(strPath));
         QTRY_COMPARE(finished.count(), 1);
-        QCOMPARE(finished.at(0).at(0).toBool(), false);
-        QVERIFY(!pair.pImage->Picture());
-        QCOMPARE(CPrompt::Log().size(), 1);
-        QVERIFY(
-            CPrompt::Log().first().startsWith(QStringLiteral("画像を読み込むことができません。")));
+        QCOMPARE(finished.at(0).at(0).toBool(), true);
+        QVERIFY(pair.pImage->IsCutShort());
+        QVERIFY(CPrompt::Log().isEmpty());
+        const QImage& picture = *pair.pImage->Picture();
+        const QImage expected = MakePatternPicture(kWidth, kHeight);
+        for (int y : {5, kHeight / 2, kHeight - 5}) {
+            const QRgb got = picture.pixel(kWidth / 2, y), want = expected.pixel(kWidth / 2, y);
+            QVERIFY2(qAbs(qRed(got) - qRed(want)) < 40 && qAbs(qGreen(got) - qGreen(want)) < 40,
+                     qPrintable(QString::number(y)));
+        }
+    }
+
+    // A CMYK picture comes in bands as any other (the top is shown while the rest is held
+    // back), converted as Qt's own reader converts it.
+    void cmykComesInBands() {
+        const QString strPath = m_dir.filePath("cmyk/Main.jpg");
+        QVERIFY(QDir().mkpath(m_dir.filePath("cmyk")));
+        QVERIFY(WriteFile(strPath, CmykJpeg(kWidth, kHeight)));
+        PagePair pair;
+        BandHold hold;
+        QSignalSpy finished(pair.pImage.get(), &CSBImage::loadFinished);
+        QVERIFY(pair.Begin(strPath));
+        QTRY_VERIFY(pair.pImage->RowsReady() >= CPageLoader::BAND_ROWS);
+        QVERIFY(pair.pImage->RowsReady() < kHeight);
+        QVERIFY(pair.pImage->IsLoading());
+        hold.Release();
+        QTRY_COMPARE(finished.count(), 1);
+        QCOMPARE(finished.at(0).at(0).toBool(), true);
+        QVERIFY(!pair.pImage->IsCutShort());
+        const QImage byQt = QImage(strPath).convertToFormat(QImage::Format_RGB32);
+        QCOMPARE(byQt.size(), QSize(kWidth, kHeight));
+        const QImage& picture = *pair.pImage->Picture();
+        int nWorst = 0;
+        for (int y = 0; y < kHeight; y += 7)
+            for (int x = 0; x < kWidth; x += 5) {
+                const QRgb a = picture.pixel(x, y), b = byQt.pixel(x, y);
+                nWorst = std::max({nWorst, qAbs(qRed(a) - qRed(b)), qAbs(qGreen(a) - qGreen(b)),
+                                   qAbs(qBlue(a) - qBlue(b))});
+            }
+        QVERIFY2(nWorst <= 2, qPrintable(QString::number(nWorst)));
+        // Not one flat colour: the conversion follows the picture.
+        QVERIFY(picture.pixel(10, 10) != picture.pixel(kWidth - 10, kHeight - 10));
+    }
+
+    // A progressive picture is read whole before its first row: the load tells how far the
+    // reading is meanwhile, and leaving the page stops it there.
+    void progressiveTellsReading_data() {
+        QTest::addColumn<bool>("bLeave");
+        QTest::newRow("read to the end") << false;
+        QTest::newRow("left while reading") << true;
+    }
+    void progressiveTellsReading() {
+        QFETCH(bool, bLeave);
+        const QString strPath = m_dir.filePath("progressive-whole/Main.jpg");
+        QVERIFY(QDir().mkpath(m_dir.filePath("progressive-whole")));
+        QVERIFY(WriteFile(strPath, ProgressiveJpeg(MakePatternPicture(kWidth, kHeight))));
+        const auto pRelease = std::make_shared<QSemaphore>();
+        const auto pReads = std::make_shared<std::atomic<int>>(0);
+        CPageLoader::SetBandSeam([pRelease, pReads](int nRows) {
+            if (nRows == 0 && pReads->fetch_add(1) == 0)
+                pRelease->tryAcquire(1, 20000); // held at its first report of reading
+        });
+        PagePair pair;
+        QSignalSpy finished(pair.pImage.get(), &CSBImage::loadFinished);
+        QVERIFY(pair.Begin(strPath));
+        QTRY_VERIFY(pair.pImage->LoadPermille() > 0);
+        QCOMPARE(pair.pImage->RowsReady(), 0);
+        QVERIFY(pair.pImage->LoadPermille() < 1000);
+        if (bLeave) {
+            // Let go from another thread while the page waits for its decoding to stop.
+            std::thread release([pRelease] {
+                QThread::msleep(50);
+                pRelease->release(1);
+            });
+            pair.pImage.reset();
+            release.join();
+            QCOMPARE(CPageLoader::RunningCount(), 0);
+            const int nReads = pReads->load();
+            QCoreApplication::processEvents();
+            QCOMPARE(pReads->load(), nReads);
+            QVERIFY2(nReads <= 3, qPrintable(QString::number(nReads))); // stopped in its reading
+            return;
+        }
+        pRelease->release(1);
+        QTRY_COMPARE(finished.count(), 1);
+        QCOMPARE(finished.at(0).at(0).toBool(), true);
+        QVERIFY2(pReads->load() > 20, qPrintable(QString::number(pReads->load())));
+        QCOMPARE(pair.pImage->LoadPermille(), 1000);
+        QCOMPARE(*pair.pImage->Picture(), QImage(strPath).convertToFormat(QImage::Format_RGB32));
     }
 
     // Leaving a page while it arrives (a page switch destroys it, a reload replaces it) stops
