@@ -489,7 +489,10 @@ void CMainFrame::NamePageViews() {
         QString strName = pView == m_pWholeView ? QStringLiteral("全体") : QStringLiteral("コピー");
         if (!strTitle.isEmpty())
             strName += QStringLiteral(": ") + strTitle;
-        const QSize size = m_pageSizes.value(pView);
+        // The picture's own pixels (of the cut-out shown), not the zoomed size the pane shows.
+        QSize size = m_pageSizes.value(pView);
+        if (!size.isEmpty() && pView->m_pImage && pView->m_pImage->Display())
+            size = pView->m_pImage->CurrentState().rcSource.size();
         if (!size.isEmpty())
             strName += QStringLiteral(" (%1 × %2 ピクセル)").arg(size.width()).arg(size.height());
         pView->setAccessibleName(strName);

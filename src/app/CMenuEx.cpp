@@ -1,6 +1,7 @@
 #include "CMenuEx.h"
 
 #include "controls/Pictures2x.h"
+#include "controls/ThemeColours.h"
 #include "store/ScrapStore.h"
 
 #include <QApplication>
@@ -161,8 +162,11 @@ private:
                 pPainter->fillRect(QRect(x0 + i, y0 + kRows[i], 1, 3), menu.m_clrHighlightFrame);
         }
 
-        const QPixmap pixPicture = CMenuEx::ItemPicture(
+        QPixmap pixPicture = CMenuEx::ItemPicture(
             nID, pPainter->device() ? pPainter->device()->devicePixelRatio() : 1.0);
+        // Black pictures (the black pens) get a light halo on a dark menu, as on the tool bar.
+        if (!pixPicture.isNull() && IsDarkPalette(menu.palette()))
+            pixPicture = HaloPicture(pixPicture, menu.palette());
         if (!pixPicture.isNull()) {
             // The left 15 x 18 pixels of the picture, whatever its resolution.
             const qreal dScale = pixPicture.devicePixelRatio();

@@ -7,6 +7,7 @@
 #include <QAccessibleWidget>
 #include <QPainter>
 #include <QResizeEvent>
+#include <QSizeGrip>
 
 // One pane of the status bar: an optional 16 x 16 icon followed by one line of text, drawn in a
 // sunken frame of the pane's own width.
@@ -157,6 +158,7 @@ const char* const kPaneIcons[CScrapStatusBar::PANE_COUNT] = {
 
 CScrapStatusBar::CScrapStatusBar(QWidget* pParent) : QStatusBar(pParent) {
     setObjectName(QStringLiteral("59393"));
+    setAccessibleName(QStringLiteral("ステータス バー"));
     static const bool s_bFactory = [] {
         QAccessible::installFactory(StatusPaneAccessibleFactory);
         return true;
@@ -186,6 +188,8 @@ CScrapStatusBar::CScrapStatusBar(QWidget* pParent) : QStatusBar(pParent) {
             addPermanentWidget(m_pPanes[i]);
     }
     m_pPanes[0]->SetText(IdleText());
+    if (auto* pGrip = findChild<QSizeGrip*>())
+        pGrip->setAccessibleName(QStringLiteral("ウィンドウの大きさを変える"));
 }
 
 CScrapStatusBar::~CScrapStatusBar() = default;

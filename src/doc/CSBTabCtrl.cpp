@@ -9,6 +9,8 @@
 #include "pageview/CAllView.h"
 #include "tabs/CImagesView.h"
 
+#include <QAccessible>
+#include <QAccessibleWidget>
 #include <QApplication>
 #include <QBitmap>
 #include <QFile>
@@ -51,10 +53,40 @@ QPixmap LoadTabPicture(int nTab, int nState, const QString& strLabel) {
 
 const char* const kLabels[] = {"全体", "コピー", "テキスト", "画像"};
 
+// A tab button is read as a page tab, the shown tab as the selected one (so that a screen
+// reader tells which tab Ctrl+Tab brought), and is pressed by its one action.
+class CSkinButtonAccessible : public QAccessibleWidget {
+public:
+    explicit CSkinButtonAccessible(CSkinButton* pButton)
+        : QAccessibleWidget(pButton, QAccessible::PageTab) {}
+    QAccessible::State state() const override {
+        QAccessible::State st = QAccessibleWidget::state();
+        st.selectable = true;
+        st.selected = static_cast<CSkinButton*>(widget())->IsHighlighted();
+        return st;
+    }
+    QStringList actionNames() const override { return {pressAction()}; }
+    void doAction(const QString& strAction) override {
+        if (strAction == pressAction())
+            static_cast<CSkinButton*>(widget())->click();
+    }
+};
+
+QAccessibleInterface* SkinButtonAccessibleFactory(const QString&, QObject* pObject) {
+    if (auto* pButton = qobject_cast<CSkinButton*>(pObject))
+        return new CSkinButtonAccessible(pButton);
+    return nullptr;
+}
+
 } // namespace
 
 CSkinButton::CSkinButton(int nTab, const QString& strLabel, QWidget* pParent)
     : QAbstractButton(pParent) {
+    static const bool s_bFactory = [] {
+        QAccessible::installFactory(SkinButtonAccessibleFactory);
+        return true;
+    }();
+    (void)s_bFactory;
     m_pixNormal = LoadTabPicture(nTab, 0, strLabel);
     m_pixPressed = LoadTabPicture(nTab, 1, strLabel);
     m_pixHover = LoadTabPicture(nTab, 2, strLabel);
@@ -77,7 +109,14 @@ CSkinButton::CSkinButton(int nTab, const QString& strLabel, QWidget* pParent)
 }
 
 void CSkinButton::SetHighlight(bool bOn) {
+    const bool bChanged = bOn != m_bHighlight;
     m_bHighlight = bOn;
+    if (bChanged && QAccessible::isActive()) {
+        QAccessible::State changed;
+        changed.selected = true;
+        QAccessibleStateChangeEvent event(this, changed);
+        QAccessible::updateAccessibility(&event);
+    }
     repaint();
 }
 

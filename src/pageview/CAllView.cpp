@@ -15,6 +15,9 @@
 #include "pageview/tools/CSelectTool.h"
 #include "pageview/tools/CTextBoxTool.h"
 
+#include <QAccessible>
+#include <QAccessibleWidget>
+#include <QApplication>
 #include <QClipboard>
 #include <QContextMenuEvent>
 #include <QGuiApplication>
@@ -82,10 +85,23 @@ int NewScrollPos(unsigned int nCode, int nPos, int nThumb, int nLine, int nPage,
     return int(qBound<qint64>(0, nNew, qint64(nMax)));
 }
 
+// The page is read as a picture (its name, given by the window, tells the scrap and the
+// picture's size), not as a nameless pane.
+QAccessibleInterface* PageViewAccessibleFactory(const QString&, QObject* pObject) {
+    if (auto* pView = qobject_cast<CAllView*>(pObject))
+        return new QAccessibleWidget(pView, QAccessible::Graphic);
+    return nullptr;
+}
+
 } // namespace
 
 CAllView::CAllView(QWidget* pParent)
     : QAbstractScrollArea(pParent), m_pCommands(std::make_unique<CPageCommands>(*this)) {
+    static const bool s_bFactory = [] {
+        QAccessible::installFactory(PageViewAccessibleFactory);
+        return true;
+    }();
+    (void)s_bFactory;
     setFrameShape(QFrame::StyledPanel);
     setFocusPolicy(Qt::StrongFocus);
     setHorizontalScrollBarPolicy(Qt::ScrollBarAsNeeded);
@@ -603,12 +619,29 @@ void CAllView::wheelEvent(QWheelEvent* pEvent) {
     pBar->setValue(int(qBound<qint64>(0, qint64(pBar->value()) - nDelta, qint64(pBar->maximum()))));
 }
 
+bool CAllView::focusNextPrevChild(bool bNext) {
+    // Not for a child's Tab (the text box being typed in).
+    QWidget* pFocus = QApplication::focusWidget();
+    if (!(pFocus && isAncestorOf(pFocus)) && m_pImage && !m_pDragTool)
+        if (CPageTool* pTool = ActiveTool(); pTool && pTool->TabStep(*m_pImage, bNext))
+            return true;
+    return QAbstractScrollArea::focusNextPrevChild(bNext);
+}
+
 void CAllView::keyPressEvent(QKeyEvent* pEvent) {
     const Qt::KeyboardModifiers mods = pEvent->modifiers();
     const int nKey = pEvent->key();
     // The current tool first (the range tool's keyboard band), unless the mouse is dragging.
     if (CPageTool* pTool = ActiveTool();
         pTool && !m_pDragTool && pTool->Key(*m_pImage, nKey, mods)) {
+        pEvent->accept();
+        return;
+    }
+    // Shift+F10 opens what the menu key opens, as on other desktops.
+    if (nKey == Qt::Key_F10 && (mods & ~Qt::KeypadModifier) == Qt::ShiftModifier) {
+        QContextMenuEvent menuEvent(QContextMenuEvent::Keyboard, KeyboardMenuPoint(),
+                                    viewport()->mapToGlobal(KeyboardMenuPoint()));
+        contextMenuEvent(&menuEvent);
         pEvent->accept();
         return;
     }
@@ -941,15 +974,31 @@ bool CAllView::IsPicturePopupPoint(const QPoint& ptWindow) const {
     return m_pImage->Selection().NormalizedRect().contains(WindowToLogical(ptWindow));
 }
 
+QPoint CAllView::KeyboardMenuPoint() const {
+    // The middle of the range selection where it is in sight, else of the page shown.
+    const QRect rcClient = viewport()->rect();
+    if (m_pImage && !m_pImage->Selection().IsEmpty()) {
+        const QRect rcSelection =
+            m_pImage->Selection().NormalizedRect().translated(-ScrollPosition()) & rcClient;
+        if (!rcSelection.isEmpty())
+            return rcSelection.center();
+    }
+    return rcClient.center();
+}
+
 void CAllView::contextMenuEvent(QContextMenuEvent* pEvent) {
     pEvent->accept();
-    if (!IsPicturePopupPoint(pEvent->pos()))
+    // From the keyboard (the menu key, Shift+F10) the menu is for the selection wherever the
+    // point Qt chose lies.
+    const QPoint pt =
+        pEvent->reason() == QContextMenuEvent::Keyboard ? KeyboardMenuPoint() : pEvent->pos();
+    if (!IsPicturePopupPoint(pt))
         return;
     // Menu 210 "Picture Popup": its one item erases the range.
     QMenu menu(this);
     menu.setObjectName(QStringLiteral("Picture Popup"));
     QAction* pErase = menu.addAction(QStringLiteral("選択された範囲の消去"));
     pErase->setData(ID_RANGE_ERASE);
-    if (menu.exec(pEvent->globalPos()) == pErase)
+    if (menu.exec(viewport()->mapToGlobal(pt)) == pErase)
         emit sendCommand(ID_RANGE_ERASE);
 }

@@ -162,12 +162,16 @@ protected:
     void scrollContentsBy(int dx, int dy) override;
     void wheelEvent(QWheelEvent* pEvent) override;
     void keyPressEvent(QKeyEvent* pEvent) override;
+    // Tab and Shift+Tab go from shape to shape while the select tool is on.
+    bool focusNextPrevChild(bool bNext) override;
     void mousePressEvent(QMouseEvent* pEvent) override;
     void mouseMoveEvent(QMouseEvent* pEvent) override;
     void mouseReleaseEvent(QMouseEvent* pEvent) override;
     bool viewportEvent(QEvent* pEvent) override;
     bool eventFilter(QObject* pWatched, QEvent* pEvent) override;
     void contextMenuEvent(QContextMenuEvent* pEvent) override;
+    // Where a menu opened from the keyboard points (viewport coordinates).
+    QPoint KeyboardMenuPoint() const;
 
 private:
     void SetScrollSizes(const QSize& sizeTotal);

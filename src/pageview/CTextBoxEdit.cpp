@@ -19,6 +19,7 @@ constexpr int kGrip = 4; // how far inside the window its border can be taken
 CTextBoxEdit::CTextBoxEdit(CAllView& view, CSBImage& image, CTextBox& box)
     : QPlainTextEdit(view.viewport()), m_view(view), m_image(image), m_box(box) {
     setObjectName(QString::number(box.ControlId()));
+    setAccessibleName(QStringLiteral("テキストボックス"));
     // A one-pixel border and a margin put the text where it is painted when hidden.
     setFrameStyle(QFrame::Box | QFrame::Plain);
     setLineWidth(1);

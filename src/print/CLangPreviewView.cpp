@@ -1,6 +1,7 @@
 #include "print/CLangPreviewView.h"
 
 #include <QEvent>
+#include <QGraphicsView>
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QPageSize>
@@ -8,6 +9,7 @@
 #include <QPrintPreviewWidget>
 #include <QPrinter>
 #include <QPushButton>
+#include <QShortcut>
 #include <QVBoxLayout>
 
 namespace {
@@ -71,7 +73,19 @@ CLangPreviewView::CLangPreviewView(std::unique_ptr<QPrinter> pPrinter, QWidget* 
                 [this, bPairs](QPrinter* pPrinter) { PaintSheets(pPrinter, bPairs); });
         connect(pPages, &QPrintPreviewWidget::previewChanged, this,
                 &CLangPreviewView::UpdateButtons);
+        // One element for a screen reader: the pages take the focus, the frame round them
+        // does not.
+        pPages->setFocusPolicy(Qt::NoFocus);
+        pPages->setAccessibleName(QStringLiteral("印刷プレビュー"));
+        if (auto* pPaper = pPages->findChild<QGraphicsView*>()) {
+            pPaper->setAccessibleName(QStringLiteral("印刷プレビュー"));
+            pPaper->viewport()->setFocusPolicy(Qt::NoFocus);
+        }
     }
+    // Esc leaves the preview as 閉じる does.
+    auto* pEscape = new QShortcut(QKeySequence(Qt::Key_Escape), this);
+    pEscape->setContext(Qt::WidgetWithChildrenShortcut);
+    connect(pEscape, &QShortcut::activated, this, [this] { OnCommand(ID_PREVIEW_CLOSE); });
     ApplyCaptions();
     UpdateButtons();
 }

@@ -145,6 +145,9 @@ CPrintSettingDlg::CPrintSettingDlg(QWidget* pParent) : QDialog(pParent) {
     m_pScale->setAccessibleName(QStringLiteral("拡大縮小率"));
     m_pScale->setAccessibleDescription(QStringLiteral("％(20-400)"));
     m_pScaleSpin->setAccessibleName(QStringLiteral("拡大縮小率"));
+    // Two boxes read 自動段組: each is named after the choice it belongs to.
+    m_pColumnsOnePage->setAccessibleName(QStringLiteral("自動段組 (全体を１ページに収める)"));
+    m_pColumnsPages->setAccessibleName(QStringLiteral("自動段組 (ページ数を指定)"));
 
     auto* pOK = new QPushButton(QStringLiteral("設定"), this);
     pOK->setObjectName(QStringLiteral("1"));

@@ -106,6 +106,8 @@ void CImagesView::LayoutChildren(int nMode) {
     default:
         break;
     }
+    // The focus given to the tab (F6, a tab switch) goes to the list shown.
+    setFocusProxy(nMode == 2 ? static_cast<QWidget*>(m_pDetails) : m_pThumbnails);
     update();
 }
 

@@ -5,6 +5,7 @@
 #include "app/CCommandRouter.h"
 #include "app/CCommandTable.h"
 #include "app/CMainFrame.h"
+#include "app/CMenuEx.h"
 #include "app/CPrintToolBar.h"
 #include "app/CScrapStatusBar.h"
 #include "app/CZoomBox.h"
@@ -19,7 +20,10 @@
 #include "doc/CSBTabCtrl.h"
 #include "page/CSBImage.h"
 #include "pageview/CAllView.h"
+#include "pageview/CTextBoxEdit.h"
+#include "print/CLangPreviewView.h"
 #include "print/CPrintSettingDlg.h"
+#include "tabs/CImagesView.h"
 #include "tabs/CTextView.h"
 #include "tree/CFolderTreeCtrl.h"
 #include "tree/CLeftView.h"
@@ -28,17 +32,20 @@
 #include <QAccessible>
 #include <QAction>
 #include <QApplication>
+#include <QCheckBox>
 #include <QClipboard>
 #include <QDir>
 #include <QFile>
 #include <QImage>
 #include <QLineEdit>
 #include <QMenu>
+#include <QPrintPreviewWidget>
 #include <QSettings>
 #include <QStandardPaths>
 #include <QTemporaryDir>
 #include <QTest>
 #include <QToolButton>
+#include <set>
 
 namespace {
 
@@ -264,6 +271,13 @@ private slots:
         QVERIFY(QTest::qWaitForWindowExposed(&print));
         QStringList faults = NamelessControls(&print);
         QVERIFY2(faults.isEmpty(), qPrintable(faults.join(u'\n')));
+        // Two check boxes read 自動段組: a screen reader tells them apart by their names.
+        std::set<QString> checkNames;
+        const QList<QCheckBox*> checks = print.findChildren<QCheckBox*>();
+        for (QCheckBox* pCheck : checks)
+            checkNames.insert(
+                QAccessible::queryAccessibleInterface(pCheck)->text(QAccessible::Name));
+        QCOMPARE(int(checkNames.size()), int(checks.size()));
 
         qputenv("HOME", m_dir.path().toUtf8());
         CAddFolderDlg add;
@@ -456,6 +470,113 @@ private slots:
         QTest::keyClick(w.frame.GetWholeView(), Qt::Key_F6, Qt::ShiftModifier);
         QTRY_VERIFY(w.frame.GetTreeCtrl()->hasFocus());
         QCOMPARE(pViewport->grab().toImage(), unfocused);
+    }
+
+    // The tab strip reads as page tabs with the shown one selected, following Ctrl+Tab; the
+    // page reads as a picture named with the picture's own size at any zoom; the text box being
+    // typed in has a name; the status bar has nothing without one.
+    void screenReaderRolesAndStates() {
+        Window w;
+        QVERIFY(w.Open(m_strRoot, m_strFull));
+        const auto selectedTabs = [&w] {
+            QList<int> selected;
+            for (int nTab = 0; nTab < CSBTabCtrl::TAB_COUNT; ++nTab) {
+                QWidget* pButton = w.Tabs()->Button(nTab);
+                if (!pButton->isVisible())
+                    continue;
+                QAccessibleInterface* pIface = QAccessible::queryAccessibleInterface(pButton);
+                if (pIface->role() != QAccessible::PageTab)
+                    return QList<int>{-1};
+                if (pIface->state().selected)
+                    selected << nTab;
+            }
+            return selected;
+        };
+        QCOMPARE(selectedTabs(), QList<int>{0});
+        CAllView* pView = w.frame.GetWholeView();
+        pView->setFocus();
+        QTRY_VERIFY(pView->hasFocus());
+        QTest::keyClick(pView, Qt::Key_Tab, Qt::ControlModifier);
+        QCOMPARE(selectedTabs(), QList<int>{2});
+        QVERIFY(w.frame.SendCommand(ID_VIEW_TAB_ALL));
+        QCOMPARE(selectedTabs(), QList<int>{0});
+
+        QAccessibleInterface* pPage = QAccessible::queryAccessibleInterface(pView);
+        QCOMPARE(pPage->role(), QAccessible::Graphic);
+        QTRY_VERIFY(pView->m_pImage && pView->m_pImage->IsReady());
+        pView->SetZoom(110);
+        QTRY_VERIFY(pView->m_sizeExtent == QSize(440, 990));
+        QCOMPARE(pPage->text(QAccessible::Name), QStringLiteral("全体: 記事 (400 × 900 ピクセル)"));
+
+        pView->SetZoom(100);
+        pView->m_pImage->SetTool(TOOL_TEXTBOX);
+        QTest::mouseClick(pView->viewport(), Qt::LeftButton, Qt::NoModifier, QPoint(30, 30));
+        QVERIFY(pView->TextBoxEdit());
+        QCOMPARE(
+            QAccessible::queryAccessibleInterface(pView->TextBoxEdit())->text(QAccessible::Name),
+            QStringLiteral("テキストボックス"));
+        pView->DeactivateTextBox();
+
+        QStringList faults;
+        QAccessibleInterface* pBar = QAccessible::queryAccessibleInterface(w.frame.GetStatusBar());
+        for (int i = 0; i < pBar->childCount(); ++i) {
+            QAccessibleInterface* pChild = pBar->child(i);
+            if (pChild && !pChild->state().invisible &&
+                pChild->text(QAccessible::Name).trimmed().isEmpty())
+                faults << Describe(pChild);
+        }
+        if (pBar->text(QAccessible::Name).trimmed().isEmpty())
+            faults << Describe(pBar);
+        QVERIFY2(faults.isEmpty(), qPrintable(faults.join(u'\n')));
+    }
+
+    // F6 into the 画像 tab lands on its list, whose keys work at once.
+    void paneKeyReachesImageList() {
+        Window w;
+        QVERIFY(w.Open(m_strRoot, m_strFull));
+        QVERIFY(w.frame.SendCommand(ID_VIEW_TAB_IMAGES));
+        w.frame.GetTreeCtrl()->setFocus();
+        QTRY_VERIFY(w.frame.GetTreeCtrl()->hasFocus());
+        QTest::keyClick(w.frame.GetTreeCtrl(), Qt::Key_F6);
+        QTRY_VERIFY(w.frame.GetImagesView()->isAncestorOf(QApplication::focusWidget()));
+        QAccessibleInterface* pFocus =
+            QAccessible::queryAccessibleInterface(QApplication::focusWidget());
+        QCOMPARE(pFocus->role(), QAccessible::List);
+        QVERIFY(!pFocus->text(QAccessible::Name).isEmpty());
+    }
+
+    // The print preview from the keyboard: one named element for its pages, Esc closes it.
+    void previewByKeys() {
+        Window w;
+        QVERIFY(w.Open(m_strRoot, m_strPage));
+        QTRY_VERIFY(w.frame.GetDocument()->IsLoaded());
+        w.frame.GetRouter()->UpdateAll();
+        QTRY_VERIFY(w.Action(ID_FILE_PRINT_PREVIEW)->isEnabled());
+        w.Action(ID_FILE_PRINT_PREVIEW)->trigger();
+        CLangPreviewView* pPreview = w.frame.GetPreviewView();
+        QVERIFY(pPreview);
+        const QStringList faults = NamelessControls(pPreview);
+        QVERIFY2(faults.isEmpty(), qPrintable(faults.join(u'\n')));
+        QCOMPARE(pPreview->GetPreview()->focusPolicy(), Qt::NoFocus);
+        QWidget* pFocus = QApplication::focusWidget();
+        QVERIFY(pFocus && pPreview->isAncestorOf(pFocus));
+        QTest::keyClick(pFocus, Qt::Key_Escape);
+        QTRY_VERIFY(!w.frame.GetPreviewView());
+    }
+
+    // The black pens' pictures in a dark menu get a light halo, as the tool bar's do.
+    void darkPenMenuPictures() {
+        CMenuEx menu;
+        menu.setPalette(DarkPalette());
+        menu.AppendItem(ID_PEN_BLACK_THIN, QStringLiteral("黒細ペン"));
+        menu.adjustSize();
+        const QImage shown = menu.grab().toImage();
+        const QRect rcItem = menu.actionGeometry(menu.actions().first());
+        int nLight = 0;
+        for (int y = rcItem.top(); y < rcItem.top() + 18; ++y)
+            for (int x = rcItem.left() + 19; x < rcItem.left() + 34; ++x)
+                nLight += Lightness(shown, x, y) > 120 ? 1 : 0;
+        QVERIFY2(nLight > 10, qPrintable(QString::number(nLight)));
     }
 
     // In a dark palette the tab strip, the tree buttons and pane follow it; in the default

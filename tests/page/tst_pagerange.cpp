@@ -443,6 +443,45 @@ private slots:
         QVERIFY(!view.IsPicturePopupPoint({30, 30}));
     }
 
+    // From the keyboard, the menu key and Shift+F10 open the same menu for the selection,
+    // wherever the middle of the view is.
+    void pictureMenuFromKeys_data() {
+        QTest::addColumn<bool>("bShiftF10");
+        QTest::newRow("menu key") << false;
+        QTest::newRow("Shift+F10") << true;
+    }
+    void pictureMenuFromKeys() {
+        QFETCH(bool, bShiftF10);
+        PagePair pair;
+        QVERIFY(pair.Load(m_strPath, QSize(800, 600)));
+        CSBImage& image = *pair.pImage;
+        CAllView& view = *pair.pView;
+        QList<int> commands;
+        connect(&view, &CAllView::sendCommand, &view, [&commands](int nID) { commands << nID; });
+        image.SetTool(TOOL_RANGE);
+        image.SetSelectionRect(QRect(20, 20, 60, 40)); // away from the middle
+        QStringList texts;
+        QTimer::singleShot(0, &view, [&texts] {
+            auto* pMenu = qobject_cast<QMenu*>(QApplication::activePopupWidget());
+            if (!pMenu)
+                return;
+            for (QAction* pAction : pMenu->actions())
+                texts << pAction->text();
+            pMenu->setActiveAction(pMenu->actions().first());
+            QTest::keyClick(pMenu, Qt::Key_Return);
+        });
+        if (bShiftF10) {
+            QTest::keyClick(&view, Qt::Key_F10, Qt::ShiftModifier);
+        } else {
+            // What Qt sends for the menu key: a keyboard request at a point of its own.
+            QContextMenuEvent event(QContextMenuEvent::Keyboard, view.viewport()->rect().center(),
+                                    view.viewport()->mapToGlobal(view.viewport()->rect().center()));
+            QApplication::sendEvent(view.viewport(), &event);
+        }
+        QCOMPARE(texts, QStringList{QStringLiteral("選択された範囲の消去")});
+        QCOMPARE(commands, QList<int>{ID_RANGE_ERASE});
+    }
+
     // Pixels that cannot be kept (here: past the picture's budget for kept pixels) are not
     // lifted or erased; the user is told, the picture and the history stay as they were.
     void liftRefusedWhenPixelsCannotBeKept() {

@@ -484,6 +484,53 @@ private slots:
         QVERIFY(image.IsAtSavedState());
     }
 
+    // Shapes from the keyboard with the select tool: Tab and Shift+Tab pick one after another
+    // (past the last the focus goes on), arrows move it a pixel and Shift+arrows ten, each an
+    // undo step; Esc lets it go.
+    void shapesByKeys() {
+        PagePair pair;
+        QVERIFY(pair.Load(m_strPath, QSize(500, 400)));
+        CSBImage& image = *pair.pImage;
+        CAllView& view = *pair.pView;
+        image.SetTool(TOOL_ARROW);
+        DrawLine(pair, {20, 20}, {80, 60});
+        image.SetTool(TOOL_PEN);
+        DrawLine(pair, {100, 150}, {200, 150});
+        image.SetTool(TOOL_SELECT);
+        CArrow* pArrow = image.Arrows().back();
+        CStroke* pStroke = image.Strokes().back();
+        const auto selected = [&] {
+            return QList<int>{pArrow->IsSelected(), pStroke->IsSelected()};
+        };
+        QTest::keyClick(&view, Qt::Key_Tab);
+        QCOMPARE(selected(), (QList<int>{1, 0}));
+        QTest::keyClick(&view, Qt::Key_Tab);
+        QCOMPARE(selected(), (QList<int>{0, 1}));
+        QTest::keyClick(&view, Qt::Key_Backtab, Qt::ShiftModifier);
+        QCOMPARE(selected(), (QList<int>{1, 0}));
+
+        const QRect rcArrow = pArrow->Frame(), rcStroke = pStroke->Frame();
+        QTest::keyClick(&view, Qt::Key_Right);
+        QTest::keyClick(&view, Qt::Key_Down, Qt::ShiftModifier);
+        QCOMPARE(pArrow->Frame(), rcArrow.translated(1, 10));
+        QCOMPARE(pStroke->Frame(), rcStroke);
+        image.Undo();
+        QCOMPARE(pArrow->Frame(), rcArrow.translated(1, 0));
+        image.Undo();
+        QCOMPARE(pArrow->Frame(), rcArrow);
+
+        QTest::keyClick(&view, Qt::Key_Escape);
+        QCOMPARE(selected(), (QList<int>{0, 0}));
+        // With nothing selected the arrows scroll (here: nothing to scroll) and move nothing.
+        QTest::keyClick(&view, Qt::Key_Right);
+        QCOMPARE(pArrow->Frame(), rcArrow);
+        // Past the last shape nothing stays selected.
+        QTest::keyClick(&view, Qt::Key_Backtab, Qt::ShiftModifier);
+        QCOMPARE(selected(), (QList<int>{0, 1}));
+        QTest::keyClick(&view, Qt::Key_Tab);
+        QCOMPARE(selected(), (QList<int>{0, 0}));
+    }
+
     // Ctrl+C in the view asks for the copy command, as the menu's copy does.
     void ctrlCCopiesTheRange() {
         PagePair pair;

@@ -41,6 +41,9 @@ public:
     virtual bool Key(CSBImage& /*image*/, int /*nKey*/, Qt::KeyboardModifiers /*modifiers*/) {
         return false;
     }
+    // Tab (bNext) or Shift+Tab in the view: true when the tool moved within the page (to the
+    // next shape); false lets the focus leave the view.
+    virtual bool TabStep(CSBImage& /*image*/, bool /*bNext*/) { return false; }
     // Forgets the drag in progress (the page's shapes are going, or another page is shown).
     virtual void Cancel() {}
 

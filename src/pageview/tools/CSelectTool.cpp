@@ -133,3 +133,71 @@ void CSelectTool::Cancel() {
     m_nHit = -1;
     m_bMoved = false;
 }
+
+std::vector<CShape*> CSelectTool::Candidates(const CSBImage& image) {
+    std::vector<CShape*> shapes;
+    for (CArrow* pArrow : image.Arrows())
+        if (pArrow->IsVisible())
+            shapes.push_back(pArrow);
+    for (CStroke* pStroke : image.Strokes())
+        if (pStroke->IsVisible())
+            shapes.push_back(pStroke);
+    return shapes;
+}
+
+bool CSelectTool::TabStep(CSBImage& image, bool bNext) {
+    const std::vector<CShape*> shapes = Candidates(image);
+    if (shapes.empty())
+        return false;
+    // From the first selected shape; with none, from before the first (or after the last).
+    int nAt = -1;
+    for (int i = 0; i < int(shapes.size()); ++i)
+        if (shapes[size_t(i)]->IsSelected()) {
+            nAt = i;
+            break;
+        }
+    const int nNext = nAt < 0 ? (bNext ? 0 : int(shapes.size()) - 1) : nAt + (bNext ? 1 : -1);
+    image.DeselectAll();
+    if (nNext < 0 || nNext >= int(shapes.size()))
+        return false; // past the end: the focus goes on, nothing stays selected
+    CShape* pShape = shapes[size_t(nNext)];
+    image.SelectShape(pShape, 1);
+    m_view.EnsureVisible(image.PictureToView(pShape->Frame().normalized()));
+    return true;
+}
+
+bool CSelectTool::Key(CSBImage& image, int nKey, Qt::KeyboardModifiers modifiers) {
+    CShape* pShape = nullptr;
+    for (CShape* pCandidate : Candidates(image))
+        if (pCandidate->IsSelected()) {
+            pShape = pCandidate;
+            break;
+        }
+    if (!pShape)
+        return false; // arrows scroll as usual
+    if (nKey == Qt::Key_Escape) {
+        image.DeselectAll();
+        return true;
+    }
+    const int nStep = (modifiers & Qt::ShiftModifier) ? 10 : 1;
+    QPoint d;
+    if (nKey == Qt::Key_Left)
+        d.setX(-nStep);
+    else if (nKey == Qt::Key_Right)
+        d.setX(nStep);
+    else if (nKey == Qt::Key_Up)
+        d.setY(-nStep);
+    else if (nKey == Qt::Key_Down)
+        d.setY(nStep);
+    else
+        return false;
+    if (modifiers & (Qt::ControlModifier | Qt::AltModifier))
+        return false;
+    const QRect rcOld = pShape->Frame();
+    const int nOldDirection =
+        pShape->Kind() == SHAPE_ARROW ? static_cast<CArrow*>(pShape)->Direction() : 0;
+    image.EditShape(pShape, [&] { pShape->Move(d.x(), d.y()); });
+    image.ShapeMoved(pShape, rcOld, nOldDirection);
+    m_view.EnsureVisible(image.PictureToView(pShape->Frame().normalized()));
+    return true;
+}

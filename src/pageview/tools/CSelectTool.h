@@ -19,11 +19,18 @@ public:
     void Move(CSBImage& image, const CToolEvent& event) override;
     void Release(CSBImage& image, const CToolEvent& event) override;
     void Cancel() override;
+    // From the keyboard: arrows move the selected shape a pixel (Shift: ten), each move a step
+    // of the history; Esc clears the selection. Tab and Shift+Tab select the next and previous
+    // shape in the order a click looks at them, and past the last one let the focus go on.
+    bool Key(CSBImage& image, int nKey, Qt::KeyboardModifiers modifiers) override;
+    bool TabStep(CSBImage& image, bool bNext) override;
 
     // A rectangle resized by a handle (hit codes 0..7) by d, never turning over.
     static QRect Resized(const QRect& rc, int nHit, const QPoint& d);
 
 private:
+    // Arrows, then strokes, that are shown: the order a click looks at them.
+    static std::vector<CShape*> Candidates(const CSBImage& image);
     // The arrow resized by the handle m_nHit by d (picture pixels) from where the drag began.
     void ResizeArrow(CArrow& arrow, const QPoint& d) const;
 
