@@ -1,10 +1,12 @@
 #include "page/CPageLoader.h"
 
+#include "page/CPageRenderer.h"
 #include "picture/CJpegBandDecoder.h"
 #include "picture/PictureFormat.h"
 
 #include <QThreadPool>
 #include <QtConcurrent/QtConcurrentRun>
+#include <algorithm>
 
 namespace {
 
@@ -98,6 +100,15 @@ void CPageLoader::Start(QImage& picture) {
         };
         const auto reading = [&report] { report(0); };
         const int nResult = int(pDecoder->Decode(pBits, nStride, BAND_ROWS, report, reading));
+        if (nResult == CJpegBandDecoder::CUT_SHORT) {
+            // The rows the file did not hold become the placeholder grey here, off the
+            // interface thread (a tall page cut early has tens of megabytes of them).
+            const QSize size = pDecoder->Size();
+            const QRgb grey = CPageRenderer::PlaceholderColor();
+            for (int y = qMax(0, pDecoder->RowsDone()); y < size.height(); ++y)
+                std::fill_n(reinterpret_cast<QRgb*>(pBits + qsizetype(y) * nStride), size.width(),
+                            grey);
+        }
         s_nRunning.fetch_sub(1);
         return nResult;
     }));

@@ -46,8 +46,8 @@ public:
     int RowsReady() const;
     // How far the decoding is, per mille (a progressive picture is read whole before its rows).
     int Permille() const;
-    // After finished(true): the file ended early, and the rows below RowsReady() are all it held
-    // (the others were never written).
+    // After finished(true): the file ended early; the rows below RowsReady() are all it held,
+    // the others are the placeholder grey.
     bool IsCutShort() const { return m_bCutShort; }
 
     // Decodings under way in this process (running or waiting for a thread).

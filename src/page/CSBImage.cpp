@@ -196,21 +196,14 @@ int CSBImage::RowsReady() const {
 void CSBImage::FinishLoad(bool bOk, const QString& strError) {
     if (!m_pArriving)
         return;
+    // A file that ended early: what it held is shown, the loader made the rest the placeholder
+    // grey for good.
     const bool bCut = bOk && m_pLoader && m_pLoader->IsCutShort();
-    const int nRowsHeld = m_pLoader ? m_pLoader->RowsReady() : 0;
     // The loader's work is done; it goes once its own report is over.
     if (m_pLoader)
         m_pLoader.release()->deleteLater();
     if (bOk) {
-        if (bCut) {
-            // What the file held is shown; the rows it did not hold are the placeholder grey
-            // for good (never left as whatever the memory held).
-            const int nFrom = qBound(0, nRowsHeld, m_pArriving->height());
-            QPainter dc(m_pArriving.get());
-            dc.fillRect(0, nFrom, m_pArriving->width(), m_pArriving->height() - nFrom,
-                        QColor::fromRgb(CPageRenderer::PlaceholderColor()));
-            m_bCutShort = true;
-        }
+        m_bCutShort = bCut;
         // The same pixels, now the loaded picture: the display stays where it is.
         m_pPicture = std::move(m_pArriving);
         m_bSaved = 1;

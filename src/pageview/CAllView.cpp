@@ -645,6 +645,15 @@ void CAllView::keyPressEvent(QKeyEvent* pEvent) {
         pEvent->accept();
         return;
     }
+    // Ctrl+Shift+X cuts the page out to the range selection: the keyboard's way to a cut-out
+    // (Shift+arrows and Enter make the selection).
+    if (nKey == Qt::Key_X && (mods & Qt::ControlModifier) && (mods & Qt::ShiftModifier)) {
+        if (m_pImage && m_pImage->IsLoaded() && m_pImage->Picture() && m_pImage->Annotate() &&
+            m_pImage->Tool() == TOOL_RANGE && !m_pImage->Selection().IsEmpty())
+            m_pImage->PushCutout(m_pImage->Selection().NormalizedRect());
+        pEvent->accept();
+        return;
+    }
     if (mods & Qt::ControlModifier) {
         if (nKey == Qt::Key_Y)
             emit sendCommand(ID_SHAPE_REDO);

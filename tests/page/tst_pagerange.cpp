@@ -773,6 +773,31 @@ private slots:
                  m_original.copy(rcSelected));
     }
 
+    // A cut-out from the keyboard: a band, Enter, Ctrl+Shift+X; undo takes it back.
+    void keyboardCutout() {
+        PagePair pair;
+        QVERIFY(pair.Load(m_strPath, QSize(400, 300)));
+        CSBImage& image = *pair.pImage;
+        CAllView& view = *pair.pView;
+        image.SetTool(TOOL_RANGE);
+        for (int i = 0; i < 5; ++i)
+            QTest::keyClick(&view, Qt::Key_Right, Qt::ShiftModifier);
+        for (int i = 0; i < 3; ++i)
+            QTest::keyClick(&view, Qt::Key_Down, Qt::ShiftModifier);
+        QTest::keyClick(&view, Qt::Key_Return);
+        const QRect rcSelected = image.SelectionPicture();
+        QCOMPARE(rcSelected.size(), QSize(50, 30));
+        QTest::keyClick(&view, Qt::Key_X, Qt::ControlModifier | Qt::ShiftModifier);
+        QCOMPARE(image.CurrentState().rcSource, rcSelected);
+        QVERIFY(image.Selection().IsEmpty());
+        QCOMPARE(view.m_sizeExtent, QSize(50, 30));
+        image.Undo();
+        QCOMPARE(image.CurrentState().rcSource, m_original.rect());
+        // Without a selection the keys cut nothing.
+        QTest::keyClick(&view, Qt::Key_X, Qt::ControlModifier | Qt::ShiftModifier);
+        QCOMPARE(image.CurrentState().rcSource, m_original.rect());
+    }
+
     // Esc lets a band go and a new band replaces the selection (dropping lifted pixels where
     // they are); plain arrows still scroll, and another tool takes the band away.
     void keyboardBandEnds() {
