@@ -485,8 +485,8 @@ private slots:
     }
 
     // Shapes from the keyboard with the select tool: Tab and Shift+Tab pick one after another
-    // (past the last the focus goes on), arrows move it a pixel and Shift+arrows ten, each an
-    // undo step; Esc lets it go.
+    // (past the last the focus goes on), arrows move it a pixel and Shift+arrows ten, Ctrl+arrows
+    // move an arrow's head, each an undo step; Esc lets it go.
     void shapesByKeys() {
         PagePair pair;
         QVERIFY(pair.Load(m_strPath, QSize(500, 400)));
@@ -516,6 +516,18 @@ private slots:
         QCOMPARE(pStroke->Frame(), rcStroke);
         image.Undo();
         QCOMPARE(pArrow->Frame(), rcArrow.translated(1, 0));
+        image.Undo();
+        QCOMPARE(pArrow->Frame(), rcArrow);
+        // Ctrl moves the head alone: the arrow from (20, 20) to (80, 60) ends at (90, 61).
+        QPoint ptTail, ptHead;
+        pArrow->Ends(false, ptTail, ptHead);
+        QTest::keyClick(&view, Qt::Key_Right, Qt::ControlModifier | Qt::ShiftModifier);
+        QTest::keyClick(&view, Qt::Key_Down, Qt::ControlModifier);
+        QPoint ptTailNow, ptHeadNow;
+        pArrow->Ends(false, ptTailNow, ptHeadNow);
+        QCOMPARE(ptTailNow, ptTail);
+        QCOMPARE(ptHeadNow, ptHead + QPoint(10, 1));
+        image.Undo();
         image.Undo();
         QCOMPARE(pArrow->Frame(), rcArrow);
 

@@ -191,12 +191,31 @@ bool CSelectTool::Key(CSBImage& image, int nKey, Qt::KeyboardModifiers modifiers
         d.setY(nStep);
     else
         return false;
-    if (modifiers & (Qt::ControlModifier | Qt::AltModifier))
+    if (modifiers & Qt::AltModifier)
+        return false;
+    const bool bArrow = pShape->Kind() == SHAPE_ARROW;
+    // With Ctrl an arrow's head moves and its tail stays (the arrow resized); other shapes
+    // keep their size.
+    const bool bResize = modifiers & Qt::ControlModifier;
+    if (bResize && !bArrow)
         return false;
     const QRect rcOld = pShape->Frame();
-    const int nOldDirection =
-        pShape->Kind() == SHAPE_ARROW ? static_cast<CArrow*>(pShape)->Direction() : 0;
-    image.EditShape(pShape, [&] { pShape->Move(d.x(), d.y()); });
+    const int nOldDirection = bArrow ? static_cast<CArrow*>(pShape)->Direction() : 0;
+    if (bResize) {
+        auto* pArrow = static_cast<CArrow*>(pShape);
+        QPoint ptTail, ptHead;
+        pArrow->Ends(false, ptTail, ptHead);
+        ptHead += d;
+        if (ptHead == ptTail)
+            return true; // a point is no arrow
+        image.EditShape(pArrow, [&] {
+            pArrow->SetFrame(
+                QRect(ptTail.x(), ptTail.y(), ptHead.x() - ptTail.x(), ptHead.y() - ptTail.y()));
+            pArrow->Normalize();
+        });
+    } else {
+        image.EditShape(pShape, [&] { pShape->Move(d.x(), d.y()); });
+    }
     image.ShapeMoved(pShape, rcOld, nOldDirection);
     m_view.EnsureVisible(image.PictureToView(pShape->Frame().normalized()));
     return true;

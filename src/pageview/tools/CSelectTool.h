@@ -19,9 +19,10 @@ public:
     void Move(CSBImage& image, const CToolEvent& event) override;
     void Release(CSBImage& image, const CToolEvent& event) override;
     void Cancel() override;
-    // From the keyboard: arrows move the selected shape a pixel (Shift: ten), each move a step
-    // of the history; Esc clears the selection. Tab and Shift+Tab select the next and previous
-    // shape in the order a click looks at them, and past the last one let the focus go on.
+    // From the keyboard: arrows move the selected shape a pixel (Shift: ten), Ctrl+arrows move
+    // a selected arrow's head (resize it), each a step of the history; Esc clears the selection.
+    // Tab and Shift+Tab select the next and previous shape in the order a click looks at them, and
+    // past the last one let the focus go on.
     bool Key(CSBImage& image, int nKey, Qt::KeyboardModifiers modifiers) override;
     bool TabStep(CSBImage& image, bool bNext) override;
 
