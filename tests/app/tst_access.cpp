@@ -566,12 +566,20 @@ private slots:
 
     // The black pens' pictures in a dark menu get a light halo, as the tool bar's do.
     void darkPenMenuPictures() {
-        CMenuEx menu;
-        menu.setPalette(DarkPalette());
-        menu.AppendItem(ID_PEN_BLACK_THIN, QStringLiteral("黒細ペン"));
-        menu.adjustSize();
-        const QImage shown = menu.grab().toImage();
-        const QRect rcItem = menu.actionGeometry(menu.actions().first());
+        // A menu made while the dark palette is the application's, as the pen drop-down is.
+        const QPalette oldPalette = QApplication::palette();
+        QApplication::setPalette(DarkPalette());
+        QImage shown;
+        QRect rcItem;
+        {
+            CMenuEx menu;
+            menu.AppendItem(ID_PEN_BLACK_THIN, QStringLiteral("黒細ペン"));
+            menu.adjustSize();
+            shown = menu.grab().toImage();
+            rcItem = menu.actionGeometry(menu.actions().first());
+        }
+        QApplication::setPalette(oldPalette);
+        QVERIFY(Lightness(shown, rcItem.left() + 2, rcItem.top() + 2) < 110); // a dark menu
         int nLight = 0;
         for (int y = rcItem.top(); y < rcItem.top() + 18; ++y)
             for (int x = rcItem.left() + 19; x < rcItem.left() + 34; ++x)
