@@ -40,7 +40,8 @@ if [ "${1:-}" = "fuzz" ]; then
     FUZZ_DIR=${FUZZ_DIR:-build-fuzz}
     CC=clang CXX=clang++ cmake -S . -B "$FUZZ_DIR" -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo \
         -DMOVREL_FUZZ=ON -DBUILD_TESTING=OFF -DMOVREL_BUILD_BENCH=OFF
-    targets=(ini content commandline handover picture matcher printlayout imagenames capturenames)
+    targets=(ini content commandline handover picture matcher printlayout imagenames capturenames
+             indexbuild)
     cmake --build "$FUZZ_DIR" -j "$(nproc)" --target "${targets[@]/#/fuzz_}"
     seconds=${2:-60}
     for t in "${targets[@]}"; do

@@ -4,6 +4,7 @@
 #include "FuzzSupport.h"
 #include "capture/CaptureFolder.h"
 #include "store/ScrapStore.h"
+#include "picture/PictureFormat.h"
 #include "tabs/ImageFiles.h"
 
 #include <QFile>
@@ -43,7 +44,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     if (strFirst.isEmpty())
         return 0;
     // A listed picture, under a usable name.
-    if (!IsCleanName(strFirst) || ImageTypeFromName(strFirst) == 0)
+    if (!IsCleanName(strFirst) || PictureFormatFromName(strFirst) == 0)
         __builtin_trap();
     const QString strSecond = CapturePictureName(url, strSuffix, taken);
     if (!IsCleanName(strSecond) || strSecond.compare(strFirst, Qt::CaseInsensitive) == 0)

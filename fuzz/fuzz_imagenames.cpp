@@ -3,6 +3,7 @@
 // order of their CP932 character codes, each once.
 #include "FuzzSupport.h"
 #include "store/ScrapStore.h"
+#include "picture/PictureFormat.h"
 #include "tabs/ImageFiles.h"
 
 #include <QDir>
@@ -38,7 +39,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
         if (!file.open(QIODevice::WriteOnly))
             continue; // e.g. a name the file system refuses
         file.close();
-        if (ImageTypeFromName(strName) != 0 && (bShowGif || !IsGifName(strName)))
+        if (PictureFormatFromName(strName) != 0 && (bShowGif || !IsGifName(strName)))
             expected << strName;
     }
     const QStringList listed = ListImageNames(strFolder, bShowGif);
@@ -54,7 +55,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
             __builtin_trap();
     }
     if (HasImageFiles(strFolder) != (std::any_of(names.begin(), names.end(), [&](const QString& s) {
-            return ImageTypeFromName(s) != 0 && QFile::exists(strFolder + u'/' + s);
+            return PictureFormatFromName(s) != 0 && QFile::exists(strFolder + u'/' + s);
         })))
         __builtin_trap();
     // Sorting what is already sorted changes nothing.
