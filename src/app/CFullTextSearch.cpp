@@ -67,8 +67,12 @@ void CFullTextSearch::FindAll(const QString& strText, bool bMatchCase) {
         return;
     m_pDock->show();
     m_pDock->raise();
-    m_pPane->Start(QDir::cleanPath(pTree->GetRootPath()), pTree->SearchOrderFolders(strText),
-                   strText, bMatchCase);
+    // The index is asked in the background; the list fills once it answered.
+    const QString strRoot = QDir::cleanPath(pTree->GetRootPath());
+    pTree->RequestSearchOrderFolders(
+        strText, [this, strRoot, strText, bMatchCase](const QStringList& folders) {
+            m_pPane->Start(strRoot, folders, strText, bMatchCase);
+        });
 }
 
 bool CFullTextSearch::OpenHit(const QString& strFolder, const QString& strText, bool bMatchCase,

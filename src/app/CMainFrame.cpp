@@ -248,7 +248,28 @@ void CMainFrame::CreateViews() {
             m_pTextView->setFocus(Qt::OtherFocusReason);
             return m_pTextView->FindInText(strText, bMatchCase, bDown, bWrap);
         });
-    connect(this, &CMainFrame::fullTextFindNext, pTree, &CFolderTreeCtrl::FindText);
+    connect(this, &CMainFrame::fullTextFindNext, pTree, &CFolderTreeCtrl::StartFindText);
+    // A search waiting for the index: told in the status bar, a busy cursor over the search
+    // controls only (the tree and the page stay usable), Esc anywhere in the program gives it
+    // up (the filter sees the key before any window does).
+    connect(pTree, &CFolderTreeCtrl::findStarted, this, [this, pTree] {
+        if (!pTree->IsFinding() || m_bFindWaiting)
+            return;
+        m_bFindWaiting = true;
+        qApp->installEventFilter(this);
+        m_pStatusBar->showMessage(QStringLiteral("全文検索中… (Esc で中止)"));
+        if (m_pFindDialog)
+            m_pFindDialog->setCursor(Qt::BusyCursor);
+    });
+    connect(pTree, &CFolderTreeCtrl::findFinished, this, [this](int) {
+        if (!m_bFindWaiting)
+            return;
+        m_bFindWaiting = false;
+        qApp->removeEventFilter(this);
+        m_pStatusBar->clearMessage();
+        if (m_pFindDialog)
+            m_pFindDialog->unsetCursor();
+    });
 }
 
 bool CMainFrame::InitFrame(const QString& strRoot, const QString& strSelectPath) {
@@ -429,6 +450,12 @@ void CMainFrame::showEvent(QShowEvent* pEvent) {
 }
 
 bool CMainFrame::eventFilter(QObject* pWatched, QEvent* pEvent) {
+    if (m_bFindWaiting && pEvent->type() == QEvent::KeyPress &&
+        static_cast<QKeyEvent*>(pEvent)->key() == Qt::Key_Escape) {
+        if (CFolderTreeCtrl* pTree = GetTreeCtrl())
+            pTree->CancelFind();
+        return true;
+    }
     // F6 on a whole-page view steps to the next cut-out: the view takes the key before the
     // next-pane accelerator does.
     if (pEvent->type() == QEvent::ShortcutOverride &&
@@ -701,6 +728,8 @@ void CMainFrame::OnFullTextSearch() {
     m_pFindDialog->setAttribute(Qt::WA_DeleteOnClose);
     m_pFindDialog->setWindowTitle(QStringLiteral("テキストの全文検索"));
     connect(m_pFindDialog, &CFindDialog::findNext, this, &CMainFrame::fullTextFindNext);
+    if (CFolderTreeCtrl* pTree = GetTreeCtrl())
+        connect(m_pFindDialog, &CFindDialog::findStringEdited, pTree, &CFolderTreeCtrl::CancelFind);
     m_pFindDialog->ShowFindAll(true);
     connect(m_pFindDialog, &CFindDialog::findAll, m_pFullText, &CFullTextSearch::FindAll);
     m_pFindDialog->Open();

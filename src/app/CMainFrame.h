@@ -186,6 +186,7 @@ private:
     QToolBar* m_pSearchBar = nullptr;
     CDimEditCtrl* m_pSearchBox = nullptr;
     CScrapStatusBar* m_pStatusBar = nullptr;
+    bool m_bFindWaiting = false; // a full-text search waits for the index
     QPointer<CFindDialog> m_pFindDialog;
     CFullTextSearch* m_pFullText = nullptr;
     QMenu* m_pMenu134 = nullptr;

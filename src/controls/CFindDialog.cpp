@@ -44,6 +44,7 @@ CFindDialog::CFindDialog(QWidget* pParent)
 
     m_pFindNext->setDefault(true);
     m_pFindNext->setEnabled(false);
+    connect(m_pEdit, &QLineEdit::textEdited, this, &CFindDialog::findStringEdited);
     connect(m_pEdit, &QLineEdit::textChanged, this, [this](const QString& strText) {
         m_pFindNext->setEnabled(!strText.isEmpty());
         m_pFindAll->setEnabled(!strText.isEmpty());

@@ -35,6 +35,8 @@ public:
 signals:
     void findNext(const QString& strText, bool bMatchCase, bool bSearchDown);
     void findAll(const QString& strText, bool bMatchCase);
+    // The user typed in the search text (a search still under way is for the old one).
+    void findStringEdited();
 
 private:
     QLineEdit* m_pEdit;

@@ -17,17 +17,16 @@ CHitCollector::CHitCollector(QObject* pParent) : QObject(pParent) {
 }
 
 CHitCollector::~CHitCollector() {
-    Stop();
-}
-
-void CHitCollector::Join() {
-    if (m_thread.joinable())
-        m_thread.join();
+    m_queue.CancelAll();
 }
 
 void CHitCollector::Stop() {
-    m_bStop = true;
-    Join();
+    if (!m_bRunning)
+        return;
+    // What was handed out stays; the rest of the run is dropped.
+    m_run.Cancel();
+    m_bRunning = false;
+    emit finished(false, m_nHits);
 }
 
 void CHitCollector::CollectHits(QStringView text, const CTextMatcher& matcher, int nFolder,
@@ -66,60 +65,58 @@ void CHitCollector::CollectHits(QStringView text, const CTextMatcher& matcher, i
 void CHitCollector::Start(const QStringList& folders, const QString& strPattern, bool bMatchCase) {
     Stop();
     m_folders = folders;
-    m_bStop = false;
-    m_bDone = false;
-    const int nRun = ++m_nRun;
+    m_bRunning = true;
+    m_nHits = 0;
     const CTextMatcher matcher(strPattern, bMatchCase);
-    m_thread = std::thread([this, folders, matcher, nRun] {
-        // Batches go out at least every 100 ms, so the list fills as the search runs.
-        QVector<SearchHit> batch;
+    struct Result {
+        bool bComplete = false;
         int nHits = 0;
-        QElapsedTimer sinceSent;
-        sinceSent.start();
-        auto send = [&] {
-            if (batch.isEmpty())
-                return;
-            QMetaObject::invokeMethod(
-                this,
-                [this, nRun, hits = std::move(batch)] {
-                    if (nRun == m_nRun)
-                        emit hitsFound(hits);
-                },
-                Qt::QueuedConnection);
-            batch = QVector<SearchHit>();
-            sinceSent.restart();
-        };
-        std::vector<char> buffer;
-        bool bComplete = true;
-        for (int i = 0; i < folders.size(); ++i) {
-            if (m_bStop || nHits >= kMaxHits) {
-                bComplete = false;
-                break;
-            }
-            const char16_t* pText = nullptr;
-            size_t nUnits = 0;
-            int64_t nSize = 0, nMtime = 0;
-            if (!ContentFiles::Read(folders.at(i), buffer, pText, nUnits, nSize, nMtime))
-                continue;
-            const qsizetype nBefore = batch.size();
-            CollectHits(QStringView(pText, static_cast<qsizetype>(nUnits)), matcher, i, batch,
-                        kMaxHits - nHits + static_cast<int>(nBefore));
-            nHits += static_cast<int>(batch.size() - nBefore);
-            if (sinceSent.elapsed() >= 100 || batch.size() >= 1000)
-                send();
-        }
-        if (nHits >= kMaxHits)
-            bComplete = false;
-        send();
-        m_bDone = true;
-        QMetaObject::invokeMethod(
-            this,
-            [this, nRun, bComplete, nHits] {
-                if (nRun == m_nRun) {
-                    Join();
-                    emit finished(bComplete, nHits);
+    };
+    m_run = m_queue.Run<Result>(
+        [this, folders, matcher](const CTaskToken& token) {
+            // Batches go out at least every 100 ms, so the list fills as the search runs.
+            QVector<SearchHit> batch;
+            int nHits = 0;
+            QElapsedTimer sinceSent;
+            sinceSent.start();
+            auto send = [&] {
+                if (batch.isEmpty())
+                    return;
+                m_queue.Post(token, [this, hits = std::move(batch)] {
+                    m_nHits += static_cast<int>(hits.size());
+                    emit hitsFound(hits);
+                });
+                batch = QVector<SearchHit>();
+                sinceSent.restart();
+            };
+            std::vector<char> buffer;
+            Result result;
+            result.bComplete = true;
+            for (int i = 0; i < folders.size(); ++i) {
+                if (token.IsCancelled() || nHits >= kMaxHits) {
+                    result.bComplete = false;
+                    break;
                 }
-            },
-            Qt::QueuedConnection);
-    });
+                const char16_t* pText = nullptr;
+                size_t nUnits = 0;
+                int64_t nSize = 0, nMtime = 0;
+                if (!ContentFiles::Read(folders.at(i), buffer, pText, nUnits, nSize, nMtime))
+                    continue;
+                const qsizetype nBefore = batch.size();
+                CollectHits(QStringView(pText, static_cast<qsizetype>(nUnits)), matcher, i, batch,
+                            kMaxHits - nHits + static_cast<int>(nBefore));
+                nHits += static_cast<int>(batch.size() - nBefore);
+                if (sinceSent.elapsed() >= 100 || batch.size() >= 1000)
+                    send();
+            }
+            if (nHits >= kMaxHits)
+                result.bComplete = false;
+            send();
+            result.nHits = nHits;
+            return result;
+        },
+        [this](Result result) {
+            m_bRunning = false;
+            emit finished(result.bComplete, result.nHits);
+        });
 }

@@ -2,12 +2,12 @@
 
 #include "store/TextSearch.h"
 
+#include "tasks/CTaskQueue.h"
 #include <QObject>
 #include <QString>
 #include <QStringList>
 #include <QVector>
 #include <atomic>
-#include <thread>
 
 // One occurrence of the search text in a folder's Content.txt.
 struct SearchHit {
@@ -30,12 +30,12 @@ public:
     static constexpr int kContext = 60;
 
     explicit CHitCollector(QObject* pParent = nullptr);
-    // Stops and waits.
+    // Stops the run and waits for its thread.
     ~CHitCollector() override;
 
     void Start(const QStringList& folders, const QString& strPattern, bool bMatchCase);
     void Stop();
-    bool IsRunning() const { return m_thread.joinable() && !m_bDone; }
+    bool IsRunning() const { return m_bRunning; }
     const QStringList& Folders() const { return m_folders; }
 
     // The hits of one text, in order (the worker's own step; also for tests).
@@ -48,13 +48,11 @@ signals:
     void finished(bool bComplete, int nHits);
 
 private:
-    void Join();
-
     QStringList m_folders;
-    std::thread m_thread;
-    std::atomic<bool> m_bStop{false};
-    std::atomic<bool> m_bDone{false};
-    int m_nRun = 0; // batches of an earlier run are dropped
+    bool m_bRunning = false;
+    int m_nHits = 0; // handed out by this run
+    CTaskToken m_run;
+    CTaskQueue m_queue{1};
 };
 
 Q_DECLARE_METATYPE(SearchHit)

@@ -164,6 +164,9 @@ CFolderTreeCtrl::~CFolderTreeCtrl() {
 }
 
 void CFolderTreeCtrl::SetRootPath(const QString& strRoot) {
+    // A search of the old scrapbook is given up (its answer would name the old folders).
+    CancelFind();
+    m_search.CancelFind();
     m_strRoot = strRoot;
     // Paths are compared as text: no trailing separator.
     while (m_strRoot.size() > 1 && m_strRoot.endsWith(u'/'))
@@ -736,4 +739,20 @@ void CFolderTreeCtrl::drawBranches(QPainter* pPainter, const QRect& rect,
             pPainter->drawLine(nX, nMidY - 2, nX, nMidY + 2);
     }
     pPainter->restore();
+}
+
+void CFolderTreeCtrl::StartFindText(const QString& strText, bool bMatchCase, bool bDown) {
+    CancelFind();
+    m_search.StartFind(strText, bMatchCase, bDown,
+                       [this](int nResult) { emit findFinished(nResult); });
+    // Only a search that waits for the index is told as started (without one it is over).
+    if (m_search.IsFinding())
+        emit findStarted();
+}
+
+void CFolderTreeCtrl::CancelFind() {
+    if (!m_search.IsFinding())
+        return;
+    m_search.CancelFind();
+    emit findFinished(-1);
 }

@@ -101,10 +101,16 @@ public:
     int GetDragTimerId() const { return m_drag.GetTimerId(); }
     void SetDragTimerInterval(int nMilliseconds) { m_drag.SetTimerInterval(nMilliseconds); }
 
-    // Full-text search from the selected item on (see CFolderTreeSearch).
+    // Full-text search from the selected item on (see CFolderTreeSearch), waited for.
     int FindText(const QString& strText, bool bMatchCase, bool bDown) {
         return m_search.FindText(strText, bMatchCase, bDown);
     }
+    // The same in the background, as the user starts it: findFinished with 1 on a hit, 0
+    // otherwise, or -1 when it was given up (CancelFind, a new search); findStarted first when
+    // it waits for the index.
+    void StartFindText(const QString& strText, bool bMatchCase, bool bDown);
+    void CancelFind();
+    bool IsFinding() const { return m_search.IsFinding(); }
     using FindHitHandler = CFolderTreeSearch::HitHandler;
     void SetFindHitHandler(FindHitHandler handler) { m_search.SetHitHandler(std::move(handler)); }
     // The text index that names the items worth reading; without one, or while it cannot
@@ -114,6 +120,9 @@ public:
     QStringList SearchOrderFolders(const QString& strText) {
         return m_search.SearchOrderFolders(strText);
     }
+    void RequestSearchOrderFolders(const QString& strText, std::function<void(QStringList)> done) {
+        m_search.RequestSearchOrderFolders(strText, std::move(done));
+    }
 
     // Following the disk: what other programs change in the shown folders reaches the items.
     CFolderTreeWatch& Watch() { return m_watch; }
@@ -122,6 +131,9 @@ public:
 signals:
     // The selection changed: the document opens the selected item.
     void selectionOpened();
+    // A full-text search started by StartFindText waits for the index, and its end.
+    void findStarted();
+    void findFinished(int nResult);
     // The caret moved onto a new item: the pane enables its delete and rename buttons when
     // bEditable (the item is not the root).
     void itemEditableChanged(bool bEditable);

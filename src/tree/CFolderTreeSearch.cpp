@@ -92,18 +92,44 @@ QTreeWidgetItem* CFolderTreeSearch::PrevItem(QTreeWidgetItem* pItem) {
 }
 
 int CFolderTreeSearch::FindText(const QString& strText, bool bMatchCase, bool bDown) {
-    if (strText.isEmpty())
+    if (strText.isEmpty() || (!m_tree.currentItem() && !m_tree.GetRootItem()))
         return 0;
+    return FindWith(strText, bMatchCase, bDown,
+                    m_pIndex ? m_pIndex->Candidates(strText) : std::nullopt);
+}
+
+void CFolderTreeSearch::StartFind(const QString& strText, bool bMatchCase, bool bDown,
+                                  std::function<void(int)> done) {
+    CancelFind();
+    if (strText.isEmpty() || !m_pIndex) {
+        done(FindText(strText, bMatchCase, bDown));
+        return;
+    }
+    m_bFinding = true;
+    m_pending = m_pIndex->RequestCandidates(
+        strText, [this, strText, bMatchCase, bDown,
+                  done = std::move(done)](const std::optional<QStringList>& candidates) {
+            m_bFinding = false;
+            done(FindWith(strText, bMatchCase, bDown, candidates));
+        });
+}
+
+void CFolderTreeSearch::CancelFind() {
+    m_pending.Cancel();
+    m_pendingOrder.Cancel();
+    m_bFinding = false;
+}
+
+int CFolderTreeSearch::FindWith(const QString& strText, bool bMatchCase, bool bDown,
+                                const std::optional<QStringList>& candidates) {
+    // From the item selected when the answer came (the user may have moved meanwhile).
     QTreeWidgetItem* pItem = m_tree.currentItem();
     if (!pItem)
         pItem = m_tree.GetRootItem();
     if (!pItem)
         return 0;
-    if (m_pIndex) {
-        const std::optional<QStringList> candidates = m_pIndex->Candidates(strText);
-        if (candidates)
-            return FindTextIndexed(strText, bMatchCase, bDown, pItem, *candidates);
-    }
+    if (candidates)
+        return FindTextIndexed(strText, bMatchCase, bDown, pItem, *candidates);
 
     const CTextMatcher matcher(strText, bMatchCase);
     // The files of the items present now are read ahead in the order the walk will visit them;

@@ -63,9 +63,24 @@ QList<QTreeWidgetItem*> CFolderTreeSearch::ItemsInSearchOrder(const QStringList&
 }
 
 QStringList CFolderTreeSearch::SearchOrderFolders(const QString& strText) {
+    return OrderFolders(m_pIndex ? m_pIndex->Candidates(strText) : std::nullopt);
+}
+
+void CFolderTreeSearch::RequestSearchOrderFolders(const QString& strText,
+                                                  std::function<void(QStringList)> done) {
+    m_pendingOrder.Cancel();
+    if (!m_pIndex) {
+        done(OrderFolders(std::nullopt));
+        return;
+    }
+    m_pendingOrder = m_pIndex->RequestCandidates(
+        strText, [this, done = std::move(done)](const std::optional<QStringList>& candidates) {
+            done(OrderFolders(candidates));
+        });
+}
+
+QStringList CFolderTreeSearch::OrderFolders(const std::optional<QStringList>& candidates) {
     QStringList folders;
-    const std::optional<QStringList> candidates =
-        m_pIndex ? m_pIndex->Candidates(strText) : std::nullopt;
     if (candidates) {
         for (QTreeWidgetItem* pItem : ItemsInSearchOrder(*candidates))
             folders.append(m_tree.GetItemPath(pItem));

@@ -18,6 +18,7 @@
 #include <QImage>
 #include <QPushButton>
 #include <QSettings>
+#include <QSignalSpy>
 #include <QStandardPaths>
 #include <QTemporaryDir>
 #include <QTest>
@@ -87,10 +88,11 @@ private slots:
         QVERIFY(pDialog);
         QVERIFY(pDialog->FindAllButton()->isVisible());
         pDialog->SetFindString(QStringLiteral("語"));
-        QTest::mouseClick(pDialog->FindAllButton(), Qt::LeftButton);
         CSearchHitPane* pPane = pSearch->Pane();
+        QSignalSpy finished(pPane, &CSearchHitPane::searchFinished);
+        QTest::mouseClick(pDialog->FindAllButton(), Qt::LeftButton);
         QVERIFY(pSearch->Dock()->isVisible());
-        QTRY_VERIFY(!pPane->IsRunning());
+        QTRY_COMPARE(finished.size(), 1);
 
         CSearchHitModel* pModel = pPane->Model();
         QCOMPARE(pModel->rowCount(), 4);
@@ -127,7 +129,7 @@ private slots:
         // The menu command takes the dialog's text; a text found nowhere says so.
         pDialog->SetFindString(QStringLiteral("見当たらない"));
         QVERIFY(frame.SendCommand(ID_FULLTEXT_FIND_ALL));
-        QTRY_VERIFY(!pPane->IsRunning());
+        QTRY_COMPARE(finished.size(), 2);
         QCOMPARE(pModel->rowCount(), 0);
         QCOMPARE(pPane->StatusText(), QStringLiteral("'見当たらない' が見つかりません。"));
     }

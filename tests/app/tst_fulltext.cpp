@@ -1,5 +1,6 @@
 // The full-text search and the text tab in the main window: hits open scraps on the text tab,
 // find-next runs through the open text first, the keys of the text view.
+#include "app/CFullTextSearch.h"
 #include "app/CMainFrame.h"
 #include "controls/CDimEditCtrl.h"
 #include "controls/CFindDialog.h"
@@ -9,12 +10,14 @@
 #include "doc/CMovrelView.h"
 #include "doc/CSBTabCtrl.h"
 #include "tabs/CTextView.h"
+#include "textindex/CTextIndexService.h"
 #include "tree/CFolderTreeCtrl.h"
 
 #include <QDir>
 #include <QFile>
 #include <QImage>
 #include <QSettings>
+#include <QSignalSpy>
 #include <QStandardPaths>
 #include <QTemporaryDir>
 #include <QTest>
@@ -56,8 +59,11 @@ class TestFullText : public QObject {
     QString m_strSecond; // 記事2: one occurrence
     QString m_strThird;  // 記事3: none
 
+    // A search as the find dialog starts it, to its end (the index answers in the background).
     void Search(CMainFrame& frame, const QString& strText, bool bDown) {
+        QSignalSpy finished(frame.GetTreeCtrl(), &CFolderTreeCtrl::findFinished);
         emit frame.fullTextFindNext(strText, false, bDown);
+        QTRY_COMPARE(finished.size(), 1);
     }
 
 private slots:
@@ -124,6 +130,47 @@ private slots:
     }
 
     // The edit is found once it is saved: the search reads the files.
+    // A search waiting for the index gives way to Esc and to a new search: nothing of it is
+    // done when its answer comes, and the next search is right.
+    void searchGivenUp() {
+        CMainFrame frame;
+        frame.show();
+        QVERIFY(frame.InitFrame(m_strRoot, QString()));
+        CTextIndexService* pIndex = frame.GetFullTextSearch()->Index();
+        QTRY_VERIFY_WITH_TIMEOUT(!pIndex->IsBuilding(), 20000);
+        CFolderTreeCtrl* pTree = frame.GetTreeCtrl();
+        CMovrelDoc* pDoc = frame.GetDocument();
+        pTree->setCurrentItem(pTree->GetRootItem());
+        const QString strOpen = pDoc->GetPathName();
+        QSignalSpy finished(pTree, &CFolderTreeCtrl::findFinished);
+
+        frame.activateWindow();
+        QVERIFY(QTest::qWaitForWindowActive(&frame));
+        pTree->setFocus();
+        emit frame.fullTextFindNext(QStringLiteral("語"), false, true);
+        QVERIFY(pTree->IsFinding());
+        QTest::keyClick(pTree, Qt::Key_Escape);
+        QCOMPARE(finished.size(), 1);
+        QCOMPARE(finished.at(0).at(0).toInt(), -1);
+        QVERIFY(!pTree->IsFinding());
+        // The answer that was on its way arrives and changes nothing.
+        pIndex->WaitForIdle();
+        QCoreApplication::processEvents();
+        QCOMPARE(finished.size(), 1);
+        QCOMPARE(pDoc->GetPathName(), strOpen);
+        QCOMPARE(pTree->currentItem(), pTree->GetRootItem());
+
+        // A new text while the old one waits: the old one ends unanswered, the new one finds.
+        emit frame.fullTextFindNext(QStringLiteral("見当たらない"), false, true);
+        emit frame.fullTextFindNext(QStringLiteral("語"), false, true);
+        QTRY_COMPARE(finished.size(), 3);
+        QCOMPARE(finished.at(1).at(0).toInt(), -1);
+        QCOMPARE(finished.at(2).at(0).toInt(), 1);
+        QVERIFY(CPrompt::Log().isEmpty()); // no "not found" for the text given up
+        QCOMPARE(pDoc->GetPathName(), m_strFirst);
+        QVERIFY(!pTree->IsFinding());
+    }
+
     void findsASavedEdit() {
         const QString strScrap = m_strRoot + QStringLiteral("/記事4");
         MakeScrap(strScrap, QStringLiteral("元の文"));

@@ -255,7 +255,9 @@ private slots:
         QVERIFY(!frame.grab().isNull());
 
         frame.GetTreeCtrl()->setCurrentItem(frame.GetTreeCtrl()->GetRootItem());
+        QSignalSpy finished(frame.GetTreeCtrl(), &CFolderTreeCtrl::findFinished);
         emit frame.fullTextFindNext(QStringLiteral("語"), false, true);
+        QTRY_COMPARE(finished.size(), 1);
         QCOMPARE(pDoc->GetPathName(), strOther);
         QCOMPARE(frame.GetTextView()->textCursor().selectedText(), QStringLiteral("語"));
         QVERIFY2(!guard.Stop(), "a reader waited on a pipe");

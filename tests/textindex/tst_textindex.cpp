@@ -238,9 +238,9 @@ private slots:
         CTextIndexService service;
         QSignalSpy finished(&service, &CTextIndexService::buildFinished);
         service.SetRoot(m_strRoot, m_strDb);
-        QVERIFY(service.IsBuilding());
         // While it builds, the caller reads every file itself.
         QVERIFY(!service.Candidates(QStringLiteral("りんご")).has_value());
+        QVERIFY(service.IsBuilding());
         QVERIFY(finished.wait(20000));
         QCOMPARE(finished.at(0).at(0).toBool(), true);
         auto rel = [this](std::optional<QStringList> paths) {
@@ -251,8 +251,10 @@ private slots:
         };
         QCOMPARE(rel(service.Candidates(QStringLiteral("りんご"))), QStringList{"a/1"});
 
-        // What the program does reaches the file at once, before any search checks the disk.
-        auto stored = [this](const QString& strPattern) {
+        // What the program does reaches the file in the background, before any search checks
+        // the disk.
+        auto stored = [this, &service](const QString& strPattern) {
+            service.WaitForIdle();
             CTextIndex index;
             if (index.Open(m_strDb, m_strRoot) != CTextIndex::Status::Ok)
                 return QStringList{QStringLiteral("<cannot open>")};
@@ -277,6 +279,50 @@ private slots:
         QCOMPARE(stored(QStringLiteral("りんご")), (QStringList{"c/b/2", "c/new", "c/z/1"}));
         QCOMPARE(rel(service.Candidates(QStringLiteral("りんご"))),
                  (QStringList{"c/b/2", "c/new", "c/z/1"}));
+    }
+
+    // A root changed while its build runs: the old build stops without a word about the new
+    // root, the new one runs to its end and the service answers from it; a search asked for
+    // and given up never answers.
+    void serviceNewRootDuringBuild() {
+        for (int i = 0; i < 3000; ++i)
+            WriteText(QStringLiteral("s%1").arg(i), QStringLiteral("古い根の頁%1").arg(i));
+        const QString strOther = m_dir->filePath(QStringLiteral("other"));
+        QDir().mkpath(strOther + "/n");
+        WriteBytes(strOther + "/n/Content.txt", Utf16Le(QStringLiteral("新しい根")));
+        const QString strOtherDb = m_dir->filePath(QStringLiteral("cache/other.sqlite"));
+
+        CTextIndexService service;
+        QSignalSpy finished(&service, &CTextIndexService::buildFinished);
+        QSignalSpy progress(&service, &CTextIndexService::buildProgress);
+        service.SetRoot(m_strRoot, m_strDb);
+        QTRY_VERIFY(service.IsBuilding());
+        QTRY_VERIFY(!progress.isEmpty());
+        service.SetRoot(strOther, strOtherDb);
+        // The stopped build is told as ended, once, at once.
+        QCOMPARE(finished.size(), 1);
+        QCOMPARE(finished.at(0).at(0).toBool(), false);
+        QTRY_VERIFY(service.IsBuilding());
+        QVERIFY(finished.wait(20000));
+        QCOMPARE(finished.size(), 2);
+        QCOMPARE(finished.at(1).at(0).toBool(), true);
+        QVERIFY(!service.IsBuilding());
+        QCOMPARE(service.Candidates(QStringLiteral("新しい")), QStringList{strOther + "/n"});
+
+        bool bAnswered = false;
+        CTaskToken token = service.RequestCandidates(
+            QStringLiteral("新しい"),
+            [&bAnswered](CTextIndexService::Answer) { bAnswered = true; });
+        token.Cancel();
+        bool bSecond = false;
+        CTextIndexService::Answer second;
+        service.RequestCandidates(QStringLiteral("新しい"), [&](CTextIndexService::Answer answer) {
+            second = answer;
+            bSecond = true;
+        });
+        QTRY_VERIFY(bSecond);
+        QVERIFY(!bAnswered);
+        QCOMPARE(second, CTextIndexService::Answer(QStringList{strOther + "/n"}));
     }
 
     // The lists a build collects come back exactly, with gaps of one to four bytes, each list
