@@ -8,23 +8,56 @@
 #include <cstdlib>
 #include <cstring>
 #include <fcntl.h>
-#include <mutex>
 #include <sys/stat.h>
 #include <unistd.h>
 
 namespace {
 
-// The mode a file the program creates gets: 0666 less the umask, read once (umask can only be
-// read by setting it).
+// The process's umask as the kernel reports it, without changing it; -1 when it does not.
+int ReportedUmask() {
+    FILE* pFile = std::fopen("/proc/self/status", "re");
+    if (!pFile)
+        return -1;
+    char line[256];
+    int nMask = -1;
+    while (std::fgets(line, sizeof line, pFile)) {
+        if (std::strncmp(line, "Umask:", 6) == 0) {
+            nMask = int(std::strtol(line + 6, nullptr, 8));
+            break;
+        }
+    }
+    std::fclose(pFile);
+    return nMask;
+}
+
+// The mode a file the program creates gets: 0666 less the umask. Read once, before main runs
+// (no other thread yet): umask can otherwise only be read by setting it, which would change
+// the mode of files other threads create meanwhile.
+const int g_nDefaultMode = [] {
+    int nMask = ReportedUmask();
+    if (nMask < 0) {
+        nMask = int(::umask(022));
+        ::umask(mode_t(nMask));
+    }
+    return int(0666 & ~nMask);
+}();
+
 int DefaultMode() {
-    static int s_nMode = -1;
-    static std::once_flag s_once;
-    std::call_once(s_once, [] {
-        const mode_t nMask = ::umask(022);
-        ::umask(nMask);
-        s_nMode = int(0666 & ~nMask);
-    });
-    return s_nMode;
+    return g_nDefaultMode;
+}
+
+// The folder of a name just renamed or linked, synced: without it a power loss soon after can
+// bring the old entry back. Best effort: some file systems cannot sync a folder.
+void SyncFolderOf(const QByteArray& path) {
+    const int nSlash = path.lastIndexOf('/');
+    const QByteArray folder = nSlash < 0    ? QByteArray(".")
+                              : nSlash == 0 ? QByteArray("/")
+                                            : path.left(nSlash);
+    const int fd = ::open(folder.constData(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+    if (fd < 0)
+        return;
+    ::fsync(fd);
+    ::close(fd);
 }
 
 int RetryingClose(int fd) {
@@ -120,12 +153,27 @@ bool CAtomicFile::Commit() {
     if (m_mode == Replace) {
         if (std::rename(m_tempName.constData(), target.constData()) != 0)
             return Fail(errno);
-    } else {
+    } else if (::link(m_tempName.constData(), target.constData()) == 0) {
         // A link refuses an existing name without a window between a test and the rename.
-        if (::link(m_tempName.constData(), target.constData()) != 0)
-            return Fail(errno);
         ::unlink(m_tempName.constData());
+    } else {
+        const int nLinkErr = errno;
+        // File systems without links (FAT, exFAT): the name is claimed with O_EXCL, which
+        // refuses an existing one as well, and the whole file renamed over the empty claim.
+        if (nLinkErr != EPERM && nLinkErr != EOPNOTSUPP && nLinkErr != ENOSYS)
+            return Fail(nLinkErr);
+        const int fd =
+            ::open(target.constData(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, mode_t(m_nMode));
+        if (fd < 0)
+            return Fail(errno);
+        ::close(fd);
+        if (std::rename(m_tempName.constData(), target.constData()) != 0) {
+            const int nErr = errno;
+            ::unlink(target.constData());
+            return Fail(nErr);
+        }
     }
+    SyncFolderOf(target);
     m_bCommitted = true;
     m_tempName.clear();
     return true;
