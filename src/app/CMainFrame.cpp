@@ -13,6 +13,7 @@
 #include "controls/CPrompt.h"
 #include "controls/CommandIds.h"
 #include "controls/SharedFont.h"
+#include "doc/CEmptyHint.h"
 #include "doc/CMovrelDoc.h"
 #include "doc/CMovrelView.h"
 #include "doc/CSBTabCtrl.h"
@@ -218,6 +219,17 @@ void CMainFrame::CreateViews() {
             &CTextView::OnSearchBoxEnter, Qt::QueuedConnection);
 
     CFolderTreeCtrl* pTree = GetTreeCtrl();
+    // An empty scrapbook says in the page area how a page gets in, until one is there.
+    connect(m_pScrapView->GetEmptyHint(), &CEmptyHint::sendCommand, this,
+            [this](int nID) { SendCommand(nID); });
+    const auto updateEmpty = [this, pTree] {
+        const QTreeWidgetItem* pRoot = pTree->GetRootItem();
+        m_pScrapView->SetScrapbookEmpty(pRoot && pRoot->childCount() == 0);
+    };
+    // The scrap view is the connections' context: they end with it, whichever pane goes first.
+    for (const auto signal : {&QAbstractItemModel::rowsInserted, &QAbstractItemModel::rowsRemoved})
+        connect(pTree->model(), signal, m_pScrapView, updateEmpty);
+    connect(pTree->model(), &QAbstractItemModel::modelReset, m_pScrapView, updateEmpty);
     connect(pTree, &CFolderTreeCtrl::selectionOpened, this, [this, pTree] {
         m_pScrapView->OnUpdate(CMovrelDoc::HINT_TREE_SELECTION, pTree);
         NamePageViews();

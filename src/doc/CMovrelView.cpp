@@ -1,12 +1,32 @@
 #include "CMovrelView.h"
 
+#include "CEmptyHint.h"
 #include "CMovrelDoc.h"
 #include "CSBTabCtrl.h"
 #include "tree/CFolderTreeCtrl.h"
 
-CMovrelView::CMovrelView(QWidget* pParent) : QWidget(pParent), m_pTabCtrl(new CSBTabCtrl(this)) {
+CMovrelView::CMovrelView(QWidget* pParent)
+    : QWidget(pParent), m_pTabCtrl(new CSBTabCtrl(this)), m_pHint(new CEmptyHint(this)) {
     setAttribute(Qt::WA_NoSystemBackground);
     m_pTabCtrl->setGeometry(0, 0, 100, 100);
+    m_pHint->hide();
+}
+
+void CMovrelView::SetScrapbookEmpty(bool bEmpty) {
+    m_bScrapbookEmpty = bEmpty;
+    UpdateHint();
+}
+
+void CMovrelView::UpdateHint() {
+    bool bShown = false; // a scrap's content is on the pane
+    for (int nTab = 0; nTab < CSBTabCtrl::TAB_COUNT && !bShown; ++nTab)
+        bShown = m_pTabCtrl->HasContent(nTab);
+    const bool bHint = m_bScrapbookEmpty && !bShown;
+    if (bHint) {
+        PlaceHint();
+        m_pHint->raise();
+    }
+    m_pHint->setVisible(bHint);
 }
 
 void CMovrelView::SetDocument(CMovrelDoc* pDoc) {
@@ -45,10 +65,20 @@ bool CMovrelView::OpenFolder(const QString& strPath) {
     m_pTabCtrl->SetReady(true);
     m_pTabCtrl->SelectTab();
     m_pTabCtrl->LayoutButtons();
+    UpdateHint();
     return true;
 }
 
 void CMovrelView::resizeEvent(QResizeEvent* pEvent) {
     QWidget::resizeEvent(pEvent);
     m_pTabCtrl->setGeometry(rect());
+    PlaceHint();
+}
+
+void CMovrelView::PlaceHint() {
+    // A card in the middle of the pane, no wider than it reads well.
+    const int nWidth = qMin(width() - 32, 560);
+    const int nHeight = qMin(height() - 32, m_pHint->heightForWidth(qMax(1, nWidth)));
+    m_pHint->setGeometry(qMax(0, (width() - nWidth) / 2), qMax(16, (height() - nHeight) / 3),
+                         qMax(1, nWidth), qMax(1, nHeight));
 }

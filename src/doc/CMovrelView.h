@@ -2,6 +2,7 @@
 
 #include <QWidget>
 
+class CEmptyHint;
 class CMovrelDoc;
 class CSBTabCtrl;
 class CFolderTreeCtrl;
@@ -22,12 +23,21 @@ public:
     // Opens a folder in the document and lets the tab strip choose and show the tab. False when
     // the scrap being left kept changes that could not be saved (it stays open).
     bool OpenFolder(const QString& strPath);
+    // Whether the scrapbook holds nothing: then, while no scrap is shown, the page area says
+    // how a page gets in.
+    void SetScrapbookEmpty(bool bEmpty);
+    CEmptyHint* GetEmptyHint() const { return m_pHint; }
 
 protected:
     void resizeEvent(QResizeEvent* pEvent) override;
 
 private:
     CMovrelDoc* m_pDoc = nullptr;
+    void UpdateHint();
+    void PlaceHint();
+
     CSBTabCtrl* m_pTabCtrl;
+    CEmptyHint* m_pHint;
+    bool m_bScrapbookEmpty = false;
     bool m_bReverting = false;
 };

@@ -8,6 +8,7 @@
 #include "controls/CDimEditCtrl.h"
 #include "controls/CPrompt.h"
 #include "controls/CommandIds.h"
+#include "doc/CEmptyHint.h"
 #include "doc/CMovrelDoc.h"
 #include "doc/CMovrelView.h"
 #include "doc/CSBTabCtrl.h"
@@ -39,6 +40,7 @@
 #include <QStandardPaths>
 #include <QTemporaryDir>
 #include <QTest>
+#include <QTimer>
 #include <QToolBar>
 #include <QUrl>
 #include <QWindow>
@@ -1013,6 +1015,53 @@ private slots:
         QTRY_VERIFY(!frame.GetFindDialog());
         QVERIFY(frame.SendCommand(ID_FULLTEXT_SEARCH));
         QVERIFY(frame.GetFindDialog());
+    }
+    // A fresh, empty scrapbook says in the page area how a page gets in, and its links run
+    // their commands; a scrap hides it, and it comes back once the scrapbook is empty again.
+    void emptyScrapbookHint() {
+        const QString strRoot = m_dir.path() + QStringLiteral("/empty/モヴレル");
+        QDir().mkpath(strRoot);
+        CMainFrame frame;
+        frame.resize(900, 600);
+        frame.show();
+        QVERIFY(frame.InitFrame(strRoot, QString()));
+        CEmptyHint* pHint = frame.GetScrapView()->GetEmptyHint();
+        QTRY_VERIFY(pHint->isVisible());
+        QVERIFY(pHint->text().contains(QStringLiteral("./movrel.sh browser")));
+        QVERIFY(pHint->text().contains(QStringLiteral("Webページを取り込む")));
+        QVERIFY(frame.GetScrapView()->rect().contains(pHint->geometry()));
+
+        // ファイル > Webページを取り込む...: its dialog opens (and is closed here).
+        QString strDialog;
+        QTimer::singleShot(0, &frame, [&strDialog] {
+            if (QWidget* pModal = QApplication::activeModalWidget()) {
+                strDialog = pModal->windowTitle();
+                pModal->close();
+            }
+        });
+        emit pHint->linkActivated(CEmptyHint::CommandLink(ID_FILE_CAPTURE_PAGE));
+        QCOMPARE(strDialog, QStringLiteral("Webページを取り込む"));
+        // The help link opens the help page (or says it is missing).
+        CUrlCatcher catcher;
+        QDesktopServices::setUrlHandler(QStringLiteral("file"), &catcher, "Open");
+        emit pHint->linkActivated(CEmptyHint::CommandLink(ID_HELP_FINDER));
+        QDesktopServices::unsetUrlHandler(QStringLiteral("file"));
+        QVERIFY(catcher.m_urls.size() == 1 || CPrompt::Log().contains(QStringLiteral(
+                                                  "「モヴレルブック」のヘルプが見つかりません。")));
+
+        // A scrap arrives and opens: the hint goes.
+        const QString strScrap = strRoot + QStringLiteral("/記事");
+        QDir().mkpath(strScrap);
+        MakeJpeg(strScrap + QStringLiteral("/Main.jpg"), 300, 200);
+        frame.GetTreeCtrl()->SelectPath(strScrap);
+        QTRY_COMPARE(frame.GetDocument()->GetPathName(), strScrap);
+        QTRY_VERIFY(!pHint->isVisible());
+        // Gone again (the tree read anew, the scrapbook opened): the hint is back.
+        QVERIFY(QDir(strScrap).removeRecursively());
+        frame.GetTreeCtrl()->Rebuild();
+        frame.GetTreeCtrl()->setCurrentItem(frame.GetTreeCtrl()->GetRootItem());
+        QTRY_COMPARE(frame.GetDocument()->GetPathName(), strRoot);
+        QTRY_VERIFY(pHint->isVisible());
     }
 };
 
