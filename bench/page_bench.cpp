@@ -5,7 +5,8 @@
 //                         "first-paint/djpeg" and "first-paint-65k/djpeg" (to the first screen
 //                         painted, 20,000 and 65,500 rows), "switch/djpeg" (a click in the tree
 //                         from one tall scrap to another, to its first screen), "save/cjpeg",
-//                         "save-shapes/cjpeg" (program and reference runs alternated, medians of
+//                         "save-shapes/cjpeg", "save-shapes/save" (the same page saved with and
+//                         without its shapes; program and reference runs alternated, medians of
 //                         wall times), "memory/picture",
 //                         "repaint/open" (the slowest repaint of 100 %, 35 %, the fitted page and
 //                         400 %), "stroke/open", "erase/bytes-per-pixel", "erase-undo/open" (the
@@ -405,9 +406,17 @@ int main(int argc, char* argv[]) {
         SendMouse(pViewport, QEvent::MouseButtonRelease, pt);
     }
 
-    // Saving the page with its shapes, against the same cjpeg.
-    Alternated saveShapes;
+    // Saving the page with its shapes, against the same cjpeg and against saving the same page
+    // without shapes (what the shapes add to a save).
+    Alternated saveShapes, shapesOverPlain;
     {
+        Page plain;
+        if (!plain.Open(strJpeg))
+            return 1;
+        plain.view.WaitForDisplayLevels();
+        const QString strPlainDir = dir.filePath(QStringLiteral("plain"));
+        QDir().mkpath(strPlainDir);
+        plain.image.SetPath(strPlainDir + QStringLiteral("/Main.jpg"));
         Page page;
         if (!page.Open(strJpeg))
             return 1;
@@ -417,10 +426,12 @@ int main(int argc, char* argv[]) {
         QDir().mkpath(strSaveDir);
         page.image.SetPath(strSaveDir + QStringLiteral("/Main.jpg"));
         saveShapes = Alternate(cjpeg, [&page, &timeSave] { return timeSave(page); });
-        bOk = bOk && saveShapes.bOk;
-        // Of which drawing the shapes into their copy of the page.
+        shapesOverPlain = Alternate([&plain, &timeSave] { return timeSave(plain); },
+                                    [&page, &timeSave] { return timeSave(page); });
+        bOk = bOk && saveShapes.bOk && shapesOverPlain.bOk;
+        // For comparison: the shapes drawn into a copy of the whole page, as a print does.
         const double dRender = TimeIt([&page] { CPageRenderer::RenderPage(page.image); });
-        std::fprintf(stderr, "save with shapes: rendering the page %.1f ms\n", dRender);
+        std::fprintf(stderr, "the page with its shapes rendered whole: %.1f ms\n", dRender);
     }
 
     // An erase and its undo, each with the repaint the user sees: once the shrunk levels are
@@ -496,6 +507,8 @@ int main(int argc, char* argv[]) {
                  dCachedSwitch, kRuns);
     PrintAlternated("save/cjpeg", save, "save", "cjpeg -quality 100");
     PrintAlternated("save-shapes/cjpeg", saveShapes, "save with 270 shapes", "cjpeg -quality 100");
+    PrintAlternated("save-shapes/save", shapesOverPlain, "save with 270 shapes",
+                    "save without shapes");
     std::printf("memory/picture: %.3f  (peak resident open %ld KB - bare %ld KB, picture %.0f "
                 "KB)\n",
                 double(nOpenKB - nBareKB) / dPictureKB, nOpenKB, nBareKB, dPictureKB);

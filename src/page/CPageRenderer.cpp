@@ -7,6 +7,7 @@
 #include <QPainter>
 #include <cmath>
 #include <cstring>
+#include <memory>
 
 namespace {
 
@@ -191,6 +192,29 @@ void CPageRenderer::PaintPageShapes(QPainter& dc, const CSBImage& image) {
     dc.setClipRect(rcSource, dc.hasClipping() ? Qt::IntersectClip : Qt::ReplaceClip);
     PaintShapes(dc, image, DRAW_PAGE);
     dc.restore();
+}
+
+void CPageRenderer::PaintPageBand(QImage& band, const CSBImage& image, int nFirstRow) {
+    if (!image.Display() || !image.HasVisibleShapes())
+        return;
+    // The band's rows on the display picture, where the shapes are kept.
+    const QRect rcSource = image.CurrentState().rcSource;
+    const QRect rcBand =
+        QRect(rcSource.left(), rcSource.top() + nFirstRow, rcSource.width(), band.height()) &
+        rcSource;
+    if (rcBand.isEmpty())
+        return;
+    std::unique_ptr<QPainter> pDC; // made for the first shape that crosses the band
+    for (const auto& pShape : image.Shapes()) {
+        if (!pShape->IsVisible() || !pShape->PaintBounds().intersects(rcBand))
+            continue;
+        if (!pDC) {
+            pDC = std::make_unique<QPainter>(&band);
+            pDC->translate(-rcBand.topLeft());
+            pDC->setClipRect(rcBand);
+        }
+        pShape->Draw(*pDC, DRAW_PAGE);
+    }
 }
 
 void CPageRenderer::PaintPage(QPainter& dc, const CSBImage& image, const QRect& rcArea) {

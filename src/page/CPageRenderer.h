@@ -42,6 +42,10 @@ public:
     // The shapes of the current cut-out onto a painter whose (0, 0) is the cut-out's corner at
     // 100 %; they are clipped to the cut-out.
     static void PaintPageShapes(QPainter& dc, const CSBImage& image);
+    // The shapes of the current cut-out that cross the rows of band onto it, its row 0 being
+    // the page's row nFirstRow: band holds those rows of RenderPage's picture afterwards. Only
+    // the shapes crossing the band are drawn.
+    static void PaintPageBand(QImage& band, const CSBImage& image, int nFirstRow);
     // rc of source as a picture of its own (shares the pixels when rc is all of source).
     static QImage CutOut(const QImage& source, const QRect& rc);
 };

@@ -407,11 +407,18 @@ bool CSBImage::SavePictureAs(const QString& strPath) {
     // save the white hole they left behind.
     if (m_selection.HasLifted())
         SettleSelection();
-    const QImage page = CPageRenderer::RenderPage(*this);
+    // The cut-out as it lies; the shapes are drawn over it band by band as the encoder takes
+    // its rows, so a page with shapes is never copied whole.
+    const QImage page = CPageRenderer::CutOut(*m_pDisplay, CurrentState().rcSource);
     if (page.isNull())
         return false;
+    CPictureCodec::BandPainter paintShapes;
+    if (HasVisibleShapes())
+        paintShapes = [this](QImage& band, int nFirstRow) {
+            CPageRenderer::PaintPageBand(band, *this, nFirstRow);
+        };
     QString strError;
-    if (!CPictureCodec::Save(page, strPath, nFormat, 255, &strError)) {
+    if (!CPictureCodec::Save(page, strPath, nFormat, 255, &strError, paintShapes)) {
         // The page keeps its shapes and stays modified: which file, and why not.
         emit errorOccurred(QStringLiteral("画像を保存することができません。\n%1\n%2")
                                .arg(QDir::toNativeSeparators(strPath), strError));

@@ -422,6 +422,9 @@ struct JpegSource {
     UINT16 nDensityY;
     const QList<QByteArray>* pComments;
     const QByteArray* pIcc;
+    // With a painter: rows are copied into the band a band at a time and painted over there.
+    QImage* pBand;
+    const CPictureCodec::BandPainter* pOver;
 };
 
 // 0 written, 1 encoder error (message in the manager).
@@ -465,6 +468,23 @@ int EncodeJpegData(const JpegSource* pSource, QByteArray* pOut, JpegErrorManager
                                unsigned(pSource->pIcc->size()));
     constexpr int kRowsAtOnce = 16;
     JSAMPROW apRows[kRowsAtOnce];
+    if (pSource->pBand) {
+        QImage& band = *pSource->pBand;
+        const size_t nRowBytes = size_t(pSource->nWidth) * 4;
+        for (int nFirst = 0; nFirst < pSource->nHeight; nFirst += band.height()) {
+            const int nBand = qMin(band.height(), pSource->nHeight - nFirst);
+            for (int i = 0; i < nBand; ++i)
+                std::memcpy(band.scanLine(i),
+                            pSource->pBits + qsizetype(nFirst + i) * pSource->nStride, nRowBytes);
+            (*pSource->pOver)(band, nFirst);
+            for (int nDone = 0; nDone < nBand; nDone += kRowsAtOnce) {
+                const int nRows = qMin(kRowsAtOnce, nBand - nDone);
+                for (int i = 0; i < nRows; ++i)
+                    apRows[i] = band.scanLine(nDone + i);
+                jpeg_write_scanlines(&info, apRows, JDIMENSION(nRows));
+            }
+        }
+    }
     while (info.next_scanline < info.image_height) {
         const int nRows =
             int(qMin<JDIMENSION>(kRowsAtOnce, info.image_height - info.next_scanline));
@@ -481,7 +501,8 @@ int EncodeJpegData(const JpegSource* pSource, QByteArray* pOut, JpegErrorManager
 
 // Writes the picture as a baseline JPEG straight from its pixels: 32-bit pictures are read in
 // place, without a converted copy.
-bool EncodeJpeg(const QImage& image, int nQuality, QByteArray& out, QString* pError) {
+bool EncodeJpeg(const QImage& image, int nQuality, QByteArray& out, QString* pError,
+                const CPictureCodec::BandPainter* pOver = nullptr) {
     QImage source = image;
     bool bGray = false;
     switch (image.format()) {
@@ -543,6 +564,24 @@ bool EncodeJpeg(const QImage& image, int nQuality, QByteArray& out, QString* pEr
         image.colorSpace().isValid() ? image.colorSpace().iccProfile() : QByteArray();
     src.pComments = &comments;
     src.pIcc = &icc;
+    // Bands of 128 rows: a few hundred kilobytes that stay in the cache while they are painted
+    // and encoded, and few enough bands that the shapes crossing each cost little to find.
+    QImage band;
+    if (pOver && *pOver) {
+        if (bGray || source.depth() != 32) {
+            SetError(pError, QStringLiteral("Unsupported image format"));
+            return false;
+        }
+        band = QImage(src.nWidth, qMin(src.nHeight, 128), source.format());
+        if (band.isNull()) {
+            SetError(pError, QStringLiteral("Out of memory"));
+            return false;
+        }
+        band.setDotsPerMeterX(image.dotsPerMeterX());
+        band.setDotsPerMeterY(image.dotsPerMeterY());
+        src.pBand = &band;
+        src.pOver = pOver;
+    }
 
     // A first guess at the size: a page that is mostly text comes out near a byte a pixel at
     // the highest quality.
@@ -774,5 +813,27 @@ bool CPictureCodec::Save(const QImage& image, const QString& strPath, int nForma
             return false;
         }
     }
+    return WriteFileAtomically(strPath, bytes, pError);
+}
+
+bool CPictureCodec::Save(const QImage& image, const QString& strPath, int nFormat, int nQuality,
+                         QString* pError, const BandPainter& paintOver) {
+    if (!paintOver || image.isNull())
+        return Save(image, strPath, nFormat, nQuality, pError);
+    const bool bFourBytes = image.format() == QImage::Format_RGB32 ||
+                            image.format() == QImage::Format_ARGB32 ||
+                            image.format() == QImage::Format_ARGB32_Premultiplied;
+    if (nFormat != PICTURE_JPEG || !bFourBytes) {
+        QImage copy = CopyPicture(image);
+        if (copy.isNull()) {
+            SetError(pError, QStringLiteral("Out of memory"));
+            return false;
+        }
+        paintOver(copy, 0);
+        return Save(copy, strPath, nFormat, nQuality, pError);
+    }
+    QByteArray bytes;
+    if (!EncodeJpeg(image, nQuality, bytes, pError, &paintOver))
+        return false;
     return WriteFileAtomically(strPath, bytes, pError);
 }

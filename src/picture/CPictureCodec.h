@@ -4,6 +4,7 @@
 #include <QImage>
 #include <QSize>
 #include <QString>
+#include <functional>
 
 // The one place that decodes and encodes picture files. Qt's readers and writers come first;
 // ImageMagick covers the formats Qt lacks (PCX, metafiles, JPEG 2000, PGX, Sun raster) and
@@ -33,6 +34,14 @@ public:
     // only when everything was written. JPEG at nQuality (values above 100 count as 100).
     static bool Save(const QImage& image, const QString& strPath, int nFormat, int nQuality,
                      QString* pError);
+    // Paints over rows of the picture as the encoder takes them: band holds the picture's rows
+    // from nFirstRow on (rows past the picture's end are not written).
+    using BandPainter = std::function<void(QImage& band, int nFirstRow)>;
+    // Save with paintOver drawn over the picture. A 32-bit JPEG is painted band by band into a
+    // buffer of a few rows as the encoder asks for them, never into a copy of the picture;
+    // other formats are painted over a copy of the whole picture.
+    static bool Save(const QImage& image, const QString& strPath, int nFormat, int nQuality,
+                     QString* pError, const BandPainter& paintOver);
     // A picture buffer for large pages: anonymous memory that asks the kernel for huge pages,
     // which turns tens of thousands of page faults on first touch into a few dozen. Small
     // pictures get an ordinary QImage. Null when the memory is not there.

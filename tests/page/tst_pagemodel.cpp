@@ -1,13 +1,18 @@
 // The page model on its own: loading, shapes, history, rendering and saving with no view.
 #include "controls/CPrompt.h"
+#include "page/CArrow.h"
 #include "page/CPageRenderer.h"
 #include "page/CSBImage.h"
+#include "page/CTextBox.h"
 #include "page_fixture.h"
+#include "picture/CPictureCodec.h"
+#include "picture/PictureFormat.h"
 
 #include <QPainter>
 #include <QSignalSpy>
 #include <QTemporaryDir>
 #include <QtTest>
+#include <cstring>
 
 namespace {
 
@@ -125,6 +130,74 @@ private slots:
         QCOMPARE(saved.pixel(40, 50), picture.pixel(80, 80));
         QCOMPARE(image.IsSaved(), 1); // an export leaves the flag alone
         QCOMPARE(*image.Display(), picture);
+    }
+
+    // Saving draws the shapes band by band as the encoder takes the rows: the file holds the
+    // very pixels of the whole page rendered at once, with shapes across the bands' edges,
+    // every pen, arrows both ways and text boxes, on the whole picture and on a cut-out.
+    void bandedSaveMatchesWholePage_data() {
+        QTest::addColumn<QRect>("rcSource");
+        QTest::newRow("whole picture") << QRect(0, 0, 300, 700);
+        QTest::newRow("cut-out") << QRect(17, 101, 250, 530);
+    }
+    void bandedSaveMatchesWholePage() {
+        QFETCH(QRect, rcSource);
+        const QString strPath = m_dir.filePath("bands.bmp");
+        QVERIFY(WritePicture(MakePatternPicture(300, 700), strPath));
+        CSBImage image;
+        image.SetPath(strPath);
+        QVERIFY(image.LoadPicture());
+        if (rcSource != image.Display()->rect()) {
+            VIEWSTATE state;
+            state.rcSource = rcSource;
+            state.rcView = state.rcCut = QRect(QPoint(0, 0), rcSource.size());
+            image.PushViewState(state);
+        }
+        for (int nKind = 0; nKind < 8; ++nKind) {
+            SetCurrentPenKind(nKind);
+            // Upright, slanted and level strokes across the rows where bands meet.
+            PlaceStroke(image, {20 + 30 * nKind, 90}, {20 + 30 * nKind, 660});
+            PlaceStroke(image, {10 + 25 * nKind, 200}, {60 + 25 * nKind, 300});
+            PlaceStroke(image, {0, 226 + 2 * nKind}, {299, 230 + 2 * nKind});
+        }
+        for (int i = 0; i < 4; ++i) {
+            CArrow* pArrow = image.NewArrow();
+            pArrow->SetFrame(i % 2 ? QRect(250, 240 + 128 * i, -180, -60)
+                                   : QRect(30, 210 + 128 * i, 200, 90));
+            pArrow->Normalize();
+            image.PlaceShape(pArrow);
+        }
+        CTextBox* pBox = image.NewTextBox();
+        pBox->SetRect(QRect(40, 350, 200, 120));
+        pBox->SetText(QStringLiteral("帯の境目をまたぐ注釈のテキスト。ここを読んでください。"));
+        image.PlaceShape(pBox);
+        CArrow* pHidden = image.NewArrow();
+        pHidden->SetFrame(QRect(100, 500, 90, 90));
+        image.PlaceShape(pHidden);
+        pHidden->SetVisible(0);
+
+        const QImage whole = CPageRenderer::RenderPage(image).convertToFormat(QImage::Format_RGB32);
+        // The encoder is given the same pixels either way: the files decode alike to the bit.
+        const QString strBanded = m_dir.filePath("banded.jpg");
+        const QString strWhole = m_dir.filePath("whole.jpg");
+        QVERIFY(image.SavePictureAs(strBanded));
+        QString strError;
+        QVERIFY(CPictureCodec::Save(whole, strWhole, PICTURE_JPEG, 255, &strError));
+        QCOMPARE(ReadBack(strBanded), ReadBack(strWhole));
+        // And the bands themselves, assembled, are the page.
+        const QImage plain = CPageRenderer::CutOut(*image.Display(), rcSource);
+        QImage assembled(whole.size(), plain.format());
+        QImage band(whole.width(), 128, plain.format());
+        const size_t nRowBytes = size_t(whole.width()) * 4;
+        for (int y = 0; y < whole.height(); y += band.height()) {
+            const int nRows = qMin(band.height(), whole.height() - y);
+            for (int i = 0; i < nRows; ++i)
+                std::memcpy(band.scanLine(i), plain.constScanLine(y + i), nRowBytes);
+            CPageRenderer::PaintPageBand(band, image, y);
+            for (int i = 0; i < nRows; ++i)
+                std::memcpy(assembled.scanLine(y + i), band.constScanLine(i), nRowBytes);
+        }
+        QCOMPARE(assembled.convertToFormat(QImage::Format_RGB32), whole);
     }
 
     // Eraser and highlighter in the drawing order: a later shape covers an earlier one.
