@@ -99,13 +99,39 @@ CDisplayLevels::Pixels CDisplayLevels::PixelsOf(const QImage& display) {
 void CDisplayLevels::StopBuild() {
     if (!m_bBuilding)
         return;
-    m_pCancel->store(true);
+    {
+        std::lock_guard<std::mutex> lock(m_pGate->mutex);
+        m_pGate->bCancel = true;
+        m_pGate->bEditing = false;
+    }
+    m_pGate->changed.notify_all();
     // A cancelled worker stops at its next band; one not started yet runs here and returns at
     // once.
     m_watcher.waitForFinished();
     m_bBuilding = false;
-    m_pCancel.reset();
+    m_pGate.reset();
     m_edited.clear();
+}
+
+void CDisplayLevels::BeforeEdit() {
+    if (!m_bBuilding)
+        return;
+    std::unique_lock<std::mutex> lock(m_pGate->mutex);
+    m_pGate->bEditing = true;
+    // At most the band being read: a few hundred display rows.
+    m_pGate->changed.wait(lock, [this] { return !m_pGate->bReading; });
+}
+
+void CDisplayLevels::EndEdit() {
+    if (!m_pGate)
+        return;
+    {
+        std::lock_guard<std::mutex> lock(m_pGate->mutex);
+        if (!m_pGate->bEditing)
+            return;
+        m_pGate->bEditing = false;
+    }
+    m_pGate->changed.notify_all();
 }
 
 void CDisplayLevels::Clear() {
@@ -135,16 +161,17 @@ void CDisplayLevels::Build(const QImage& display, quint64 nGeneration) {
 
 void CDisplayLevels::StartBuild(const Pixels& pixels, quint64 nGeneration) {
     StopBuild();
-    auto pCancel = std::make_shared<std::atomic<bool>>(false);
-    m_pCancel = pCancel;
+    auto pGate = std::make_shared<Gate>();
+    m_pGate = pGate;
     m_buildPixels = pixels;
     m_nBuildGeneration = nGeneration;
     m_bBuilding = true;
-    m_watcher.setFuture(
-        QtConcurrent::run([pixels, pCancel] { return MakeLevels(pixels, *pCancel); }));
+    m_watcher.setFuture(QtConcurrent::run([pixels, pGate] { return MakeLevels(pixels, *pGate); }));
 }
 
 void CDisplayLevels::Update(const QImage& display, const QRect& rcDisplay, quint64 nGeneration) {
+    // The edit is written: the worker may read the display again.
+    EndEdit();
     if (display.isNull())
         return;
     const quint64 nBefore = m_nLatest;
@@ -244,6 +271,7 @@ bool CDisplayLevels::IsCurrent(const QImage& display) const {
 void CDisplayLevels::WaitForBuild() {
     if (!m_bBuilding)
         return;
+    EndEdit(); // a worker waiting for an edit would wait for ever
     m_watcher.waitForFinished();
     TakeBuild();
 }
@@ -259,7 +287,7 @@ void CDisplayLevels::TakeBuild() {
     m_bBuilding = false;
     // Taken out of the future, so the first partial remake does not copy a whole level.
     Levels levels = m_watcher.future().takeResult();
-    m_pCancel.reset();
+    m_pGate.reset();
     std::vector<QRect> edited;
     edited.swap(m_edited);
     if (levels.empty()) {
@@ -282,8 +310,7 @@ void CDisplayLevels::TakeBuild() {
     emit built();
 }
 
-CDisplayLevels::Levels CDisplayLevels::MakeLevels(const Pixels& pixels,
-                                                  const std::atomic<bool>& bCancel) {
+CDisplayLevels::Levels CDisplayLevels::MakeLevels(const Pixels& pixels, Gate& gate) {
     const QImage display = pixels.View();
     Levels levels(size_t(LEVEL_COUNT) + 1);
     const QImage* pSource = &display;
@@ -292,12 +319,28 @@ CDisplayLevels::Levels CDisplayLevels::MakeLevels(const Pixels& pixels,
         level = QImage((pSource->width() + 1) / 2, (pSource->height() + 1) / 2, display.format());
         if (level.isNull())
             return Levels(); // out of memory
-        // In bands, so an abandoned build stops soon.
+        // In bands, so an abandoned build stops soon and an edit waits for one band at most.
+        // The first level reads the display: only while no edit writes it. The others read
+        // levels of this build, which nobody else sees.
+        const bool bReadsDisplay = n == 1;
         constexpr int kBand = 64;
         for (int y = 0; y < level.height(); y += kBand) {
-            if (bCancel.load(std::memory_order_relaxed))
-                return Levels();
+            {
+                std::unique_lock<std::mutex> lock(gate.mutex);
+                if (bReadsDisplay)
+                    gate.changed.wait(lock, [&gate] { return !gate.bEditing || gate.bCancel; });
+                if (gate.bCancel)
+                    return Levels();
+                gate.bReading = bReadsDisplay;
+            }
             HalveInto(*pSource, level, QRect(0, y, level.width(), qMin(kBand, level.height() - y)));
+            if (bReadsDisplay) {
+                {
+                    std::lock_guard<std::mutex> lock(gate.mutex);
+                    gate.bReading = false;
+                }
+                gate.changed.notify_all();
+            }
         }
         pSource = &level;
     }

@@ -5,8 +5,9 @@
 #include <QObject>
 #include <QPointF>
 #include <QRect>
-#include <atomic>
+#include <condition_variable>
 #include <memory>
+#include <mutex>
 #include <vector>
 
 // Pre-shrunk copies of a display picture at 1/2, 1/4, ... 1/64 of its size, each pixel the
@@ -21,8 +22,10 @@
 // they lie, without holding a reference to them (a reference would make the page's next edit
 // copy the whole picture): whoever passes a display keeps its buffer alive and in place until
 // Clear(), a build of another buffer or the destructor, each of which waits for the worker.
-// Edits during a build are written into the page as usual and reported with Update(); their
-// rectangles are remade once the build is in.
+// Edits during a build announce themselves with BeforeEdit(): the worker finishes the band of
+// the display it is reading and reads no more until the edit is reported with Update(), so it
+// never reads pixels while they are written. The edited rectangles are remade once the build
+// is in (the worker may have read them before the edit).
 class CDisplayLevels : public QObject {
     Q_OBJECT
 
@@ -38,6 +41,9 @@ public:
     // Starts making the levels of display (at nGeneration) in the background, unless they are
     // made or being made from it.
     void Build(const QImage& display, quint64 nGeneration);
+    // The display is about to be written: returns once a build under way has stopped reading
+    // it, and keeps the build from reading it until the next Update().
+    void BeforeEdit();
     // display changed inside rcDisplay (display pixels) and is now at nGeneration: remakes that
     // part of every level, notes it for the build under way, or starts a build when the levels
     // are of another picture or the change is large.
@@ -92,7 +98,17 @@ private:
         QImage View() const;
     };
     static Pixels PixelsOf(const QImage& display);
-    static Levels MakeLevels(const Pixels& pixels, const std::atomic<bool>& bCancel);
+    // What the worker and the interface thread share during a build: the worker reads the
+    // display only while no edit writes it.
+    struct Gate {
+        std::mutex mutex;
+        std::condition_variable changed;
+        bool bEditing = false; // the display is being written: the worker waits
+        bool bReading = false; // the worker reads a band of the display
+        bool bCancel = false;  // the build is abandoned
+    };
+    static Levels MakeLevels(const Pixels& pixels, Gate& gate);
+    void EndEdit();
     void StartBuild(const Pixels& pixels, quint64 nGeneration);
     void StopBuild();
     void RemakeUnder(const QImage& display, const QRect& rcDisplay);
@@ -108,7 +124,7 @@ private:
     Pixels m_buildPixels;           // what the build under way reads
     quint64 m_nBuildGeneration = 0; // the generation it will be current at, edits included
     std::vector<QRect> m_edited;    // changed during the build: remade when it is in
-    std::shared_ptr<std::atomic<bool>> m_pCancel; // of the build under way
+    std::shared_ptr<Gate> m_pGate;  // of the build under way
     QFutureWatcher<Levels> m_watcher;
     mutable std::vector<quint32> m_scratch; // what Shrink returns, and its running sums
 };

@@ -169,6 +169,7 @@ bool CSBImage::BeginLoad() {
 void CSBImage::PaintOnDisplay(const QRect& rcDisplay, const std::function<void(QPainter&)>& paint) {
     if (!m_pDisplay)
         return;
+    DisplayChanging();
     {
         QPainter dc(m_pDisplay);
         paint(dc);

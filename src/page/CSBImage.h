@@ -188,6 +188,9 @@ public:
 
     // Tells listeners that an area changed (picture coordinates; empty means everything).
     void Changed(const QRect& rc = QRect()) { emit areaChanged(rc); }
+    // Tells listeners that pixels of the display picture are about to be written; the
+    // DisplayChanged that follows says where.
+    void DisplayChanging() { emit displayChanging(); }
     // Tells listeners that pixels of the display picture changed (display coordinates).
     void DisplayChanged(const QRect& rcDisplay) {
         ++m_nDisplayGeneration;
@@ -255,6 +258,9 @@ signals:
     // Pixels of the display picture changed in rcDisplay (display coordinates): range erases,
     // drops, and their undo and redo. Anything made from the display must be remade there.
     void displayChanged(const QRect& rcDisplay);
+    // Pixels of the display picture are about to be written (displayChanged follows): whatever
+    // reads them on another thread stops reading until then.
+    void displayChanging();
     // The picture or its annotations changed (the document's modified flag).
     void modified();
     // Everything shown is gone: no picture, no states (before a load).

@@ -136,6 +136,7 @@ void CSBImage::BitmapBack(CEraseItem& item) {
         return;
     SettleSelection();
     item.SetApplied(false);
+    DisplayChanging();
     DisplayChanged(item.Swap(*m_pDisplay, true));
 }
 
@@ -144,5 +145,6 @@ void CSBImage::BitmapForward(CEraseItem& item) {
         return;
     SettleSelection();
     item.SetApplied(true);
+    DisplayChanging();
     DisplayChanged(item.Swap(*m_pDisplay, false));
 }

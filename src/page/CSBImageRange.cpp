@@ -120,6 +120,7 @@ void CSBImage::DropLifted() {
         m_nKeptBytes += pItem->KeptBytes() - nBefore;
     }
 
+    DisplayChanging();
     {
         QPainter dc(m_pDisplay);
         dc.setClipRect(rcClip);
@@ -151,6 +152,7 @@ bool CSBImage::LiftAndErase() {
     m_selection.m_rcLifted = m_selection.m_rect.normalized();
     m_selection.m_rcPicture = rc;
     m_selection.m_pLiftItem = pItem.get();
+    DisplayChanging();
     FillWhite(*m_pDisplay, rc);
     Record(std::move(pItem));
     DisplayChanged(rc);
@@ -167,6 +169,7 @@ bool CSBImage::EraseArea() {
     auto pItem = std::make_unique<CEraseItem>();
     if (!KeepPixels(*pItem, rc))
         return false;
+    DisplayChanging();
     FillWhite(*m_pDisplay, rc);
     Record(std::move(pItem));
     DisplayChanged(rc);

@@ -199,6 +199,8 @@ void CAllView::SetImage(CSBImage* pImage) {
     });
     // The levels' worker reads the display's pixels: it stops before they go.
     connect(pImage, &CSBImage::displayReleasing, this, [this] { m_levels.Clear(); });
+    // The levels' worker reads the display: it pauses while an edit writes it.
+    connect(pImage, &CSBImage::displayChanging, this, [this] { m_levels.BeforeEdit(); });
     connect(pImage, &CSBImage::pictureReset, this, &CAllView::ResetView);
     connect(pImage, &CSBImage::displayPrepared, this, [this](const QSize& size) {
         emit showPaneValue(ID_PANE_PICTURE_SIZE, size.width(), size.height());

@@ -319,17 +319,21 @@ void TestPageShrink::levelsFollowDisplayChanges() {
 }
 
 void TestPageShrink::editDuringBuildKeepsThePage_data() {
-    QTest::addColumn<bool>("workerDone");
+    QTest::addColumn<int>("worker");
     // The build waits for a thread while the page is edited.
-    QTest::newRow("build queued") << false;
+    QTest::newRow("build queued") << 0;
     // The worker has read the old pixels and finished; its levels are not taken yet.
-    QTest::newRow("build done, not taken") << true;
+    QTest::newRow("build done, not taken") << 1;
+    // The worker reads the display while the page is edited again and again: it pauses for
+    // every edit (a ThreadSanitizer build sees no race).
+    QTest::newRow("worker reading") << 2;
 }
 
 void TestPageShrink::editDuringBuildKeepsThePage() {
-    QFETCH(bool, workerDone);
+    QFETCH(int, worker);
     const QString strPath = m_dir.filePath("during.bmp");
-    QVERIFY(WritePicture(MakeWavePicture(700, 2000), strPath));
+    const QSize size = worker == 2 ? QSize(1400, 6000) : QSize(700, 2000);
+    QVERIFY(WritePicture(MakeWavePicture(size.width(), size.height()), strPath));
     PagePair pair;
     QVERIFY(pair.Load(strPath, QSize(400, 300)));
     CAllView& view = *pair.pView;
@@ -339,7 +343,7 @@ void TestPageShrink::editDuringBuildKeepsThePage() {
     QThreadPool* pPool = QThreadPool::globalInstance();
     QSemaphore blocked, release;
     const int nThreads = pPool->maxThreadCount();
-    if (!workerDone) {
+    if (worker == 0) {
         // Every thread of the pool busy: the build cannot start before the edits are done.
         for (int i = 0; i < nThreads; ++i)
             pPool->start([&blocked, &release] {
@@ -351,11 +355,20 @@ void TestPageShrink::editDuringBuildKeepsThePage() {
     QImage client;
     view.RenderClient(client); // starts the build
     QVERIFY(view.DisplayLevels().IsBuilding());
-    if (workerDone)
+    if (worker == 1)
         pPool->waitForDone();
 
     const uchar* pBits = image.Display()->constBits();
     image.SetTool(TOOL_RANGE);
+    if (worker == 2) {
+        // Small erases and their undo all over the page while the worker halves it.
+        for (int i = 0; i < 300; ++i) {
+            image.SetSelectionRect(QRect((i * 13) % 130, (i * 37) % 590, 3, 3));
+            image.EraseRange();
+            if (i % 2)
+                image.Undo();
+        }
+    }
     image.SetSelectionRect(QRect(10, 20, 30, 40)); // (100, 200)-(400, 600) of the display
     image.EraseRange();
     QCOMPARE(image.Display()->constBits(), pBits); // not copied
