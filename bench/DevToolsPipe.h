@@ -78,14 +78,38 @@ public:
         return answer.value(QLatin1String("result")).toObject();
     }
 
-    // A script's value in a session (awaited when it is a promise).
+    // A script's value in a session (awaited when it is a promise). When there is none,
+    // *pWhy (if given) says why: the browser's error, no answer in time, or what the script
+    // threw.
     QJsonValue Evaluate(const QString& strSession, const QString& strExpression,
-                        int nTimeoutMs = 30000) {
+                        int nTimeoutMs = 30000, QString* pWhy = nullptr) {
         const QJsonObject result = Call(QStringLiteral("Runtime.evaluate"),
                                         {{QStringLiteral("expression"), strExpression},
                                          {QStringLiteral("awaitPromise"), true},
                                          {QStringLiteral("returnByValue"), true}},
                                         strSession, nTimeoutMs);
+        if (pWhy) {
+            pWhy->clear();
+            if (result.contains(QLatin1String("error"))) {
+                const QJsonValue error = result.value(QLatin1String("error"));
+                *pWhy = error.isString()
+                            ? error.toString()
+                            : QString::fromUtf8(
+                                  QJsonDocument(error.toObject()).toJson(QJsonDocument::Compact));
+                if (m_process.state() != QProcess::Running)
+                    *pWhy += QStringLiteral(" (the browser has ended)");
+            } else if (result.contains(QLatin1String("exceptionDetails"))) {
+                const QJsonObject details =
+                    result.value(QLatin1String("exceptionDetails")).toObject();
+                const QString strThrown = details.value(QLatin1String("exception"))
+                                              .toObject()
+                                              .value(QLatin1String("description"))
+                                              .toString();
+                *pWhy = QStringLiteral("the script threw: ") +
+                        (strThrown.isEmpty() ? details.value(QLatin1String("text")).toString()
+                                             : strThrown);
+            }
+        }
         return result.value(QLatin1String("result")).toObject().value(QLatin1String("value"));
     }
 

@@ -170,25 +170,49 @@ public:
         return !m_strSession.isEmpty();
     }
 
-    // One press of the button, in ms until the host has answered; -1 when it failed.
+    // One press of the button, in ms until the host has answered; -1 when it failed (and why
+    // is printed). A send whose session to the extension's worker was lost attaches to the
+    // worker again and is timed once more.
     qint64 Send() {
-        QElapsedTimer timer;
-        timer.start();
-        const QJsonValue outcome = m_chromium.Evaluate(
-            m_strSession,
-            QStringLiteral("(async () => { const [tab] = await chrome.tabs.query({url: "
-                           "'http://127.0.0.1/*'}); return await movrelSendTab(tab.id); })()"),
-            300000);
-        const qint64 nMs = timer.elapsed();
-        if (!outcome[QLatin1String("ok")].toBool()) {
-            std::fprintf(stderr, "send failed: %s\n",
-                         QJsonDocument(outcome.toObject()).toJson().constData());
-            return -1;
+        for (int nTry = 0;; ++nTry) {
+            QElapsedTimer timer;
+            timer.start();
+            QString strWhy;
+            const QJsonValue outcome = m_chromium.Evaluate(
+                m_strSession,
+                QStringLiteral("(async () => { const [tab] = await chrome.tabs.query({url: "
+                               "'http://127.0.0.1/*'}); return await movrelSendTab(tab.id); })()"),
+                300000, &strWhy);
+            const qint64 nMs = timer.elapsed();
+            if (outcome[QLatin1String("ok")].toBool())
+                return nMs;
+            if (strWhy.isEmpty())
+                strWhy =
+                    outcome.isObject()
+                        ? QStringLiteral("the extension answered ") +
+                              QString::fromUtf8(
+                                  QJsonDocument(outcome.toObject()).toJson(QJsonDocument::Compact))
+                        : QStringLiteral("the extension gave no answer");
+            std::fprintf(stderr, "send failed after %lld ms: %s\n", static_cast<long long>(nMs),
+                         qPrintable(strWhy));
+            if (nTry > 0 || !Reattach())
+                return -1;
+            std::fprintf(stderr, "the extension's worker was found again; sending once more\n");
         }
-        return nMs;
     }
 
 private:
+    // Attaches to the extension's worker again, when the browser still runs one.
+    bool Reattach() {
+        m_strWorker = m_chromium.FindWorker(QStringLiteral("chrome-extension://"));
+        if (m_strWorker.isEmpty()) {
+            std::fprintf(stderr, "the extension's worker is gone (the browser stopped it)\n");
+            return false;
+        }
+        m_strSession = m_chromium.Attach(m_strWorker);
+        return !m_strSession.isEmpty();
+    }
+
     CDevToolsPipe m_chromium;
     QString m_strWorker;
     QString m_strSession;
@@ -290,8 +314,12 @@ int main(int argc, char* argv[]) {
     std::vector<qint64> capture2;
     for (int i = 0; i < kRuns; ++i) {
         const qint64 nSend = sender.Send();
-        if (nSend < 0 || !TakeWholeCapture(temp.path()))
+        if (nSend < 0)
             return 1;
+        if (!TakeWholeCapture(temp.path())) {
+            std::fprintf(stderr, "the browser button's capture is not the whole page\n");
+            return 1;
+        }
         const qint64 nCapture = runCapture();
         if (nCapture < 0)
             return 1;

@@ -14,8 +14,10 @@
 #include "tree/CFolderTreeCtrl.h"
 
 #include <QApplication>
+#include <QDeadlineTimer>
 #include <QDialogButtonBox>
 #include <QDir>
+#include <QElapsedTimer>
 #include <QFile>
 #include <QFileInfo>
 #include <QImage>
@@ -287,11 +289,11 @@ private slots:
         QVERIFY(QDir().mkpath(strFolder));
         QProcess* pSecond =
             StartProgram(withPath ? QStringList{"/FromIE", strFolder + "/"} : QStringList{}, token);
-        QTRY_COMPARE_WITH_TIMEOUT(spy.count(), 1, 10000);
+        QTRY_COMPARE_WITH_TIMEOUT(spy.count(), 1, 60000);
         QCOMPARE(spy.at(0).at(0).toString(),
                  withPath ? QFileInfo(strFolder).canonicalFilePath() : QString());
         QCOMPARE(spy.at(0).at(1).toByteArray(), received);
-        QTRY_COMPARE_WITH_TIMEOUT(pSecond->state(), QProcess::NotRunning, 10000);
+        QTRY_COMPARE_WITH_TIMEOUT(pSecond->state(), QProcess::NotRunning, 60000);
         QCOMPARE(pSecond->exitStatus(), QProcess::NormalExit);
         QCOMPARE(pSecond->exitCode(), 0);
         QVERIFY(!QFileInfo::exists(GetScrapbookRoot() + "/page"));
@@ -316,7 +318,7 @@ private slots:
         });
 
         QProcess* pSecond = StartProgram({"/FromIE", m_dir.path()});
-        QTRY_COMPARE_WITH_TIMEOUT(pSecond->state(), QProcess::NotRunning, 10000);
+        QTRY_COMPARE_WITH_TIMEOUT(pSecond->state(), QProcess::NotRunning, 60000);
         QCOMPARE(pSecond->exitCode(), 0);
         QTRY_COMPARE(sockets.size(), 1);
         QCOMPARE(received, QByteArray());
@@ -326,9 +328,9 @@ private slots:
     void staleInstanceDoesNotBlock() {
         QVERIFY2(QFileInfo(m_strProgram).isExecutable(), "MOVREL_PROGRAM must name the program");
         QProcess* pFirst = StartProgram({});
-        QTRY_VERIFY_WITH_TIMEOUT(QFileInfo::exists(CSingleInstance::SocketPath()), 10000);
+        QTRY_VERIFY_WITH_TIMEOUT(QFileInfo::exists(CSingleInstance::SocketPath()), 60000);
         pFirst->kill();
-        QVERIFY(pFirst->waitForFinished(5000));
+        QVERIFY(pFirst->waitForFinished(60000));
         QVERIFY(QFileInfo::exists(CSingleInstance::LockPath()));
         QVERIFY(QFileInfo::exists(CSingleInstance::SocketPath()));
 
@@ -336,8 +338,8 @@ private slots:
         QVERIFY(instance.Start());
         QSignalSpy spy(&instance, &CSingleInstance::handOverReceived);
         QProcess* pSecond = StartProgram({"/FromIE", m_dir.path()});
-        QTRY_COMPARE_WITH_TIMEOUT(spy.count(), 1, 10000);
-        QTRY_COMPARE_WITH_TIMEOUT(pSecond->state(), QProcess::NotRunning, 10000);
+        QTRY_COMPARE_WITH_TIMEOUT(spy.count(), 1, 60000);
+        QTRY_COMPARE_WITH_TIMEOUT(pSecond->state(), QProcess::NotRunning, 60000);
     }
 
     // Two starts at the same moment: exactly one stays.
@@ -346,7 +348,7 @@ private slots:
         QProcess* pA = StartProgram({});
         QProcess* pB = StartProgram({});
         QTRY_VERIFY_WITH_TIMEOUT(
-            pA->state() == QProcess::NotRunning || pB->state() == QProcess::NotRunning, 15000);
+            pA->state() == QProcess::NotRunning || pB->state() == QProcess::NotRunning, 60000);
         QProcess* pEnded = pA->state() == QProcess::NotRunning ? pA : pB;
         QProcess* pRunning = pEnded == pA ? pB : pA;
         QCOMPARE(pEnded->exitStatus(), QProcess::NormalExit);
@@ -394,9 +396,10 @@ private slots:
     }
 
     // A hand-over arrives while the open scrap has unsaved changes, and the question stays open
-    // for 10 s of event-loop time: the connection's idle timer and the sender's wait for its
-    // answer both run out meanwhile. The sender is answered before anything is asked, the
-    // program lives, and each answer does what it says with nothing lost.
+    // until the sender is done and the connection's idle timer and the sender's wait for its
+    // answer have both run out. The sender is answered before anything is asked, the program
+    // lives, and each answer does what it says with nothing lost. The waits end on the events;
+    // their limits only stop a test that hangs, however busy the machine.
     void handOverWithASlowAnswer_data() {
         QTest::addColumn<int>("answer");
         QTest::newRow("yes") << int(QMessageBox::Yes);
@@ -442,10 +445,13 @@ private slots:
             if (!(buttons & QMessageBox::No))
                 return QMessageBox::Ok;
             offered = buttons;
-            // The user thinks it over while the event loop runs on.
-            QEventLoop loop;
-            QTimer::singleShot(10000, &loop, &QEventLoop::quit);
-            loop.exec();
+            // The user thinks it over while the event loop runs on: past the connection's idle
+            // time (5 s) and the sender's wait for its answer, until the sender is done.
+            QElapsedTimer thinking;
+            thinking.start();
+            const QDeadlineTimer hang(180000);
+            while ((!bSenderDone || thinking.elapsed() < 6000) && !hang.hasExpired())
+                QTest::qWait(20);
             bSenderDoneBeforeAnswer = bSenderDone;
             return QMessageBox::StandardButton(answer);
         });
@@ -455,8 +461,8 @@ private slots:
             bSenderDone = true;
         }));
         pSender->start();
-        QTRY_VERIFY_WITH_TIMEOUT(!asked.isEmpty() && !CPrompt::IsOpen(), 30000);
-        QVERIFY(pSender->wait(5000));
+        QTRY_VERIFY_WITH_TIMEOUT(!asked.isEmpty() && !CPrompt::IsOpen(), 240000);
+        QVERIFY(pSender->wait(60000));
         QVERIFY(bHanded);
         QVERIFY(bSenderDoneBeforeAnswer);
         QCOMPARE(asked.size(), 1);
