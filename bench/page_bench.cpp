@@ -9,10 +9,12 @@
 //                         without its shapes; program and reference runs alternated, medians of
 //                         wall times), "memory/picture",
 //                         "repaint/open" (the slowest repaint of 100 %, 35 %, the fitted page and
-//                         400 %), "stroke/open", "erase/bytes-per-pixel", "erase-undo/open" (the
-//                         shrunk levels settled) and "erase-undo-first/open" (right after the
-//                         open, the levels still being made); every figure with its raw numbers
+//                         400 %), "repaint-2x/open" (the same at device ratio 2), "stroke/open",
+//                         "erase/bytes-per-pixel", "erase-undo/open" (the shrunk levels settled)
+//                         and "erase-undo-first/open" (right after the open, the levels still being
+//                         made); every figure with its raw numbers
 //   page_bench --memory-child <bare|open|erase> <file>   (internal: one memory measurement)
+//   page_bench --repaint-child <file>   (internal: the repaints, run at device ratio 2)
 
 #include "BenchPage.h"
 #include "BenchView.h"
@@ -248,6 +250,49 @@ Alternated TimeSwitch(const QString& strJpeg, const QString& strBase, double* pC
     return result;
 }
 
+// The repaints of the 1000 x 800 viewport in the middle of the page at 100 %, 35 %, the
+// fitted page and 400 %, medians of 21 in ms; shrunk views read the pre-shrunk levels, made
+// once in the background after the first paint.
+struct Repaints {
+    double d100 = -1, d35 = -1, dFit = -1, d400 = -1;
+    double Slowest() const { return std::max({d100, d35, dFit, d400}); }
+};
+
+Repaints TimeRepaints(Page& page) {
+    const auto repaintAt = [&page](int nZoom) {
+        if (nZoom > 0)
+            page.view.SetZoom(nZoom);
+        else
+            page.view.FitZoom();
+        QScrollBar* pBar = page.view.verticalScrollBar();
+        pBar->setValue(pBar->maximum() / 2);
+        page.view.viewport()->repaint();
+        page.view.WaitForDisplayLevels();
+        page.view.viewport()->repaint();
+        return TimeIt([&page] { page.view.viewport()->repaint(); }, 21);
+    };
+    Repaints repaints;
+    repaints.d100 = repaintAt(100);
+    repaints.d35 = repaintAt(35);
+    repaints.dFit = repaintAt(0);
+    std::fprintf(stderr, "fitted zoom %d %% (device ratio %.2g)\n", page.view.CurrentState().nZoom,
+                 page.view.devicePixelRatioF());
+    repaints.d400 = repaintAt(400);
+    return repaints;
+}
+
+// The repaints on the screen this process has (run with QT_SCALE_FACTOR), printed as
+// "100 35 fit 400" in ms.
+int RepaintChild(const QString& strPath) {
+    Page page;
+    if (!page.Open(strPath))
+        return 1;
+    page.view.WaitForDisplayLevels();
+    const Repaints repaints = TimeRepaints(page);
+    std::printf("%.3f %.3f %.3f %.3f\n", repaints.d100, repaints.d35, repaints.dFit, repaints.d400);
+    return 0;
+}
+
 long ChildPeakKB(const QString& strMode, const QString& strPath) {
     QProcess process;
     process.start(QCoreApplication::applicationFilePath(),
@@ -266,6 +311,8 @@ int main(int argc, char* argv[]) {
     // The main window of the switch figure keeps its settings away from the user's.
     QStandardPaths::setTestModeEnabled(true);
     const QStringList args = app.arguments();
+    if (args.size() == 3 && args[1] == QLatin1String("--repaint-child"))
+        return RepaintChild(args[2]);
     if (args.size() == 4 && args[1] == QLatin1String("--memory-child"))
         return args[2] == QLatin1String("erase") ? EraseChild(args[3])
                                                  : MemoryChild(args[2], args[3]);
@@ -348,25 +395,32 @@ int main(int argc, char* argv[]) {
         save = Alternate(cjpeg, [&page, &timeSave] { return timeSave(page); });
         bOk = bOk && save.bOk;
 
-        // One repaint of the 1000 x 800 viewport in the middle of the page; shrunk views read
-        // the pre-shrunk levels, made once in the background after the first paint.
-        const auto repaintAt = [&page](int nZoom) {
-            if (nZoom > 0)
-                page.view.SetZoom(nZoom);
-            else
-                page.view.FitZoom();
-            QScrollBar* pBar = page.view.verticalScrollBar();
-            pBar->setValue(pBar->maximum() / 2);
-            page.view.viewport()->repaint();
-            page.view.WaitForDisplayLevels();
-            page.view.viewport()->repaint();
-            return TimeIt([&page] { page.view.viewport()->repaint(); }, 21);
-        };
-        dRepaint100 = repaintAt(100);
-        dRepaint35 = repaintAt(35);
-        dRepaintFit = repaintAt(0);
-        std::fprintf(stderr, "fitted zoom %d %%\n", page.view.CurrentState().nZoom);
-        dRepaint400 = repaintAt(400);
+        const Repaints repaints = TimeRepaints(page);
+        dRepaint100 = repaints.d100;
+        dRepaint35 = repaints.d35;
+        dRepaintFit = repaints.dFit;
+        dRepaint400 = repaints.d400;
+    }
+    // The same on a screen of device ratio 2, in a program of its own (the ratio is the
+    // process's): the frame time a user of a high-density screen feels.
+    Repaints repaints2x;
+    {
+        QProcess process;
+        QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+        env.insert(QStringLiteral("QT_SCALE_FACTOR"), QStringLiteral("2"));
+        process.setProcessEnvironment(env);
+        process.start(QCoreApplication::applicationFilePath(),
+                      {QStringLiteral("--repaint-child"), strJpeg});
+        const bool bDone = process.waitForFinished(600000) && process.exitCode() == 0;
+        const QList<QByteArray> out = process.readAllStandardOutput().trimmed().split(' ');
+        std::fprintf(stderr, "%s", process.readAllStandardError().constData());
+        if (!bDone || out.size() != 4) {
+            std::fprintf(stderr, "the repaint at device ratio 2 was not measured\n");
+            bOk = false;
+        } else {
+            repaints2x = {out[0].toDouble(), out[1].toDouble(), out[2].toDouble(),
+                          out[3].toDouble()};
+        }
     }
 
     // One mouse move while drawing a stroke: the new segment reaches the screen.
@@ -517,6 +571,10 @@ int main(int argc, char* argv[]) {
                 "%.2f, 400 %% %.2f; open %.1f ms)\n",
                 dRepaint / dOpen, dRepaint, dRepaint100, dRepaint35, dRepaintFit, dRepaint400,
                 dOpen);
+    std::printf("repaint-2x/open: %.4f  (device ratio 2: slowest repaint %.2f ms: 100 %% %.2f, "
+                "35 %% %.2f, fitted %.2f, 400 %% %.2f; open %.1f ms)\n",
+                repaints2x.Slowest() / dOpen, repaints2x.Slowest(), repaints2x.d100, repaints2x.d35,
+                repaints2x.dFit, repaints2x.d400, dOpen);
     std::printf("stroke/open: %.5f  (mouse move %.3f ms, median of 41; open %.1f ms)\n",
                 dStrokeMove / dOpen, dStrokeMove, dOpen);
     std::printf("erase/bytes-per-pixel: %.2f  (levels made before and after; erased %d x %d)\n",
