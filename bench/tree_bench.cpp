@@ -10,6 +10,12 @@
 //   change/visible:    wall-clock time from an outside `mkdir` (a separate process) to the new
 //                      item in the tree, settle time included: one folder in the root and one in
 //                      a shown folder per run (budget 1.5 s)
+//   burst/find:        another program makes 20,000 scraps (a folder and its Main.jpg each) in a
+//                      shown, empty folder as fast as it can: the time from its first mkdir until
+//                      the tree holds the last of them / the time from its first mkdir until
+//                      `find <folder> -maxdepth 1` run right after its last one has listed them
+//                      all (budget 3); burst-stall is the longest the interface thread was busy
+//                      at a stretch meanwhile, in ms (budget 100)
 // Each figure is the median of several runs after one warm-up run of each side.
 
 #include "tree/CFolderTreeCtrl.h"
@@ -26,7 +32,9 @@
 #include <QTemporaryDir>
 #include <QTimer>
 #include <algorithm>
+#include <atomic>
 #include <cstdio>
+#include <thread>
 #include <vector>
 
 namespace {
@@ -136,6 +144,112 @@ double ChangeVisible(QTreeWidgetItem* pParent, const QString& strParentPath,
     return dMs;
 }
 
+constexpr int kBurst = 20000;
+
+struct BurstResult {
+    double dTreeMs = -1; // first mkdir to the last scrap in the tree
+    double dMakeMs = 0;  // first mkdir to the last Main.jpg written
+    double dFindMs = 0;  // find listing them, run right after
+    double dStallMs = 0; // longest stretch without the event loop turning
+};
+
+// A fresh scrapbook with one empty folder, shown and watched; another thread plays the program
+// that fills it.
+BurstResult RunBurst(const QString& strBase, int nRun) {
+    BurstResult result;
+    const QString strRoot = strBase + QStringLiteral("/burst%1/モヴレル").arg(nRun);
+    const QString strFolder = strRoot + QStringLiteral("/取り込み");
+    QDir(strBase + QStringLiteral("/burst%1").arg(nRun)).removeRecursively(); // an earlier run's
+    if (!QDir().mkpath(strFolder))
+        return result;
+    auto pView = std::make_unique<CLeftView>();
+    pView->resize(300, 800);
+    CFolderTreeCtrl* pTree = pView->GetTreeCtrl();
+    pTree->SetRootPath(strRoot);
+    pTree->Rebuild(QString());
+    pTree->ExpandAll();
+    pView->show();
+    Paint(pView.get());
+    pTree->Watch().UpdateWatched();
+    QTreeWidgetItem* pFolder = ChildNamed(pTree->GetRootItem(), QStringLiteral("取り込み"));
+    if (!pFolder)
+        return result;
+    pFolder->setExpanded(true);
+
+    QElapsedTimer timer;
+    timer.start();
+    std::atomic<qint64> nMadeNs{0};
+    std::atomic<int> nMade{0};
+    std::thread maker([&] {
+        const QByteArray jpeg(2048, '\xFF');
+        for (int i = 0; i < kBurst; ++i) {
+            const QString strScrap = strFolder + QStringLiteral("/ページ%1").arg(i);
+            if (!QDir().mkdir(strScrap) || !WriteFile(strScrap + "/Main.jpg", jpeg))
+                break;
+            ++nMade;
+        }
+        nMadeNs = timer.nsecsElapsed();
+    });
+    qint64 nLastTurn = timer.nsecsElapsed();
+    qint64 nLongest = 0;
+    QTimer tick; // the event loop turns at least this often when nothing holds it
+    tick.start(5);
+    bool bWhole = false;
+    while (timer.elapsed() < 600000) {
+        QApplication::processEvents(QEventLoop::WaitForMoreEvents);
+        const qint64 nNow = timer.nsecsElapsed();
+        nLongest = std::max(nLongest, nNow - nLastTurn);
+        nLastTurn = nNow;
+        if (pFolder->childCount() == kBurst) {
+            bWhole = true;
+            break;
+        }
+    }
+    const qint64 nTreeNs = timer.nsecsElapsed();
+    maker.join();
+    if (!bWhole || nMade != kBurst)
+        return result;
+    result.dTreeMs = nTreeNs / 1e6;
+    result.dMakeMs = nMadeNs / 1e6;
+    result.dFindMs = RunFind({strFolder, QStringLiteral("-maxdepth"), QStringLiteral("1")});
+    result.dStallMs = nLongest / 1e6;
+    pView.reset();
+    QDir(strBase + QStringLiteral("/burst%1").arg(nRun)).removeRecursively();
+    return result;
+}
+
+// Prints burst/find and burst-stall; non-zero when the burst did not reach the tree.
+int ReportBurst(const QString& strBase) {
+    // One warm-up, then alternated runs of the burst.
+    std::vector<double> burstTree, burstFind, burstStall;
+    for (int nRun = 0; nRun <= 2; ++nRun) {
+        const BurstResult burst = RunBurst(strBase, nRun);
+        if (burst.dTreeMs < 0) {
+            std::fprintf(stderr, "the burst did not reach the tree\n");
+            return 1;
+        }
+        std::fprintf(stderr,
+                     "burst: made in %.0f ms, in the tree after %.0f ms, find %.1f ms, "
+                     "longest stall %.1f ms\n",
+                     burst.dMakeMs, burst.dTreeMs, burst.dFindMs, burst.dStallMs);
+        if (nRun == 0)
+            continue;
+        burstTree.push_back(burst.dTreeMs);
+        burstFind.push_back(burst.dMakeMs + burst.dFindMs);
+        burstStall.push_back(burst.dStallMs);
+    }
+    std::printf("burst/find: %.2f  (%d new scraps from the first mkdir to the last in the tree "
+                "%.0f ms / to the end of a find run right after the last %.0f ms, the later of %d "
+                "runs; budget 3)\n",
+                Median(burstTree) / Median(burstFind), kBurst, Median(burstTree), Median(burstFind),
+                int(burstTree.size()));
+    std::printf(
+        "burst-stall: %.0f ms  (the interface thread busy at a stretch, longest of %d runs; "
+        "budget 100 ms)\n",
+        *std::max_element(burstStall.begin(), burstStall.end()), int(burstStall.size()));
+    return 0;
+}
+
 } // namespace
 
 int main(int argc, char** argv) {
@@ -144,9 +258,12 @@ int main(int argc, char** argv) {
     QApplication app(argc, argv);
     QStandardPaths::setTestModeEnabled(true); // the pane's setting stays out of the real one
 
-    // An optional folder argument keeps the scrapbook there for further runs (profiling).
+    // An optional folder argument keeps the scrapbook there for further runs (profiling); a
+    // second argument "burst" measures the burst alone.
     QTemporaryDir temp;
     const QString strBase = argc > 1 ? QString::fromLocal8Bit(argv[1]) : temp.path();
+    if (argc > 2 && QByteArray(argv[2]) == "burst")
+        return ReportBurst(strBase);
     const QString strRoot = strBase + QStringLiteral("/モヴレル");
     const bool bBuild = !QFileInfo::exists(strRoot);
     if (bBuild)
@@ -256,5 +373,6 @@ int main(int argc, char** argv) {
                 *std::min_element(change.begin(), change.end()),
                 *std::max_element(change.begin(), change.end()), CFolderWatcher::kSettleMs,
                 Median(change) / 1500);
-    return 0;
+
+    return ReportBurst(strBase);
 }

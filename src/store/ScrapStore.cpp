@@ -13,6 +13,11 @@
 #include <QStringDecoder>
 #include <QStringEncoder>
 
+#include <dirent.h>
+#include <fcntl.h>
+#include <strings.h>
+#include <sys/stat.h>
+
 namespace {
 
 bool IsAsciiNoCase(const QString& strName, QLatin1String strWanted) {
@@ -72,13 +77,18 @@ bool IsScrapFolder(const QString& strPath) {
     // The usual spelling answers with one lookup; other spellings need the listing.
     if (QFileInfo::exists(strPath + u'/' + ScrapFiles::Main))
         return true;
-    QDirIterator it(strPath, QDir::AllEntries | QDir::Hidden | QDir::System | QDir::NoDotAndDotDot);
-    while (it.hasNext()) {
-        it.next();
-        if (IsAsciiNoCase(it.fileName(), QLatin1String("main.jpg")))
-            return true;
+    DIR* pDir = ::opendir(QFile::encodeName(strPath).constData());
+    if (!pDir)
+        return false;
+    bool bFound = false;
+    while (const dirent* pEntry = ::readdir(pDir)) {
+        if (::strcasecmp(pEntry->d_name, "main.jpg") == 0) {
+            bFound = true;
+            break;
+        }
     }
-    return false;
+    ::closedir(pDir);
+    return bFound;
 }
 
 bool IsSyncToolName(const QString& strName) {
@@ -111,21 +121,40 @@ QStringList ListChildNodes(const QString& strPath, bool bTidy) {
     QStringList children;
     if (strPath.isEmpty())
         return children;
-    // Linked folders are not followed: a link back up the tree would never end.
-    QDirIterator it(strPath, QDir::Dirs | QDir::Hidden | QDir::NoDotAndDotDot | QDir::NoSymLinks);
-    while (it.hasNext()) {
-        it.next();
-        if (it.fileName().startsWith(ScrapFiles::PartialCopyPrefix)) {
+    // Read straight from the directory: the entry's type comes with its name, so a folder of
+    // twenty thousand scraps is listed without a look-up per entry.
+    const QByteArray path = QFile::encodeName(strPath);
+    DIR* pDir = ::opendir(path.constData());
+    if (!pDir)
+        return children;
+    const QString strPrefix = strPath.endsWith(u'/') ? strPath : strPath + u'/';
+    while (const dirent* pEntry = ::readdir(pDir)) {
+        const char* pName = pEntry->d_name;
+        if (pName[0] == '.' && (pName[1] == 0 || (pName[1] == '.' && pName[2] == 0)))
+            continue;
+        unsigned char nType = pEntry->d_type;
+        if (nType == DT_UNKNOWN) {
+            struct stat st;
+            if (::fstatat(::dirfd(pDir), pName, &st, AT_SYMLINK_NOFOLLOW) != 0)
+                continue;
+            nType = S_ISDIR(st.st_mode) ? DT_DIR : DT_REG;
+        }
+        // Linked folders are not followed: a link back up the tree would never end.
+        if (nType != DT_DIR)
+            continue;
+        const QString strName = QFile::decodeName(pName);
+        if (strName.startsWith(ScrapFiles::PartialCopyPrefix)) {
             // Left by a copy that was killed half way, or one another process is still making:
             // only the first kind goes.
             if (bTidy)
-                CPartialCopyDir::RemoveIfDead(it.filePath());
+                CPartialCopyDir::RemoveIfDead(strPrefix + strName);
             continue;
         }
-        if (IsAsciiNoCase(it.fileName(), QLatin1String("images")) || IsSyncToolName(it.fileName()))
+        if (IsAsciiNoCase(strName, QLatin1String("images")) || IsSyncToolName(strName))
             continue;
-        children.append(it.filePath());
+        children.append(strPrefix + strName);
     }
+    ::closedir(pDir);
     return children;
 }
 

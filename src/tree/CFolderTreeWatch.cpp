@@ -7,6 +7,7 @@
 #include "store/ScrapStore.h"
 
 #include <QApplication>
+#include <QElapsedTimer>
 #include <QFileInfo>
 #include <QHash>
 #include <QPersistentModelIndex>
@@ -16,6 +17,13 @@
 #include <utility>
 
 namespace {
+
+// The longest the interface thread spends bringing changes into the items at one go: a burst of
+// thousands of new folders goes in slices, with the event loop turning between them.
+constexpr qint64 kSliceMs = 40;
+// Each slice brings in at least this many, so that a slice whose reading of the disk alone
+// takes its time still moves on.
+constexpr int kLeastPerSlice = 256;
 
 // The root and the children of every expanded item whose own parents are expanded: the rows
 // the user can see by scrolling.
@@ -34,6 +42,11 @@ bool IsAtOrBelow(const QTreeWidgetItem* pItem, const QTreeWidgetItem* pAncestor)
         if (pItem == pAncestor)
             return true;
     return false;
+}
+
+// The name without a copy, for comparing names of a large folder.
+QStringView NameView(const QString& strPath) {
+    return QStringView(strPath).mid(strPath.lastIndexOf(u'/') + 1);
 }
 
 QString NameOf(const QString& strPath) {
@@ -86,6 +99,9 @@ CFolderTreeWatch::CFolderTreeWatch(CFolderTreeCtrl& tree) : m_tree(tree) {
     m_retry.setSingleShot(true);
     m_retry.setInterval(200);
     connect(&m_retry, &QTimer::timeout, this, &CFolderTreeWatch::Sync);
+    m_nextSlice.setSingleShot(true);
+    m_nextSlice.setInterval(0);
+    connect(&m_nextSlice, &QTimer::timeout, this, &CFolderTreeWatch::Sync);
     connect(&m_watcher, &CFolderWatcher::changed, this, &CFolderTreeWatch::OnChanged);
 }
 
@@ -108,6 +124,7 @@ void CFolderTreeWatch::UpdateWatched() {
 void CFolderTreeWatch::Reset() {
     m_dirty.clear();
     m_retry.stop();
+    m_nextSlice.stop();
 }
 
 void CFolderTreeWatch::OnChanged(const QStringList& paths) {
@@ -120,6 +137,9 @@ void CFolderTreeWatch::OnChanged(const QStringList& paths) {
 void CFolderTreeWatch::SyncNow() {
     m_watcher.Flush();
     Sync();
+    // All of it now, slices or not.
+    while (!m_dirty.isEmpty() && m_nextSlice.isActive())
+        Sync();
 }
 
 bool CFolderTreeWatch::IsFree() const {
@@ -136,14 +156,29 @@ void CFolderTreeWatch::Sync() {
         return;
     }
     m_retry.stop();
-    SyncFolders(std::exchange(m_dirty, QStringList()));
-    UpdateWatched();
+    m_nextSlice.stop();
+    QStringList fresh;
+    const QStringList rest = SyncFolders(std::exchange(m_dirty, QStringList()), fresh);
+    // Between slices only the new folders are added to what is watched; all of what is shown
+    // once the last slice is in.
+    if (rest.isEmpty())
+        UpdateWatched();
+    else
+        m_watcher.AddPaths(fresh);
+    if (!rest.isEmpty()) {
+        for (const QString& strPath : rest)
+            if (!m_dirty.contains(strPath))
+                m_dirty.append(strPath);
+        m_nextSlice.start();
+    }
 }
 
-void CFolderTreeWatch::SyncFolders(const QStringList& paths) {
+QStringList CFolderTreeWatch::SyncFolders(const QStringList& paths, QStringList& freshPaths) {
     CFolderTreeCtrl& tree = m_tree;
     if (!tree.GetRootItem())
-        return;
+        return {};
+    QElapsedTimer slice;
+    slice.start();
     QHash<QString, QTreeWidgetItem*> byPath;
     for (QTreeWidgetItemIterator it(&tree); *it; ++it)
         byPath.insert(tree.GetItemPath(*it), *it);
@@ -162,7 +197,7 @@ void CFolderTreeWatch::SyncFolders(const QStringList& paths) {
         }
     }
     if (folders.isEmpty())
-        return;
+        return {};
 
     // What differs between the items and the disk, before anything changes.
     struct Gone {
@@ -179,26 +214,30 @@ void CFolderTreeWatch::SyncFolders(const QStringList& paths) {
     QList<New> added;
     for (QTreeWidgetItem* pFolder : folders) {
         const QStringList disk = ListChildNodes(tree.GetItemPath(pFolder), false);
-        QSet<QString> diskNames;
+        QSet<QStringView> diskNames;
         for (const QString& strChild : disk)
-            diskNames.insert(NameOf(strChild));
-        QSet<QString> itemNames;
+            diskNames.insert(NameView(strChild));
+        QSet<QStringView> itemNames;
         for (int i = 0; i < pFolder->childCount(); ++i) {
             QTreeWidgetItem* pChild = pFolder->child(i);
             const FOLDERINFO* pInfo = CFolderTreeCtrl::GetItemInfo(pChild);
             if (!pInfo)
                 continue;
-            const QString strName = NameOf(pInfo->strPath);
+            const QStringView strName = NameView(pInfo->strPath);
             itemNames.insert(strName);
             if (!diskNames.contains(strName))
                 gone.append({pChild, pInfo->strPath, IdOf(*pInfo)});
         }
-        for (const QString& strChild : disk) {
-            if (itemNames.contains(NameOf(strChild)))
-                continue;
+        for (const QString& strChild : disk)
+            if (!itemNames.contains(NameView(strChild)))
+                added.append({pFolder, strChild, FolderId()});
+    }
+    // Identities tell a renamed folder from a new one: needed only when some folder went.
+    if (!gone.isEmpty()) {
+        for (New& item : added) {
             FOLDERINFO stat;
-            ReadFolderStat(strChild, stat);
-            added.append({pFolder, strChild, IdOf(stat)});
+            ReadFolderStat(item.strPath, stat);
+            item.id = IdOf(stat);
         }
     }
 
@@ -219,7 +258,17 @@ void CFolderTreeWatch::SyncFolders(const QStringList& paths) {
         if (gone.at(i).id.nInode != 0)
             goneById.insert(gone.at(i).id, i);
     QSet<int> followed;
+    QSet<QTreeWidgetItem*> fresh; // read from disk just now
+    // What the slice has no time for waits for the next one; folders that went wait with it, as
+    // one of them may be a folder renamed to a name not yet taken in.
+    bool bMore = false;
+    int nApplied = 0;
     for (const New& item : added) {
+        if (nApplied >= kLeastPerSlice && slice.elapsed() > kSliceMs) {
+            bMore = true;
+            break;
+        }
+        ++nApplied;
         const int nGone = item.id.nInode != 0 ? goneById.value(item.id, -1) : -1;
         if (nGone >= 0 && !followed.contains(nGone) &&
             !IsAtOrBelow(item.pParent, gone.at(nGone).pItem) &&
@@ -252,13 +301,15 @@ void CFolderTreeWatch::SyncFolders(const QStringList& paths) {
         }
         QTreeWidgetItem* pNew =
             tree.InsertNode(item.strPath, item.pParent, CFolderTreeCtrl::INSERT_LAST);
+        fresh.insert(pNew);
+        freshPaths.append(item.strPath);
         const FOLDERINFO* pParentInfo = CFolderTreeCtrl::GetItemInfo(item.pParent);
         if (pParentInfo && pParentInfo->nFilled)
             tree.FillChildren(item.strPath, pNew); // one level ahead, as when it was read
     }
 
     bool bCurrentGone = false;
-    for (int i = 0; i < gone.size(); ++i) {
+    for (int i = 0; i < gone.size() && !bMore; ++i) {
         if (followed.contains(i))
             continue;
         QTreeWidgetItem* pItem = gone.at(i).pItem;
@@ -269,11 +320,21 @@ void CFolderTreeWatch::SyncFolders(const QStringList& paths) {
         tree.DeleteNodeItem(pItem);
     }
 
-    // Kinds (a scrap is a folder with Main.jpg) and sort settings changed on disk.
+    // Kinds (a scrap is a folder with Main.jpg) and sort settings changed on disk; the children
+    // once the last slice is in.
+    // A child watched itself reports its own changes, and a new one was read just now.
+    QSet<QString> watched;
+    if (!bMore) {
+        const QStringList watchedList = m_watcher.Paths();
+        watched = QSet<QString>(watchedList.cbegin(), watchedList.cend());
+    }
     for (QTreeWidgetItem* pFolder : folders) {
         QList<QTreeWidgetItem*> items{pFolder};
-        for (int i = 0; i < pFolder->childCount(); ++i)
-            items.append(pFolder->child(i));
+        for (int i = 0; i < pFolder->childCount() && !bMore; ++i) {
+            QTreeWidgetItem* pChild = pFolder->child(i);
+            if (!fresh.contains(pChild) && !watched.contains(tree.GetItemPath(pChild)))
+                items.append(pChild);
+        }
         bool bParentOrder = false;
         for (QTreeWidgetItem* pItem : items) {
             FOLDERINFO* pInfo = CFolderTreeCtrl::GetItemInfo(pItem);
@@ -291,7 +352,10 @@ void CFolderTreeWatch::SyncFolders(const QStringList& paths) {
             if (ReloadChangedSortSettings(*pInfo) && pItem == pFolder)
                 bParentOrder = true;
         }
-        tree.SortChildren(pFolder);
+        // In order once the last slice is in: sorting twenty thousand items for each slice would
+        // cost more than the slice.
+        if (!bMore)
+            tree.SortChildren(pFolder);
         if (bParentOrder && pFolder->parent())
             tree.SortChildren(pFolder->parent());
     }
@@ -327,4 +391,9 @@ void CFolderTreeWatch::SyncFolders(const QStringList& paths) {
         emit tree.folderMoved(move.first, move.second);
     if (bCurrentGone)
         emit tree.selectionVanished(strCurrentPath, strNextPath);
+    QStringList rest;
+    if (bMore)
+        for (QTreeWidgetItem* pFolder : std::as_const(folders))
+            rest.append(tree.GetItemPath(pFolder));
+    return rest;
 }

@@ -38,11 +38,15 @@ private:
     // (a question, a menu, a drag, a label being edited, a bulk change).
     bool IsFree() const;
     void Sync();
-    void SyncFolders(const QStringList& paths);
+    // Brings what changed in these folders into the items, as much as one slice of time allows;
+    // returns the folders that still hold changes for the next slice, and adds the paths of the
+    // items it made to freshPaths.
+    QStringList SyncFolders(const QStringList& paths, QStringList& freshPaths);
 
     CFolderTreeCtrl& m_tree;
     CFolderWatcher m_watcher;
     QTimer m_watchTimer;
     QTimer m_retry;
+    QTimer m_nextSlice;
     QStringList m_dirty;
 };

@@ -63,6 +63,7 @@ private slots:
     void openFolderDeleted();
     void watchLimitFallsBackQuietly();
     void twoTreesOnOneScrapbook();
+    void burstArrivesWhole();
     void newerOrderOnDiskIsNotOverwritten_data();
     void newerOrderOnDiskIsNotOverwritten();
 };
@@ -321,6 +322,37 @@ void TestTreeFollow::twoTreesOnOneScrapbook() {
     QCOMPARE(openedOne.count(), 0);
     QCOMPARE(TreeFixture::ChildTexts(pOne->GetRootItem()).size(), 2);
     QVERIFY(CPrompt::Log().isEmpty());
+}
+
+void TestTreeFollow::burstArrivesWhole() {
+    // More new folders than one slice takes, with one folder renamed in the same burst: each
+    // shows once, in order, watched, and the renamed one keeps its item.
+    TreeFixture fx;
+    fx.MakeScrap(QStringLiteral("A/a1"));
+    fx.MakeFolder(QStringLiteral("A/f/g"));
+    fx.WriteIni(QStringLiteral("A"), 2, 0); // by name
+    CFolderTreeCtrl* pTree = fx.Open(fx.Path(QStringLiteral("A/f/g")));
+    QVERIFY(pTree);
+    pTree->ExpandAll();
+    Shown(pTree);
+    QTreeWidgetItem* pF = fx.Item(QStringLiteral("A/f"));
+    QVERIFY(Shell(fx, QStringLiteral("cd \"$R/A\" && seq -w 1 3000 | sed 's/^/n/' | xargs mkdir && "
+                                     "mv f z")));
+    const int nWanted = 3002;
+    QTRY_COMPARE_WITH_TIMEOUT(fx.Item(QStringLiteral("A"))->childCount(), nWanted, 20000);
+    QTRY_VERIFY(!pTree->Watch().IsPending());
+    QTreeWidgetItem* pA = fx.Item(QStringLiteral("A"));
+    QCOMPARE(pA->childCount(), nWanted);
+    QStringList expected{"a1"};
+    for (int i = 1; i <= 3000; ++i)
+        expected.append(QStringLiteral("n%1").arg(i, 4, 10, QChar(u'0')));
+    expected.append(QStringLiteral("z"));
+    QCOMPARE(TreeFixture::ChildTexts(pA), expected);
+    QCOMPARE(fx.Item(QStringLiteral("A/z")), pF);
+    QCOMPARE(pTree->currentItem(), fx.Item(QStringLiteral("A/z/g")));
+    const QStringList watched = pTree->Watch().Watcher().Paths();
+    QVERIFY(watched.contains(fx.Path(QStringLiteral("A/n3000"))));
+    QVERIFY(watched.contains(fx.Path(QStringLiteral("A/z"))));
 }
 
 void TestTreeFollow::newerOrderOnDiskIsNotOverwritten_data() {
