@@ -242,6 +242,7 @@ bool CMovrelDoc::OnOpenDocument(const QString& strPath) {
     ResetPrintSettings();
     // From here on a file that differs from what was just read was changed by someone else.
     m_diskWatch.Open(strFolder);
+    m_bChangedNote = false;
     m_diskChanged.clear();
     ShowConflictNote(m_diskWatch.ConflictCopies());
     // Loading may have reported changes; a freshly opened scrap is unmodified.
@@ -312,7 +313,9 @@ bool CMovrelDoc::DoSave() {
         return false;
     }
     if (m_bSaveAll) {
-        if (!SaveAll())
+        const bool bSaved = SaveAll();
+        SettleChangedNote();
+        if (!bSaved)
             return false;
         SetModifiedFlag(false);
         return true;
@@ -337,6 +340,7 @@ bool CMovrelDoc::DoSave() {
         nPart = DIRTY_OTHER;
         break;
     }
+    SettleChangedNote();
     if (!bOk)
         return false;
     // Only what was written is no longer modified: a change on another tab still counts.

@@ -127,6 +127,8 @@ private:
     void OnDiskFolderGone();
     void TellFolderGone();
     void ShowConflictNote(const QStringList& names);
+    // Takes the note about files changed elsewhere away once none of them is left unread.
+    void SettleChangedNote();
     // The note about pictures whose file ended early (empty: none is).
     QString CutShortNote() const;
     // Nothing holds the tabs' content right now (a question, a menu, a pressed button).
@@ -157,7 +159,8 @@ private:
     CScrapFrame* m_pFrame = nullptr;
     CSBTabCtrl* m_pTabStrip = nullptr;
     CScrapWatch m_diskWatch;
-    QStringList m_diskChanged; // changes waiting until nothing holds the tabs
+    QStringList m_diskChanged;   // changes waiting until nothing holds the tabs
+    bool m_bChangedNote = false; // the status bar tells of files changed elsewhere
     QTimer* m_pDiskRetry = nullptr;
     QTimer* m_pGoneCheck = nullptr;
 };

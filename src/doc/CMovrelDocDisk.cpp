@@ -64,10 +64,22 @@ void CMovrelDoc::OnDiskFilesChanged(const QStringList& names) {
     for (const QString& strName : std::exchange(m_diskChanged, QStringList()))
         if (m_diskWatch.ChangedOnDisk(strName) && !TakeFromDisk(strName, false))
             bKept = true;
-    if (bKept)
+    if (bKept) {
+        m_bChangedNote = true;
         emit statusNote(
             QStringLiteral("このスクラップのファイルが他のプログラムによって変更されました。"
                            "保存する前に確認します。"));
+    }
+}
+
+void CMovrelDoc::SettleChangedNote() {
+    if (!m_bChangedNote)
+        return;
+    for (const QString& strName : CScrapWatch::WatchedNames())
+        if (m_diskWatch.ChangedOnDisk(strName))
+            return;
+    m_bChangedNote = false;
+    ShowConflictNote(m_diskWatch.ConflictCopies());
 }
 
 bool CMovrelDoc::TakeFromDisk(const QString& strName, bool bForce) {
@@ -111,6 +123,7 @@ bool CMovrelDoc::TakeFromDisk(const QString& strName, bool bForce) {
         bTabs = true;
     }
     m_diskWatch.Restamp(strName);
+    SettleChangedNote();
     SetModifiedFlag(m_nDirty != 0, false);
     if (bTabs && m_pTabStrip) {
         m_pTabStrip->LayoutButtons();

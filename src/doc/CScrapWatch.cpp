@@ -100,6 +100,11 @@ void CScrapWatch::Rewatch() {
     QStringList paths;
     if (!m_strFolder.isEmpty() && QFileInfo(m_strFolder).isDir()) {
         paths.append(m_strFolder);
+        // The folder moved away whole (elsewhere, to the trash) tells only the folder that held
+        // it: its own watch and its files' see nothing.
+        const QString strParent = QFileInfo(m_strFolder).absolutePath();
+        if (strParent != m_strFolder)
+            paths.append(strParent);
         // The files themselves too: a file rewritten in place tells only its own watch.
         for (const QString& strName : WatchedNames()) {
             const QString strPath = m_strFolder + u'/' + strName;

@@ -91,6 +91,7 @@ private slots:
     void unsavedWorkIsAskedFor_data();
     void unsavedWorkIsAskedFor();
     void ownWritesAreNoOutsideChanges();
+    void folderDeletedKeepsWork_data();
     void folderDeletedKeepsWork();
     void conflictCopyIsNoted();
 };
@@ -177,11 +178,16 @@ void TestScrapFollow::unsavedWorkIsAskedFor() {
     const QString strMine = h.m_pTextView->GetText();
 
     QSignalSpy changed(&h.m_pDoc->DiskWatch(), &CScrapWatch::filesChanged);
+    QSignalSpy notes(h.m_pDoc.get(), &CMovrelDoc::statusNote);
+    const auto lastNote = [&notes]() {
+        return notes.isEmpty() ? QString() : notes.last().at(0).toString();
+    };
     const QString strSource = bText ? QStringLiteral("Content.txt") : QStringLiteral("new.jpg");
     QVERIFY(Shell(strScrap, m_strFiles,
                   QStringLiteral("cp \"$T/%1\" \"$S/.x.tmp\" && mv \"$S/.x.tmp\" \"$S/%2\"")
                       .arg(strSource, file)));
     QTRY_VERIFY(changed.count() > 0);
+    QTRY_VERIFY(lastNote().contains(QStringLiteral("他のプログラムによって変更されました")));
     // The tab with the user's changes stays as it is until the save.
     QVERIFY(h.m_pDoc->IsModified());
     QCOMPARE(h.m_pTextView->GetText(), strMine);
@@ -219,9 +225,12 @@ void TestScrapFollow::unsavedWorkIsAskedFor() {
             QCOMPARE(PictureSize(strPath), QSize(50, 40));
         // Asked again at the next save: the answer did not make the newer file count as read.
         s_answer = QMessageBox::Yes;
+        QVERIFY(lastNote().contains(QStringLiteral("他のプログラムによって変更されました")));
         QVERIFY(h.m_pDoc->DoSave());
         QCOMPARE(CPrompt::Log().size(), 2);
     }
+    // Settled one way or the other: the note goes.
+    QCOMPARE(lastNote(), QString());
 }
 
 void TestScrapFollow::ownWritesAreNoOutsideChanges() {
@@ -254,7 +263,17 @@ void TestScrapFollow::ownWritesAreNoOutsideChanges() {
              QStringLiteral("本文 of %1 one two").arg(QFileInfo(strScrap).fileName()));
 }
 
+void TestScrapFollow::folderDeletedKeepsWork_data() {
+    QTest::addColumn<QString>("script");
+    QTest::newRow("deleted") << "rm -r \"$S\"";
+    // Moved out of the scrapbook, or to the trash by the other copy of the program (a rename
+    // on the same file system): the folder's files are untouched, only the folder went.
+    QTest::newRow("moved away") << "mkdir -p \"$T/away\" && mv \"$S\" \"$T/away/\"";
+    QTest::newRow("to the trash") << "mkdir -p \"$T/Trash/files\" && mv \"$S\" \"$T/Trash/files/\"";
+}
+
 void TestScrapFollow::folderDeletedKeepsWork() {
+    QFETCH(QString, script);
     CDocHarness h;
     const QString strScrap = Scrap("MT");
     QVERIFY(h.Open(strScrap));
@@ -263,7 +282,7 @@ void TestScrapFollow::folderDeletedKeepsWork() {
     h.m_pTextView->setFocus();
     QTest::keyClicks(h.m_pTextView, QStringLiteral("work "));
     const QString strMine = h.m_pTextView->GetText();
-    QVERIFY(Shell(strScrap, m_strFiles, QStringLiteral("rm -r \"$S\"")));
+    QVERIFY(Shell(strScrap, m_strFiles, script));
     // Told once, with the scrap's name; the work stays.
     QTRY_COMPARE(CPrompt::Log().size(), 1);
     QVERIFY(PromptNamed(QFileInfo(strScrap).fileName()));
@@ -280,7 +299,7 @@ void TestScrapFollow::folderDeletedKeepsWork() {
     const QString strOther = Scrap("MT");
     QVERIFY(other.Open(strOther));
     QSignalSpy otherNotes(other.m_pDoc.get(), &CMovrelDoc::statusNote);
-    QVERIFY(Shell(strOther, m_strFiles, QStringLiteral("rm -r \"$S\"")));
+    QVERIFY(Shell(strOther, m_strFiles, script));
     QTRY_VERIFY(otherNotes.count() > 0);
     QVERIFY(otherNotes.last().at(0).toString().contains(QFileInfo(strOther).fileName()));
     QCOMPARE(CPrompt::Log().size(), 2);
