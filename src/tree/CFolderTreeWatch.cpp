@@ -115,8 +115,14 @@ void CFolderTreeWatch::UpdateWatched() {
     QTreeWidgetItem* pRoot = m_tree.GetRootItem();
     QStringList paths;
     if (pRoot && !m_tree.GetRootPath().isEmpty()) {
-        paths.append(m_tree.GetItemPath(pRoot));
-        CollectShown(m_tree, pRoot, paths);
+        const QString strRoot = m_tree.GetItemPath(pRoot);
+        if (QFileInfo(strRoot).isDir()) {
+            paths.append(strRoot);
+            CollectShown(m_tree, pRoot, paths);
+        } else {
+            // The root itself went: the folder that held it tells when it is made again.
+            paths.append(QFileInfo(strRoot).absolutePath());
+        }
     }
     m_watcher.SetPaths(paths);
 }
@@ -128,9 +134,14 @@ void CFolderTreeWatch::Reset() {
 }
 
 void CFolderTreeWatch::OnChanged(const QStringList& paths) {
-    for (const QString& strPath : paths)
+    const QString strRoot = m_tree.GetItemPath(m_tree.GetRootItem());
+    for (QString strPath : paths) {
+        // Only watched while the root is gone: a change there may be the root made again.
+        if (!strRoot.isEmpty() && strPath == QFileInfo(strRoot).absolutePath())
+            strPath = strRoot;
         if (!m_dirty.contains(strPath))
             m_dirty.append(strPath);
+    }
     Sync();
 }
 

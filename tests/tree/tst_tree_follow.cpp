@@ -64,6 +64,7 @@ private slots:
     void watchLimitFallsBackQuietly();
     void twoTreesOnOneScrapbook();
     void burstArrivesWhole();
+    void rootMadeAgainIsFollowed();
     void newerOrderOnDiskIsNotOverwritten_data();
     void newerOrderOnDiskIsNotOverwritten();
 };
@@ -353,6 +354,27 @@ void TestTreeFollow::burstArrivesWhole() {
     const QStringList watched = pTree->Watch().Watcher().Paths();
     QVERIFY(watched.contains(fx.Path(QStringLiteral("A/n3000"))));
     QVERIFY(watched.contains(fx.Path(QStringLiteral("A/z"))));
+}
+
+void TestTreeFollow::rootMadeAgainIsFollowed() {
+    TreeFixture fx;
+    fx.MakeScrap(QStringLiteral("A/a1"));
+    CFolderTreeCtrl* pTree = fx.Open();
+    QVERIFY(pTree);
+    pTree->ExpandAll();
+    Shown(pTree);
+    QVERIFY(Shell(fx, QStringLiteral("rm -r \"$R\"")));
+    // The tree hears of it and settles before the root comes back.
+    QTest::qWait(CFolderWatcher::kLongestWaitMs);
+    QTRY_VERIFY(!pTree->Watch().IsPending());
+    QVERIFY(Shell(fx, QStringLiteral("mkdir -p \"$R/B\"")));
+    QTRY_VERIFY(fx.Item(QStringLiteral("B")));
+    QVERIFY(!fx.Item(QStringLiteral("A")));
+    // And it goes on following.
+    QVERIFY(Shell(fx, QStringLiteral("mkdir \"$R/B/b1\"") + kDone));
+    QTRY_VERIFY(fx.Item(QStringLiteral("done")));
+    QTRY_VERIFY(fx.Item(QStringLiteral("B/b1")));
+    QVERIFY(CPrompt::Log().isEmpty());
 }
 
 void TestTreeFollow::newerOrderOnDiskIsNotOverwritten_data() {
