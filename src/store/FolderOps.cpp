@@ -133,9 +133,11 @@ void CountTree(const QString& strPath, CopyCount& found) {
 
 // A complete copy of strFrom as the new entry strTarget, or nothing at all.
 FolderOpResult CopyComplete(const QString& strFrom, const QString& strTarget) {
-    CPartialCopyDir temp(QFileInfo(strTarget).path());
+    const QString strParent = QFileInfo(strTarget).path();
+    CPartialCopyDir temp(strParent);
     if (!temp.IsValid())
-        return FolderOpResult::Failed;
+        return QFileInfo(strParent).isDir() ? FolderOpResult::Failed
+                                            : FolderOpResult::TargetMissing;
     CopyCount made;
     if (!CopyTree(strFrom, temp.Path(), made))
         return FolderOpResult::Failed; // the temporary folder goes with `temp`
@@ -173,6 +175,8 @@ FolderOpResult CheckInto(const QString& strFrom, const QString& strTargetParent,
                          QString* pstrNewPath) {
     if (!EntryExists(strFrom))
         return FolderOpResult::SourceMissing;
+    if (!QFileInfo(strTargetParent).isDir())
+        return FolderOpResult::TargetMissing;
     if (IsInside(strTargetParent, strFrom))
         return FolderOpResult::IntoItself;
     strTarget = strTargetParent + u'/' + QFileInfo(strFrom).fileName();
@@ -191,6 +195,8 @@ FolderOpResult MoveFolderInto(const QString& strFrom, const QString& strTargetPa
     if (check != FolderOpResult::Ok)
         return check;
     const int nErr = RenameNoReplace(strFrom, strTarget);
+    if (nErr == ENOENT && EntryExists(strFrom))
+        return FolderOpResult::TargetMissing; // the target went between the check and the move
     if (nErr != EXDEV)
         return FromErrno(nErr);
     // Another file system: the source goes only once the copy is complete.

@@ -10,6 +10,7 @@ enum class FolderOpResult {
     TargetExists,  // a folder or file of that name is already there
     IntoItself,    // the target lies inside the source
     SourceMissing, // the source vanished
+    TargetMissing, // the folder to move or copy into vanished
     Failed,        // anything else (permissions, full disk); nothing was left behind
 };
 

@@ -315,7 +315,7 @@ void CFolderTreeDrag::DropIntoFolder(QTreeWidgetItem* pTarget) {
                   : MoveFolderInto(m_tree.GetItemPath(pItem), strTarget, &strNewPath);
         if (result != FolderOpResult::Ok) {
             // Refused or failed: the item stays where it is, marked as before.
-            messages.append(FolderOpMessage(FolderOpKind::Drop, result, strName));
+            messages.append(FolderOpMessage(FolderOpKind::Drop, result, strName, pTarget->text(0)));
             continue;
         }
         QTreeWidgetItem* pNew = nullptr;

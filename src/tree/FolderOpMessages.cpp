@@ -16,9 +16,10 @@ QString FolderOpMessage(FolderOpKind kind, FolderOpResult result, const QString&
                    "「%1」を、そのフォルダ自身やその中のフォルダには移動またはコピーできません。")
             .arg(strName);
     case FolderOpResult::SourceMissing:
+    case FolderOpResult::TargetMissing:
         return QStringLiteral(
                    "「%1」が見つかりません。\n[最新の情報に更新] (F5) で表示を更新してください。")
-            .arg(strName);
+            .arg(result == FolderOpResult::TargetMissing ? strNewName : strName);
     default:
         if (kind == FolderOpKind::Rename)
             return QStringLiteral("「%1」を処理できませんでした。").arg(strName);

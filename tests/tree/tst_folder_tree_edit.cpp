@@ -87,6 +87,8 @@ private slots:
     void dropIntoUnreadFolder();
     void dropRefusals_data();
     void dropRefusals();
+    void dropOnVanishedTargetNamesIt_data();
+    void dropOnVanishedTargetNamesIt();
     void reorderByDrag();
     void dragCancels_data();
     void dragCancels();
@@ -530,6 +532,30 @@ void TestFolderTreeEdit::dropRefusals() {
              QStringList());
     QCOMPARE(fx.Item(from), pFrom); // the item stays where it was
     QCOMPARE(CFolderTreeCtrl::GetItemInfo(fx.Item(to))->nSortType, 1);
+}
+
+void TestFolderTreeEdit::dropOnVanishedTargetNamesIt_data() {
+    QTest::addColumn<bool>("copy");
+    QTest::newRow("move") << false;
+    QTest::newRow("copy") << true;
+}
+
+void TestFolderTreeEdit::dropOnVanishedTargetNamesIt() {
+    QFETCH(bool, copy);
+    TreeFixture fx;
+    fx.MakeScrap(QStringLiteral("A/s"));
+    fx.MakeFolder(QStringLiteral("B"));
+    CFolderTreeCtrl* pTree = fx.Open();
+    pTree->ExpandAll();
+    // Another program removes the target before the tree has heard of it.
+    QVERIFY(QDir(fx.Path(QStringLiteral("B"))).removeRecursively());
+    Drag(fx, fx.Item(QStringLiteral("A/s")), fx.Item(QStringLiteral("B")),
+         copy ? Qt::ControlModifier : Qt::NoModifier);
+    QCOMPARE(CPrompt::Log(),
+             QStringList{QStringLiteral(
+                 "「B」が見つかりません。\n[最新の情報に更新] (F5) で表示を更新してください。")});
+    QVERIFY(fx.Exists(QStringLiteral("A/s/Main.jpg")));
+    QVERIFY(!fx.Exists(QStringLiteral("B")));
 }
 
 void TestFolderTreeEdit::reorderByDrag() {
