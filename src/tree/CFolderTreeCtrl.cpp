@@ -299,7 +299,9 @@ void CFolderTreeCtrl::BuildRoot() {
         QDir().mkdir(m_strRoot);
     auto* pRoot = new CFolderItem;
     pRoot->m_nImage = IMAGE_ROOT;
-    pRoot->setText(0, QFileInfo(m_strRoot).fileName());
+    // The scrapbook's own name, also when its folder is reached through a link (the path is the
+    // link's target then, under another name).
+    pRoot->setText(0, ScrapFiles::ProductName);
     pRoot->setIcon(0, TreeImages().value(IMAGE_ROOT));
     pRoot->setFlags(Qt::ItemIsEnabled | Qt::ItemIsSelectable);
     pRoot->m_pInfo = NewFolderInfo(m_strRoot);

@@ -14,6 +14,7 @@
 #include <QLineEdit>
 #include <QScrollBar>
 #include <QStandardPaths>
+#include <QTemporaryDir>
 #include <QtTest>
 
 class TestTreeEdges : public QObject {
@@ -30,6 +31,7 @@ private slots:
     void renameMessageNamesFolderActedOn_data();
     void renameMessageNamesFolderActedOn();
     void startupExpandAllKeepsRootInView();
+    void linkedRootKeepsItsName();
     void namesInEveryCjkScriptHaveGlyphs_data();
     void namesInEveryCjkScriptHaveGlyphs();
 };
@@ -88,6 +90,24 @@ void TestTreeEdges::startupExpandAllKeepsRootInView() {
     QTreeWidgetItem* pRoot = pTree->topLevelItem(0);
     QVERIFY(pTree->viewport()->rect().contains(pTree->visualItemRect(pRoot)));
     QVERIFY(pTree->viewport()->rect().contains(pTree->visualItemRect(pTree->currentItem())));
+}
+
+void TestTreeEdges::linkedRootKeepsItsName() {
+    // The documents folder holds a link to the scrapbook kept elsewhere; the program opens the
+    // link's target.
+    QTemporaryDir tmp;
+    QVERIFY(QDir().mkpath(tmp.path() + "/disk/store/A"));
+    QVERIFY(QDir().mkpath(tmp.path() + "/docs"));
+    QVERIFY(QFile::link(tmp.path() + "/disk/store", tmp.path() + "/docs/モヴレル"));
+    CLeftView view;
+    view.resize(320, 300);
+    CFolderTreeCtrl* pTree = view.GetTreeCtrl();
+    pTree->SetRootPath(QFileInfo(tmp.path() + "/docs/モヴレル").canonicalFilePath());
+    pTree->Rebuild(QString());
+    QTreeWidgetItem* pRoot = pTree->topLevelItem(0);
+    QCOMPARE(pRoot->text(0), QStringLiteral("モヴレル"));
+    QCOMPARE(pTree->GetItemPath(pRoot), QFileInfo(tmp.path() + "/disk/store").canonicalFilePath());
+    QCOMPARE(pRoot->childCount(), 1);
 }
 
 void TestTreeEdges::namesInEveryCjkScriptHaveGlyphs_data() {
