@@ -1,19 +1,21 @@
 #include "CFolderWatcher.h"
 
+#include <QFile>
 #include <QFileInfo>
+#include <QSocketNotifier>
 #include <algorithm>
+#include <cerrno>
 #include <sys/inotify.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 namespace {
 
-bool CanWatch() {
-    const int nFd = ::inotify_init1(IN_CLOEXEC);
-    if (nFd < 0)
-        return false;
-    ::close(nFd);
-    return true;
-}
+// A folder tells entries made, removed, renamed or changed in their attributes, and its own
+// removal or move; a file its own writes as well.
+constexpr uint32_t kFolderMask =
+    IN_ATTRIB | IN_MOVE | IN_CREATE | IN_DELETE | IN_DELETE_SELF | IN_MOVE_SELF;
+constexpr uint32_t kFileMask = IN_ATTRIB | IN_MODIFY | IN_MOVE | IN_MOVE_SELF | IN_DELETE_SELF;
 
 } // namespace
 
@@ -22,62 +24,104 @@ CFolderWatcher::CFolderWatcher(QObject* pParent) : QObject(pParent) {
     connect(&m_settle, &QTimer::timeout, this, &CFolderWatcher::OnSettled);
 }
 
+CFolderWatcher::~CFolderWatcher() {
+    m_pNotifier.reset();
+    if (m_nFd >= 0)
+        ::close(m_nFd);
+}
+
 QStringList CFolderWatcher::Paths() const {
-    return m_pWatcher ? m_pWatcher->directories() + m_pWatcher->files() : QStringList();
+    return m_watchOf.keys();
 }
 
 int CFolderWatcher::Count() const {
-    return m_pWatcher ? int(m_pWatcher->directories().size() + m_pWatcher->files().size()) : 0;
+    return int(m_watchOf.size());
 }
 
 void CFolderWatcher::SetPaths(const QStringList& paths) {
     const QSet<QString> wanted(paths.cbegin(), paths.cend());
     QStringList gone;
-    for (const QString& strPath : Paths())
-        if (!wanted.contains(strPath))
-            gone.append(strPath);
-    if (!gone.isEmpty())
-        m_pWatcher->removePaths(gone);
+    for (auto it = m_watchOf.cbegin(); it != m_watchOf.cend(); ++it)
+        if (!wanted.contains(it.key()))
+            gone.append(it.key());
+    for (const QString& strPath : gone)
+        Forget(strPath);
     m_bLimited = false;
     AddPaths(paths);
 }
 
+void CFolderWatcher::Forget(const QString& strPath) {
+    const auto it = m_watchOf.constFind(strPath);
+    if (it == m_watchOf.cend())
+        return;
+    const int nWatch = it.value();
+    m_watchOf.erase(it);
+    m_pathsOf.remove(nWatch, strPath);
+    if (!m_pathsOf.contains(nWatch) && m_nFd >= 0)
+        ::inotify_rm_watch(m_nFd, nWatch);
+}
+
 void CFolderWatcher::AddPaths(const QStringList& paths) {
-    const QStringList present = Paths();
-    const QSet<QString> watched(present.cbegin(), present.cend());
-    QStringList add;
-    for (const QString& strPath : paths)
-        if (!watched.contains(strPath))
-            add.append(strPath);
-    if (add.isEmpty())
-        return;
-    if (m_nMaxPaths > 0) {
-        const int nRoom = std::max(0, m_nMaxPaths - int(watched.size()));
-        if (add.size() > nRoom) {
-            m_bLimited = true;
-            add = add.mid(0, nRoom);
-        }
-    }
-    if (add.isEmpty())
-        return;
-    if (!m_pWatcher) {
-        if (!CanWatch()) {
+    for (const QString& strPath : paths) {
+        if (m_watchOf.contains(strPath))
+            continue;
+        if (m_nMaxPaths > 0 && m_watchOf.size() >= m_nMaxPaths) {
             m_bLimited = true;
             return;
         }
-        m_pWatcher = std::make_unique<QFileSystemWatcher>();
-        connect(m_pWatcher.get(), &QFileSystemWatcher::directoryChanged, this,
-                &CFolderWatcher::OnChange);
-        connect(m_pWatcher.get(), &QFileSystemWatcher::fileChanged, this,
-                &CFolderWatcher::OnChange);
-    }
-    // Paths that vanished meanwhile are refused as well; only the limit counts as one.
-    const QStringList refused = m_pWatcher->addPaths(add);
-    for (const QString& strPath : refused)
-        if (QFileInfo::exists(strPath)) {
-            m_bLimited = true;
-            break;
+        if (m_nFd < 0) {
+            m_nFd = ::inotify_init1(IN_CLOEXEC | IN_NONBLOCK);
+            if (m_nFd < 0) {
+                m_bLimited = true;
+                return;
+            }
+            m_pNotifier = std::make_unique<QSocketNotifier>(m_nFd, QSocketNotifier::Read);
+            connect(m_pNotifier.get(), &QSocketNotifier::activated, this,
+                    &CFolderWatcher::OnReadable);
         }
+        const QByteArray path = QFile::encodeName(strPath);
+        struct stat st;
+        if (::stat(path.constData(), &st) != 0)
+            continue; // vanished meanwhile: nothing to watch, and no limit either
+        const int nWatch = ::inotify_add_watch(m_nFd, path.constData(),
+                                               S_ISDIR(st.st_mode) ? kFolderMask : kFileMask);
+        if (nWatch < 0) {
+            // Only the system's limit counts as one; a path gone meanwhile is just left.
+            if (errno == ENOSPC || errno == ENOMEM)
+                m_bLimited = true;
+            continue;
+        }
+        m_watchOf.insert(strPath, nWatch);
+        m_pathsOf.insert(nWatch, strPath);
+    }
+}
+
+void CFolderWatcher::OnReadable() {
+    alignas(inotify_event) char buffer[16384];
+    for (;;) {
+        const ssize_t nRead = ::read(m_nFd, buffer, sizeof(buffer));
+        if (nRead <= 0)
+            break;
+        for (ssize_t i = 0; i < nRead;) {
+            const auto* pEvent = reinterpret_cast<const inotify_event*>(buffer + i);
+            i += ssize_t(sizeof(inotify_event)) + pEvent->len;
+            if (pEvent->mask & IN_Q_OVERFLOW) {
+                // Notices were lost: everything watched may have changed.
+                for (auto it = m_watchOf.cbegin(); it != m_watchOf.cend(); ++it)
+                    OnChange(it.key());
+                continue;
+            }
+            const QStringList paths = m_pathsOf.values(pEvent->wd);
+            for (const QString& strPath : paths)
+                OnChange(strPath);
+            // The watched folder or file itself went (or was moved away): its path may name
+            // something else later, which is watched anew when asked for.
+            if (pEvent->mask & (IN_DELETE_SELF | IN_MOVE_SELF | IN_IGNORED)) {
+                for (const QString& strPath : paths)
+                    Forget(strPath);
+            }
+        }
+    }
 }
 
 void CFolderWatcher::OnChange(const QString& strPath) {

@@ -1,12 +1,14 @@
 #pragma once
 
 #include <QElapsedTimer>
-#include <QFileSystemWatcher>
+#include <QHash>
 #include <QObject>
 #include <QSet>
 #include <QStringList>
 #include <QTimer>
 #include <memory>
+
+class QSocketNotifier;
 
 // Watches folders and files for changes made by other programs and reports them once a burst
 // has settled, so that one save or one sync run is one report. What the system cannot watch
@@ -21,6 +23,7 @@ public:
     static constexpr int kLongestWaitMs = 900;
 
     explicit CFolderWatcher(QObject* pParent = nullptr);
+    ~CFolderWatcher() override;
 
     // The watched set becomes exactly these paths (folders or files that exist).
     void SetPaths(const QStringList& paths);
@@ -46,9 +49,18 @@ private:
     void OnChange(const QString& strPath);
     void OnSettled();
 
-    // Made when there is something to watch, and only while the system gives a watch instance:
-    // without one the watcher would poll every path, which costs far more than it saves.
-    std::unique_ptr<QFileSystemWatcher> m_pWatcher;
+    void OnReadable();
+    // Forgets the path; its watch goes when no other path shares it (one folder, two names).
+    void Forget(const QString& strPath);
+
+    // The system's change notices, straight: a set of twenty thousand folders is kept in hash
+    // tables, where a general-purpose watcher looks each path up in a list. Made when there is
+    // something to watch, and only while the system gives a watch instance: without one the
+    // watcher would poll every path, which costs far more than it saves.
+    int m_nFd = -1;
+    std::unique_ptr<QSocketNotifier> m_pNotifier;
+    QHash<QString, int> m_watchOf;
+    QMultiHash<int, QString> m_pathsOf;
     QTimer m_settle;
     QElapsedTimer m_sinceFirst;
     QSet<QString> m_pending;
