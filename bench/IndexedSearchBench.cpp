@@ -1,5 +1,7 @@
 #include "IndexedSearchBench.h"
 
+#include "TickGaps.h"
+
 #include "controls/CPrompt.h"
 #include "textindex/CTextIndex.h"
 #include "textindex/CTextIndexService.h"
@@ -308,6 +310,51 @@ bool RunIndexedSearchBench(const QString& strBase) {
         listAll.push_back(dList);
     }
 
+    // first-search/rg and first-search-stall/rg: a program just started (an index service and a
+    // tree read afresh, the index file on disk, its folders not yet checked or watched) that
+    // searches at once for the word of the last scrap, to its hit; every run counts. The stall
+    // is the longest time the interface thread was kept from its event loop meanwhile.
+    std::vector<double> rgFirst, firstSearch, firstStall, searchStall;
+    for (int nRun = 0; nRun < kRuns; ++nRun) {
+        const double dRg =
+            RunTool(rg, {QStringLiteral("-l"), QStringLiteral("-F"), kLastOnly, strRoot}, 0);
+        CTickGaps gaps;
+        gaps.Begin();
+        QElapsedTimer timer;
+        timer.start();
+        int nResult = -2;
+        {
+            CTextIndexService fresh;
+            fresh.SetRoot(strRoot, strDb);
+            Pane pane = FreshTree(strRoot, &fresh);
+            // Reading the tree is part of the start; the search's own spells are told apart.
+            const double dTree = timer.nsecsElapsed() / 1e6;
+            const double dTreeStall = gaps.End();
+            gaps.Begin();
+            QObject::connect(pane.pTree, &CFolderTreeCtrl::findFinished,
+                             [&nResult](int n) { nResult = n; });
+            pane.pTree->StartFindText(kLastOnly, false, true);
+            while (nResult == -2)
+                QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents, 50);
+            const double dFirst = timer.nsecsElapsed() / 1e6;
+            const double dSearchStall = gaps.End();
+            const double dStall = std::max(dTreeStall, dSearchStall);
+            if (nResult != 1 || pane.pTree->GetSelectedPath() != strHit) {
+                std::fprintf(stderr, "the first search gave %d at %s\n", nResult,
+                             qPrintable(pane.pTree->GetSelectedPath()));
+                return false;
+            }
+            rgFirst.push_back(dRg);
+            firstSearch.push_back(dFirst);
+            firstStall.push_back(dStall);
+            searchStall.push_back(dSearchStall);
+            std::fprintf(stderr,
+                         "first search %d: rg %.1f ms, to the hit %.1f ms (tree read %.1f ms), "
+                         "longest stall %.1f ms (while the tree is read %.1f ms, after %.1f ms)\n",
+                         nRun + 1, dRg, dFirst, dTree, dStall, dTreeStall, dSearchStall);
+        }
+    }
+
     std::fprintf(stderr,
                  "%d scraps; rg -l -F %.1f ms, build %.1f ms; find %.1f ms, check %.1f ms\n"
                  "no hit: rg %.1f ms, search %.1f ms; last scrap: rg %.1f ms, search %.1f ms "
@@ -325,5 +372,11 @@ bool RunIndexedSearchBench(const QString& strBase) {
                 Median(check), Median(find));
     std::printf("all-hits/rg: %.3f (%.1f ms / %.1f ms)\n", Median(listAll) / Median(rgAll),
                 Median(listAll), Median(rgAll));
+    std::printf("first-search/rg: %.3f (%.1f ms / %.1f ms)\n",
+                Median(firstSearch) / Median(rgFirst), Median(firstSearch), Median(rgFirst));
+    std::printf("first-search-stall/rg: %.4f (longest stall %.1f ms / %.1f ms; after the tree "
+                "was read %.1f ms)\n",
+                Median(firstStall) / Median(rgFirst), Median(firstStall), Median(rgFirst),
+                Median(searchStall));
     return true;
 }

@@ -6,6 +6,9 @@
 //   first-hit-indexed/rg:  a search whose only hit is the last scrap of the walk / `rg -l -F`
 //   index-build/rg:        a full build of the index from nothing / `rg -l -F` with no hit
 //   index-check/find:      the up-to-date check on unchanged scraps / `find <root>`
+//   first-search/rg:       a program just started searching at once, to the hit in the last
+//                          scrap / `rg -l -F` for the same word
+//   first-search-stall/rg: the longest busy spell of the interface thread meanwhile / the same
 //   all-hits/rg:           the すべて検索 list of 1,000 hits, until it is complete / `rg -F`
 //                          printing the same 1,000 lines
 // The scrapbook (50,000 scraps of 2-12 KB of varied Japanese and English text in 250 folders)

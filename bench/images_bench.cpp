@@ -9,6 +9,7 @@
 //                  against opening the 1280 x 20000 page to its first painted view in the same run
 
 #include "BenchView.h"
+#include "TickGaps.h"
 #include "tabs/CImageListModel.h"
 #include "tabs/CImagesView.h"
 #include "tabs/CThumbnailCtrl.h"
@@ -39,42 +40,6 @@ constexpr int kCount = 300;
 constexpr int kWidth = 1600;
 constexpr int kHeight = 1200;
 constexpr int kRuns = 3;
-
-// The longest wall-clock gap between ticks of a short timer: how long the user-interface
-// thread was kept from its event loop.
-class CTickGaps : public QObject {
-public:
-    CTickGaps() {
-        m_timer.setTimerType(Qt::PreciseTimer);
-        connect(&m_timer, &QTimer::timeout, this, [this] {
-            const qint64 nNow = m_clock.nsecsElapsed();
-            const qint64 nGap = nNow - m_nLast;
-            if (nGap > 50000000 && qEnvironmentVariableIsSet("MOVREL_BENCH_TRACE"))
-                std::fprintf(stderr, "  gap of %.1f ms at %.1f ms\n", double(nGap) / 1e6,
-                             double(nNow) / 1e6);
-            m_nLongest = std::max(m_nLongest, nGap);
-            m_nLast = nNow;
-        });
-    }
-    void Begin() {
-        m_clock.start();
-        m_nLast = 0;
-        m_nLongest = 0;
-        m_timer.start(5);
-    }
-    // The longest gap in milliseconds, the one up to now included.
-    double End() {
-        m_nLongest = std::max(m_nLongest, m_clock.nsecsElapsed() - m_nLast);
-        m_timer.stop();
-        return double(m_nLongest) / 1e6;
-    }
-
-private:
-    QTimer m_timer;
-    QElapsedTimer m_clock;
-    qint64 m_nLast = 0;
-    qint64 m_nLongest = 0;
-};
 
 // A photograph-like picture: gradients with grain, so the decoder has real work.
 QByteArray MakeJpeg(int nSeed) {
