@@ -2,27 +2,54 @@
 
 #include <QMetaObject>
 #include <algorithm>
+#include <sys/resource.h>
+#include <unistd.h>
 
 CTaskQueue::CTaskQueue(int nThreads, QThread::Priority priority, QObject* pParent)
-    : QObject(pParent) {
-    m_pool.setMaxThreadCount(qMax(1, nThreads));
-    m_pool.setThreadPriority(priority);
-    // Workers end when idle for a while: an idle program holds no threads.
-    m_pool.setExpiryTimeout(30000);
-}
+    : QObject(pParent), m_nMaxThreads(std::max(1, nThreads)), m_priority(priority) {}
 
 CTaskQueue::~CTaskQueue() {
     CancelAll();
-    m_pool.clear();
-    m_pool.waitForDone();
+    {
+        std::lock_guard<std::mutex> lock(m_mutex);
+        m_bQuit = true;
+    }
+    m_wake.notify_all();
+    for (std::thread& thread : m_threads)
+        thread.join();
 }
 
 void CTaskQueue::Start(std::function<void()> run) {
-    ++m_nActive;
-    m_pool.start([this, run = std::move(run)] {
+    std::lock_guard<std::mutex> lock(m_mutex);
+    m_jobs.push_back(std::move(run));
+    if (m_nIdle == 0 && int(m_threads.size()) < m_nMaxThreads)
+        m_threads.emplace_back([this] { Work(); });
+    else
+        m_wake.notify_one();
+}
+
+void CTaskQueue::Work() {
+    if (m_priority == QThread::LowPriority || m_priority == QThread::LowestPriority ||
+        m_priority == QThread::IdlePriority) {
+        // A nice value of this thread alone (Linux gives each thread its own).
+        ::setpriority(PRIO_PROCESS, static_cast<id_t>(::gettid()),
+                      m_priority == QThread::LowPriority ? 10 : 19);
+    }
+    std::unique_lock<std::mutex> lock(m_mutex);
+    for (;;) {
+        ++m_nIdle;
+        m_wake.wait(lock, [this] { return m_bQuit || !m_jobs.empty(); });
+        --m_nIdle;
+        // Work already queued is done before the end: a caller may wait for it.
+        if (m_jobs.empty())
+            return;
+        std::function<void()> run = std::move(m_jobs.front());
+        m_jobs.pop_front();
+        lock.unlock();
         run();
-        --m_nActive;
-    });
+        run = nullptr;
+        lock.lock();
+    }
 }
 
 void CTaskQueue::SetProgress(const CTaskToken& token, std::function<void(int, int)> progress) {
@@ -35,34 +62,44 @@ void CTaskQueue::SetProgress(const CTaskToken& token, std::function<void(int, in
         return;
     const std::weak_ptr<CTaskToken::State> weak = token.m_pState;
     token.m_pState->progress = [this, weak, progress = std::move(progress)](int nDone, int nTotal) {
-        QMetaObject::invokeMethod(
-            this,
-            [weak, progress, nDone, nTotal] {
-                const std::shared_ptr<CTaskToken::State> pState = weak.lock();
-                if (pState && !pState->bCancelled.load(std::memory_order_relaxed))
-                    progress(nDone, nTotal);
-            },
-            Qt::QueuedConnection);
+        const std::shared_ptr<CTaskToken::State> pState = weak.lock();
+        if (!pState)
+            return;
+        CTaskToken token;
+        token.m_pState = pState;
+        Deliver(token, [progress, nDone, nTotal] { progress(nDone, nTotal); });
     };
 }
 
 void CTaskQueue::Deliver(const CTaskToken& token, std::function<void()> then) {
-    QMetaObject::invokeMethod(
-        this,
-        [token, then = std::move(then)] {
+    bool bPost = false;
+    {
+        std::lock_guard<std::mutex> lock(m_outMutex);
+        m_outbox.push_back([token, then = std::move(then)] {
             if (!token.IsCancelled())
                 then();
-        },
-        Qt::QueuedConnection);
+        });
+        bPost = !m_bDrainPosted;
+        m_bDrainPosted = true;
+    }
+    if (bPost)
+        QMetaObject::invokeMethod(this, "DrainOutbox", Qt::QueuedConnection);
+}
+
+void CTaskQueue::DrainOutbox() {
+    std::vector<std::function<void()>> outbox;
+    {
+        std::lock_guard<std::mutex> lock(m_outMutex);
+        outbox.swap(m_outbox);
+        m_bDrainPosted = false;
+    }
+    for (std::function<void()>& then : outbox)
+        then();
 }
 
 void CTaskQueue::CancelAll() {
     for (const auto& weak : m_started)
         if (const std::shared_ptr<CTaskToken::State> pState = weak.lock())
-            pState->bCancelled.store(true, std::memory_order_relaxed);
+            pState->bCancelled.store(true, std::memory_order_release);
     m_started.clear();
-}
-
-void CTaskQueue::WaitForDone() {
-    m_pool.waitForDone();
 }
