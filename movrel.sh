@@ -8,6 +8,7 @@
 #   ./movrel.sh browser build, register the browser extension's host for this user and say how
 #                       to load the extension from the build folder
 #   ./movrel.sh fuzz [seconds]  build the fuzz harnesses with clang and run each for a while
+#   ./movrel.sh tsan    build the tests of threaded code with ThreadSanitizer and run them
 set -euo pipefail
 cd "$(dirname "$0")"
 
@@ -52,6 +53,32 @@ if [ "${1:-}" = "fuzz" ]; then
             "$FUZZ_DIR/fuzz/fuzz_$t" -max_total_time="$seconds" -max_len=65536 \
             -artifact_prefix="$FUZZ_DIR/corpus/$t-" "$FUZZ_DIR/corpus/$t" "fuzz/seeds/$t"
     done
+    exit 0
+fi
+
+if [ "${1:-}" = "tsan" ]; then
+    # The test programs of threaded code that runs on the program's own task queue (the index,
+    # its service and the hit list) under ThreadSanitizer: any report fails. Tests of code on
+    # Qt's own pool and conditions are not here yet: a Qt not built for the sanitizer shows
+    # their hand-overs as races.
+    TSAN_DIR=${TSAN_DIR:-build-tsan}
+    probe=$(mktemp -d)
+    printf '#include <thread>\nint main() { int n = 0; std::thread t([&] { n = 1; }); t.join(); return n - 1; }\n' \
+        > "$probe/probe.cpp"
+    if ! g++ -fsanitize=thread -o "$probe/probe" "$probe/probe.cpp" || ! "$probe/probe"; then
+        echo "ThreadSanitizer cannot run on this machine: the threaded tests were NOT run under it"
+        rm -rf "$probe"
+        exit 0
+    fi
+    rm -rf "$probe"
+    cmake -S . -B "$TSAN_DIR" -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo -DMOVREL_TSAN=ON \
+        -DMOVREL_WERROR="${MOVREL_WERROR:-ON}" -DMOVREL_BUILD_BENCH=OFF
+    tests=(tst_textindex)
+    cmake --build "$TSAN_DIR" -j "$(nproc)" --target "${tests[@]}"
+    regex="^($(IFS='|'; echo "${tests[*]}"))\$"
+    cd "$TSAN_DIR"
+    TSAN_OPTIONS="halt_on_error=1 second_deadlock_stack=1" \
+        QT_QPA_PLATFORM=offscreen ctest --output-on-failure -j "$(nproc)" -R "$regex"
     exit 0
 fi
 
