@@ -45,6 +45,14 @@ private slots:
                                              << "abc" << false << 2;
         QTest::newRow("ascii, case kept") << "xxABCxx"
                                           << "abc" << true << -1;
+        // Folding covers A-Z exactly: Z still folds, and the characters right after it ([ and {) do
+        // not.
+        QTest::newRow("case ignored, last letter") << "xyz"
+                                                   << "XYZ" << false << 0;
+        QTest::newRow("case ignored, bracket after Z") << "a[b"
+                                                       << "[" << false << 1;
+        QTest::newRow("case ignored, bracket not folded") << "x{"
+                                                          << "X[" << false << -1;
         QTest::newRow("full-width letters are not folded") << "ａｂｃ"
                                                            << "ＡＢＣ" << false << -1;
         QTest::newRow("accented letters are not folded") << "É"
