@@ -188,6 +188,12 @@ void TestStore::cleanName_data() {
                                            << QString(64, QChar(0x3042));
     QTest::newRow("odd byte boundary")
         << QString(u'x') + QString(70, QChar(0x3042)) << QString(u'x') + QString(63, QChar(0x3042));
+    // Half-width kana: one ANSI byte, three in UTF-8; kept up to whichever limit binds first.
+    QTest::newRow("half-width kana, file name bytes") << QString(100, QChar(0xFF71)) // ｱ
+                                                      << QString(81, QChar(0xFF71));
+    QTest::newRow("kanji then half-width kana, ANSI bytes")
+        << QString(60, QChar(0x6F22)) + QString(10, QChar(0xFF71))
+        << QString(60, QChar(0x6F22)) + QString(8, QChar(0xFF71));
 }
 
 void TestStore::cleanName() {
