@@ -185,6 +185,30 @@ private slots:
         QCOMPARE(find(QStringLiteral("古い")), QStringList{"/z/a2"});
     }
 
+    // The index's keys ignore case, so it names scraps holding the word in another case too:
+    // a match-case search passes over them as the walk does.
+    void matchCasePassesOverOtherCase() {
+        TreeFixture fx;
+        fx.WriteIni(QString(), 2, 0);
+        for (const char* pName : {"p", "q", "r"})
+            fx.MakeScrap(QString::fromLatin1(pName));
+        fx.WriteFile(QStringLiteral("p/Content.txt"), Content(QStringLiteral("Word")));
+        fx.WriteFile(QStringLiteral("q/Content.txt"), Content(QStringLiteral("a word")));
+        fx.WriteFile(QStringLiteral("r/Content.txt"), Content(QStringLiteral("WORD")));
+        std::unique_ptr<CTextIndexService> pIndex = ReadyIndex(fx);
+        QVERIFY(pIndex);
+        CFolderTreeCtrl* pTree = fx.Open();
+        for (CTextIndexService* pUsed : {static_cast<CTextIndexService*>(nullptr), pIndex.get()}) {
+            pTree->SetTextIndex(pUsed);
+            pTree->setCurrentItem(pTree->GetRootItem());
+            QCOMPARE(Walk(fx, pTree, QStringLiteral("word"), true), QStringList{"/q"});
+            pTree->setCurrentItem(pTree->GetRootItem());
+            pTree->SetFindHitHandler([](const QString&, bool, bool, bool) { return 0; });
+            QCOMPARE(pTree->FindText(QStringLiteral("WORD"), true, true), 1);
+            QCOMPARE(pTree->GetSelectedPath(), fx.Path(QStringLiteral("r")));
+        }
+    }
+
     // The list of every hit: walk order from the root, one row per occurrence.
     void searchOrderFolders() {
         TreeFixture fx;
