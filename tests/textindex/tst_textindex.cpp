@@ -585,14 +585,48 @@ private slots:
                     status == CTextIndex::Status::OtherVersion);
     }
 
-    // The service rebuilds a damaged file and answers from the new one.
+    // The service rebuilds a damaged file, or one of another format version, and answers from
+    // the new one; never a hit missing meanwhile. The other version's lists are well formed
+    // but mean other things: here they are those of an earlier text of the same size and time.
+    void serviceRebuildsDamage_data() {
+        QTest::addColumn<bool>("otherVersion");
+        QTest::newRow("not a database") << false;
+        QTest::newRow("other format version") << true;
+    }
     void serviceRebuildsDamage() {
-        WriteText(QStringLiteral("x"), QStringLiteral("壊れても大丈夫"));
+        QFETCH(bool, otherVersion);
+        const QString strText = m_strRoot + QStringLiteral("/x/Content.txt");
+        const struct timespec times[2] = {{time(nullptr) - 3600, 0}, {time(nullptr) - 3600, 0}};
         QDir().mkpath(QFileInfo(m_strDb).absolutePath());
-        WriteBytes(m_strDb, QByteArray(8192, 'x'));
+        if (otherVersion) {
+            WriteText(QStringLiteral("x"), QStringLiteral("前の文章ですね"));
+            QCOMPARE(utimensat(AT_FDCWD, QFile::encodeName(strText).constData(), times, 0), 0);
+            AgeFolders();
+            QVERIFY(BuildIndex());
+        }
+        WriteText(QStringLiteral("x"), QStringLiteral("壊れても大丈夫"));
+        QCOMPARE(utimensat(AT_FDCWD, QFile::encodeName(strText).constData(), times, 0), 0);
+        AgeFolders();
+        if (otherVersion) {
+            sqlite3* pDb = nullptr;
+            QCOMPARE(sqlite3_open(QFile::encodeName(m_strDb).constData(), &pDb), SQLITE_OK);
+            sqlite3_stmt* pStmt = nullptr;
+            QCOMPARE(sqlite3_prepare_v2(pDb, "PRAGMA user_version", -1, &pStmt, nullptr),
+                     SQLITE_OK);
+            QCOMPARE(sqlite3_step(pStmt), SQLITE_ROW);
+            const QByteArray sql =
+                "PRAGMA user_version=" + QByteArray::number(sqlite3_column_int(pStmt, 0) + 1);
+            sqlite3_finalize(pStmt);
+            QCOMPARE(sqlite3_exec(pDb, sql.constData(), nullptr, nullptr, nullptr), SQLITE_OK);
+            sqlite3_close(pDb);
+        } else {
+            WriteBytes(m_strDb, QByteArray(8192, 'x'));
+        }
         CTextIndexService service;
         QSignalSpy finished(&service, &CTextIndexService::buildFinished);
         service.SetRoot(m_strRoot, m_strDb);
+        const std::optional<QStringList> meanwhile = service.Candidates(QStringLiteral("大丈夫"));
+        QVERIFY(!meanwhile || meanwhile->contains(m_strRoot + "/x"));
         QVERIFY(finished.wait(20000));
         QCOMPARE(service.Candidates(QStringLiteral("大丈夫")), QStringList{m_strRoot + "/x"});
     }
